@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever this machine lacks to build and test Tolbrisk
+# (with the argument build: only what building the program takes).
+# Does nothing (and needs no network) when everything is already there.
+set -euo pipefail
+
+build=(cmake g++ make)
+packages=(
+  "${build[@]}" python3                   # the build
+  libgtest-dev libgmock-dev               # unit tests
+  nlohmann-json3-dev                      # JSON in the regex conformance probe
+  mono-mcs                                # the .NET reference engine for the differential test
+  g++-mingw-w64-x86-64-posix wine wine64  # the Windows cross build, tested under Wine
+  tmux                                    # the Windows console prompt, driven under Wine
+  exfatprogs exfat-fuse                   # a real case-insensitive volume for the rename tests
+  clang libclang-rt-14-dev                # the fuzzer
+)
+
+# "build" asks only for what building the program itself takes.
+[ "${1:-}" = build ] && packages=("${build[@]}")
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

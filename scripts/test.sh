@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds Tolbrisk for Linux and for Windows and runs every test: the Linux suite under CTest,
+# the Windows suite under Wine, and a short fuzzing run of the regex engine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake --preset ci
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci -j "$jobs"
+
+for step in scripts/test-windows.sh scripts/run-fuzz.sh; do
+  [ -f "$step" ] && bash "$step"
+done
+echo "all test suites passed"

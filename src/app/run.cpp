@@ -1,0 +1,52 @@
+#include "run.h"
+
+#include "console.h"
+#include "explorer_menu.h"
+#include "filesystem.h"
+#include "options.h"
+#include "rename.h"
+
+namespace tolbrisk {
+namespace {
+
+void listPatterns(const PatternTable& patterns) {
+  const size_t count = patterns.inputPatterns.size();
+  for (size_t k = 0; k < count; ++k) {
+    writeText(u"RegEx ");
+    const std::string number = std::to_string(k + 1);
+    writeText(std::u16string(number.begin(), number.end()));
+    writeText(u": ");
+    if (const auto& input = patterns.inputPatterns[k]) writeText(*input);
+    writeText(u" => ");
+    // An output entry that is absent or missing is listed like one that is too short.
+    const PatternEntry* output = k < patterns.outputPatterns.size() ? &patterns.outputPatterns[k] : nullptr;
+    if (output != nullptr && output->has_value() && (*output)->size() >= k + 1) {
+      writeLine(**output);
+    } else {
+      outputHelp();
+    }
+  }
+}
+
+}  // namespace
+
+int run(std::vector<std::u16string>& cmdArgs) {
+  writeLine(u"Tolbrisk v1.5 - a regular-expression file renamer by the Tolbrisk authors");
+  const RunSettings settings = parseOptions(cmdArgs);
+  listPatterns(settings.patterns);
+
+  int exitCode = 0;
+  if (settings.makeMenuEntry) {
+    if (registerMenuEntry(settings, cmdArgs) == MenuOutcome::EndRun) return -1;
+  } else if (!settings.inputFolder.empty() && isDirectory(settings.inputFolder)) {
+    if (renameFiles(settings) == RenameOutcome::InvalidPattern) exitCode = 1;
+  }
+
+  if (settings.pauseWhenDone) {
+    writeLine(u"Press Any Key To Continue");
+    readKey();
+  }
+  return exitCode;
+}
+
+}  // namespace tolbrisk

@@ -1,0 +1,27 @@
+// The console: lines of text out, single key presses in. The program's whole user interface.
+// Output is buffered for speed and kept in order; it is flushed before every key read and by
+// flushConsole(), which the program calls before it exits.
+#pragma once
+
+#include <string_view>
+
+namespace tolbrisk {
+
+// Writes text followed by the platform's line end.
+void writeLine(std::u16string_view text);
+
+// Writes text without a line end, so that what is written next continues on the same line.
+void writeText(std::u16string_view text);
+
+// Writes everything buffered so far.
+void flushConsole();
+
+// The identity of a key press, not its character: the Y key is Y with or without Shift or
+// Caps Lock. EndOfInput means no key can ever come (input is not a terminal and is exhausted).
+enum class Key { Y, N, Escape, Other, EndOfInput };
+
+// Waits for one key press (a modifier key alone does not count) and echoes its character,
+// where it has one, with no line end.
+Key readKey();
+
+}  // namespace tolbrisk

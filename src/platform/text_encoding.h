@@ -1,0 +1,15 @@
+// UTF-8 at the platform's edge. Names on Linux are bytes that need not be valid UTF-8: every
+// byte that is not part of a valid sequence becomes the lone surrogate U+DC80..U+DCFF
+// (as Python's surrogateescape does) and turns back into the same byte, so any name survives
+// the round trip unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tolbrisk {
+
+std::u16string decodeUtf8Lossless(std::string_view bytes);
+std::string encodeUtf8Lossless(std::u16string_view text);
+
+}  // namespace tolbrisk

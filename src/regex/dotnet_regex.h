@@ -1,0 +1,132 @@
+// The .NET regular-expression dialect: compile a pattern once, then match and replace many
+// times. Text is UTF-16 code units throughout, as in .NET. This library knows nothing of the
+// program around it and depends only on the standard library.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolbrisk::regex {
+
+// RegexOptions, with .NET's bit values. Inline (?imnsx-imnsx) switches them inside a pattern.
+enum Options : unsigned {
+  None = 0,
+  IgnoreCase = 1,
+  Multiline = 2,
+  ExplicitCapture = 4,
+  Singleline = 16,
+  IgnorePatternWhitespace = 32,
+};
+
+// The kinds of .NET's RegexParseError, by the same names.
+enum class ParseErrorKind {
+  Unknown,
+  AlternationHasTooManyConditions,
+  AlternationHasMalformedCondition,
+  AlternationHasMalformedReference,
+  AlternationHasNamedCapture,
+  AlternationHasComment,
+  AlternationHasUndefinedReference,
+  ShorthandClassInCharacterRange,
+  ShorthandClassInCharacterSet,
+  ExclusionGroupNotLast,
+  InsufficientClosingParentheses,
+  InsufficientOpeningParentheses,
+  InsufficientOrInvalidHexDigits,
+  InvalidCharacterInsideBrackets,
+  InvalidGroupingConstruct,
+  InvalidUnicodePropertyEscape,
+  MalformedNamedReference,
+  MalformedUnicodePropertyEscape,
+  MissingControlCharacter,
+  NestedQuantifiersNotParenthesized,
+  QuantifierAfterNothing,
+  QuantifierOrCaptureGroupOutOfRange,
+  ReversedCharacterRange,
+  ReversedQuantifierRange,
+  ShorthandClassInCharacterRange2,
+  UnescapedEndingBackslash,
+  UnrecognizedControlCharacter,
+  UnrecognizedEscape,
+  UnrecognizedUnicodeProperty,
+  UndefinedNamedReference,
+  UndefinedNumberedReference,
+  UnterminatedBracket,
+  UnterminatedComment,
+  CaptureGroupNameInvalid,
+  CaptureGroupOfZero,
+  InvalidCharacterClass,
+  NestingTooDeep,
+};
+
+// The name .NET gives the kind, e.g. "NestedQuantifiersNotParenthesized".
+const char* parseErrorKindName(ParseErrorKind kind);
+
+struct ParseError {
+  ParseErrorKind kind = ParseErrorKind::Unknown;
+  int offset = 0;          // in UTF-16 units, as .NET reports it
+  std::u16string message;  // plain English naming the problem and where, ready to show
+};
+
+struct Program;  // the compiled pattern, opaque
+
+// A compiled pattern. Cheap to copy; safe to share between threads once compiled.
+struct Regex {
+  std::shared_ptr<const Program> program;
+};
+
+struct CompileResult {
+  bool ok = false;
+  Regex regex;       // set when ok
+  ParseError error;  // set when not ok
+};
+
+CompileResult compile(std::u16string_view pattern, unsigned options);
+
+struct Capture {
+  int index = 0;
+  int length = 0;
+};
+
+struct Group {
+  int number = 0;
+  std::u16string name;            // a name, or the number as text for an unnamed group
+  bool success = false;           // at least one capture
+  int index = 0;                  // of the last capture
+  int length = 0;                 // of the last capture
+  std::vector<Capture> captures;  // every iteration, first to last
+};
+
+enum class MatchStatus { Matched, NoMatch, Timeout };
+
+struct Match {
+  MatchStatus status = MatchStatus::NoMatch;
+  std::vector<Group> groups;  // group 0 first, then in group-number order
+  int textBeginning = 0;      // the searched range, for finding the next match
+  int textEnd = 0;
+};
+
+// The first match at or after startat.
+Match match(const Regex& regex, std::u16string_view input, int startat = 0);
+
+// The match after previous (one unit on after an empty match), as .NET's NextMatch.
+Match nextMatch(const Regex& regex, std::u16string_view input, const Match& previous);
+
+// A replacement text parsed once for one pattern ($1, ${name}, $$, $& ...).
+struct Replacement;
+std::shared_ptr<const Replacement> parseReplacement(const Regex& regex, std::u16string_view text);
+
+enum class ReplaceStatus { Done, Timeout };
+
+// Replaces every non-overlapping match from left to right, as Regex.Replace does.
+ReplaceStatus replaceAll(const Regex& regex, const Replacement& replacement,
+                         std::u16string_view input, std::u16string& output);
+
+// How much backtracking one search may do before it gives up with a timeout. Far above what
+// any real rename pattern needs; it stops catastrophic patterns such as ^(a+)+$.
+inline constexpr std::uint64_t kStepBudget = 10'000'000;
+
+}  // namespace tolbrisk::regex
