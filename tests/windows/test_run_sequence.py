@@ -53,7 +53,7 @@ class RunSequence(TempFolderCase):
         lines = run("-p", cwd=self.folder).lines
         self.assertRegex(lines[0], r"^Tolbrisk v1\.5 \S")
 
-    @needs("options")
+    @needs("spine")
     def test_no_arguments_list_the_empty_pair_with_the_help_and_pause(self):
         result = run(cwd=self.folder)
         lines = result.lines
@@ -63,7 +63,7 @@ class RunSequence(TempFolderCase):
         self.assertEqual(lines[-1], PAUSE)
         self.assertEqual(result.exit_code, 0)
 
-    @needs("options")
+    @needs("spine")
     def test_h_writes_the_help_before_the_listing_writes_it_again(self):
         lines = run("-h", "-p", cwd=self.folder).lines
         self.assertEqual(lines[1:1 + len(HELP)], HELP)
@@ -72,13 +72,13 @@ class RunSequence(TempFolderCase):
         self.assertHelpAt(lines, 2 + HELP_LINES)
         self.assertEqual(len(lines), 2 + 2 * HELP_LINES)
 
-    @needs("options")
+    @needs("spine")
     def test_acknowledgements_follow_the_order_of_the_options(self):
         lines = run("-o", "-p", "-s", "-r0ia", "-r0obc", cwd=self.folder).lines
         self.assertEqual(lines[1:], ["Output only", "Not waiting for keypress when done",
                                      "Processing sub directories", "RegEx 1: a => bc"])
 
-    @needs("options")
+    @needs("spine")
     def test_listing_brings_the_help_where_an_output_text_is_shorter_than_its_number(self):
         lines = run("-r1iIMG", "-r1oab", "-r2ix", "-r2oab", "-p", cwd=self.folder).lines
         self.assertEqual(lines[2], "RegEx 1:  => " + HELP[0])
@@ -86,7 +86,7 @@ class RunSequence(TempFolderCase):
         self.assertEqual(lines[3 + HELP_LINES], "RegEx 3: x => " + HELP[0])
         self.assertEqual(len(lines), 3 + 2 * HELP_LINES)
 
-    @needs("options")
+    @needs("spine")
     def test_p_ends_the_run_without_the_pause(self):
         result = run("-p", "-r0ia", "-r0ob", cwd=self.folder)
         self.assertEqual(result.lines[-1], "RegEx 1: a => b")
@@ -102,7 +102,7 @@ class RunSequence(TempFolderCase):
         self.assertIn(PAUSE, result.output.decode("utf-8"))
         self.assertEqual(result.exit_code, 0)
 
-    @needs("options")
+    @needs("spine")
     def test_a_folder_that_does_not_exist_writes_nothing(self):
         missing = windows_path(self.folder / "missing")
         lines = run("-i" + missing, "-r0ia", "-r0ob", "-p", cwd=self.folder).lines

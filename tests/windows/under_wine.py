@@ -18,7 +18,7 @@ EXE = Path(os.environ.get("TOLBRISK_EXE", "tolbrisk.exe"))
 # reason until the part lands; then its line goes. TOLBRISK_RUN_PENDING=1 runs them all the same,
 # to see how far a branch has come.
 NOT_LANDED = {} if os.environ.get("TOLBRISK_RUN_PENDING") == "1" else {
-    "options": "option parsing and the Windows console have not landed yet",
+    "spine": "option parsing and the Windows console have not landed yet",
     "renaming": "the renaming pass has not landed yet",
     "menu": "the menu registration has not landed yet",
 }
@@ -126,3 +126,30 @@ class Console:
 
     def exit_code(self, timeout=20):
         return int(re.search(r"\[exit (\d+)\]", self.wait_for(r"\[exit \d+\]", timeout)).group(1))
+
+
+def reg(*args):
+    """Runs Wine's reg tool on the prefix's registry; returns its exit code."""
+    return subprocess.run(["wine", "reg", *args], stdin=subprocess.DEVNULL,
+                          capture_output=True).returncode
+
+
+def exported_keys(key):
+    """The key HKEY_CLASSES_ROOT\\<key> and every key below it as a registry export shows them:
+    each full name with its default value, or None where it has none; empty when the key is not
+    there. The export is UTF-16, hence iconv."""
+    with tempfile.TemporaryDirectory(prefix="tolbrisk-e2e-reg-") as folder:
+        file = Path(folder) / "export.reg"
+        if reg("export", "HKEY_CLASSES_ROOT\\" + key, windows_path(file), "/y") != 0:
+            return {}
+        text = subprocess.run(["iconv", "-f", "UTF-16", "-t", "UTF-8", str(file)],
+                              capture_output=True, check=True).stdout.decode("utf-8")
+    keys = {}
+    name = None
+    for line in text.split("\r\n"):
+        if line.startswith("[") and line.endswith("]"):
+            name = line[1:-1]
+            keys[name] = None
+        elif line.startswith('@="') and line.endswith('"'):
+            keys[name] = re.sub(r'\\(.)', r"\1", line[3:-1])
+    return keys
