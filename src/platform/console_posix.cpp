@@ -131,9 +131,7 @@ Key readKey() {
   const bool terminal = isatty(STDIN_FILENO) == 1;
   RawMode raw;
   if (terminal) enterRawMode(raw);
-  // Written once the terminal is raw, so that a key pressed on seeing the prompt is read
-  // as a key and not echoed by the terminal.
-  flushConsole();
+  flushConsole();  // the prompt is out before the wait
   const KeyPress press = readKeyFromBytes(readInputByte, terminal);
   if (terminal && press.character == u"\x03") raise(SIGINT);  // Ctrl-C: restored by the handler
   if (terminal) leaveRawMode(raw);
