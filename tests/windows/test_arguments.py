@@ -7,37 +7,53 @@ from under_wine import TempFolderCase, needs, run, run_command_line, windows_pat
 
 class CommandLineSplitting(TempFolderCase):
     @needs("spine")
-    def test_quotes_are_removed_by_the_platform_rules(self):
+    def test_quotes_around_and_inside_a_folder_argument_are_removed(self):
+        (self.folder / "My Photos").mkdir()
+        (self.folder / "My Photos" / "2024").mkdir()
+        base = windows_path(self.folder)
+        # The -i argument as typed, and the folder the program must see: backslashes stay as
+        # they are except before a quote, where each pair of them becomes one.
+        cases = [
+            (f'-i"{base}\\My Photos"', f"{base}\\My Photos"),
+            (f'"-i{base}\\My Photos"', f"{base}\\My Photos"),
+            (f'-i{base}\\My" "Photos\\2024', f"{base}\\My Photos\\2024"),
+            (f'-i{base}\\\\"My Photos"', f"{base}\\My Photos"),
+            (f'-i{base}\\\\My" "Photos', f"{base}\\\\My Photos"),
+        ]
+        for typed, folder in cases:
+            with self.subTest(typed=typed):
+                lines = run_command_line(f"{typed} -p", self.folder).lines
+                self.assertIn("Progressing " + folder, lines)
+
+    @needs("spine")
+    @needs("regex")
+    def test_a_backslash_before_a_quote_keeps_the_quote(self):
         # The pattern text as typed after -r0i, and as the listing must show it.
         cases = [
-            ('"IMG 1"x', "IMG 1x"),
-            ('a"b c"d', "ab cd"),
             ('a\\"b', 'a"b'),
             ('a\\\\b', "a\\\\b"),
             ('a\\\\\\"b', 'a\\"b'),
+            ('"a b"c', "a bc"),
         ]
         for typed, text in cases:
             with self.subTest(typed=typed):
                 lines = run_command_line(f"-r0i{typed} -r0oout -p", self.folder).lines
                 self.assertEqual(lines[1:], [f"RegEx 1: {text} => out"])
 
-    @needs("spine")
-    def test_a_quoted_folder_with_spaces_is_one_argument(self):
-        photos = self.folder / "My Photos"
-        photos.mkdir()
-        lines = run_command_line(f'-i"{windows_path(photos)}" -p', self.folder).lines
-        self.assertIn("Progressing " + windows_path(photos), lines)
-
 
 class WideCommandLine(TempFolderCase):
     @needs("spine")
     def test_characters_of_no_code_page_reach_the_program(self):
-        album = self.folder / "Фото album Ωmega 📷"
+        album = self.folder / "Фото album Ωmega 写真 📷"
         album.mkdir()
-        lines = run("-i" + windows_path(album), "-r0iСъёмка_📷", "-r0oΩ", "-p",
-                    cwd=self.folder).lines
-        self.assertIn("RegEx 1: Съёмка_📷 => Ω", lines)
+        lines = run("-i" + windows_path(album), "-p", cwd=self.folder).lines
         self.assertIn("Progressing " + windows_path(album), lines)
+
+    @needs("spine")
+    @needs("regex")
+    def test_pattern_texts_keep_every_character(self):
+        lines = run("-r0iСъёмка_📷", "-r0oΩ写真", "-p", cwd=self.folder).lines
+        self.assertIn("RegEx 1: Съёмка_📷 => Ω写真", lines)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 redirected, the console's own characters when it is a console."""
 import unittest
 
-from under_wine import Console, TempFolderCase, needs, run
+from under_wine import Console, TempFolderCase, needs, run, windows_path
 
 
 class RedirectedOutput(TempFolderCase):
@@ -15,17 +15,23 @@ class RedirectedOutput(TempFolderCase):
 
     @needs("spine")
     def test_text_beyond_any_code_page_arrives_as_utf8(self):
-        # Cyrillic, Greek and a character outside the BMP, which UTF-16 holds as a surrogate pair.
-        output = run("-r0iФото_📷", "-r0oΩ$1", "-p", cwd=self.folder).output
-        self.assertIn("RegEx 1: Фото_📷 => Ω$1\r\n".encode("utf-8"), output)
+        # Cyrillic, Greek and a character beyond the BMP, which UTF-16 holds as a surrogate pair.
+        album = self.folder / "Фото Ωmega 📷"
+        album.mkdir()
+        output = run("-i" + windows_path(album), "-p", cwd=self.folder).output
+        self.assertIn(f"\r\nProgressing {windows_path(album)}\r\n".encode("utf-8"), output)
 
 
 class ConsoleOutput(TempFolderCase):
     @needs("spine")
     def test_text_beyond_any_code_page_is_shown_on_the_console(self):
-        with Console("-r0iФото_📷", "-r0oΩ$1", "-p", cwd=self.folder) as console:
+        # Wine's console shows a character beyond the BMP as two replacement characters, so this
+        # case keeps to the BMP.
+        album = self.folder / "Фото Ωmega 写真"
+        album.mkdir()
+        with Console("-i" + windows_path(album), "-p", cwd=self.folder) as console:
             self.assertEqual(console.exit_code(), 0)
-            self.assertIn("RegEx 1: Фото_📷 => Ω$1", console.screen().splitlines())
+            self.assertIn("Progressing " + windows_path(album), console.screen().splitlines())
 
 
 if __name__ == "__main__":

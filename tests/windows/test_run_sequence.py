@@ -39,6 +39,7 @@ HELP = [
     "",
 ]
 HELP_LINES = len(HELP) + 2
+EMPTY_PAIR = "RegEx 1:  => " + HELP[0]
 
 
 class RunSequence(TempFolderCase):
@@ -57,40 +58,40 @@ class RunSequence(TempFolderCase):
     def test_no_arguments_list_the_empty_pair_with_the_help_and_pause(self):
         result = run(cwd=self.folder)
         lines = result.lines
-        self.assertEqual(len(lines), 1 + HELP_LINES + 1, lines)
-        self.assertEqual(lines[1], "RegEx 1:  => " + HELP[0])
+        self.assertEqual(lines[1], EMPTY_PAIR)
         self.assertHelpAt(lines, 1)
-        self.assertEqual(lines[-1], PAUSE)
+        self.assertEqual(lines[1 + HELP_LINES:], [PAUSE])
         self.assertEqual(result.exit_code, 0)
 
     @needs("spine")
-    def test_h_writes_the_help_before_the_listing_writes_it_again(self):
-        lines = run("-h", "-p", cwd=self.folder).lines
-        self.assertEqual(lines[1:1 + len(HELP)], HELP)
-        self.assertEqual(lines[1 + HELP_LINES], "Not waiting for keypress when done")
-        self.assertEqual(lines[2 + HELP_LINES], "RegEx 1:  => " + HELP[0])
-        self.assertHelpAt(lines, 2 + HELP_LINES)
-        self.assertEqual(len(lines), 2 + 2 * HELP_LINES)
-
-    @needs("spine")
-    def test_acknowledgements_follow_the_order_of_the_options(self):
-        lines = run("-o", "-p", "-s", "-r0ia", "-r0obc", cwd=self.folder).lines
-        self.assertEqual(lines[1:], ["Output only", "Not waiting for keypress when done",
-                                     "Processing sub directories", "RegEx 1: a => bc"])
-
-    @needs("spine")
-    def test_listing_brings_the_help_where_an_output_text_is_shorter_than_its_number(self):
-        lines = run("-r1iIMG", "-r1oab", "-r2ix", "-r2oab", "-p", cwd=self.folder).lines
-        self.assertEqual(lines[2], "RegEx 1:  => " + HELP[0])
-        self.assertEqual(lines[2 + HELP_LINES], "RegEx 2: IMG => ab")
-        self.assertEqual(lines[3 + HELP_LINES], "RegEx 3: x => " + HELP[0])
+    def test_h_writes_the_help_where_it_stands_and_the_listing_writes_it_again(self):
+        lines = run("-s", "-h", "-p", cwd=self.folder).lines
+        self.assertEqual(lines[1], "Processing sub directories")
+        self.assertEqual(lines[2:2 + len(HELP)], HELP)
+        self.assertEqual(lines[2 + HELP_LINES], "Not waiting for keypress when done")
+        self.assertEqual(lines[3 + HELP_LINES], EMPTY_PAIR)
+        self.assertHelpAt(lines, 3 + HELP_LINES)
         self.assertEqual(len(lines), 3 + 2 * HELP_LINES)
 
     @needs("spine")
-    def test_p_ends_the_run_without_the_pause(self):
-        result = run("-p", "-r0ia", "-r0ob", cwd=self.folder)
-        self.assertEqual(result.lines[-1], "RegEx 1: a => b")
+    def test_acknowledgements_follow_the_order_of_the_options_and_p_skips_the_pause(self):
+        result = run("-o", "-P", "-s", "-o", cwd=self.folder)
+        lines = result.lines
+        self.assertEqual(lines[1:5], ["Output only", "Not waiting for keypress when done",
+                                      "Processing sub directories", "Output only"])
+        self.assertEqual(lines[5], EMPTY_PAIR)
+        self.assertEqual(len(lines), 5 + HELP_LINES)
+        self.assertNotIn(PAUSE, lines)
         self.assertEqual(result.exit_code, 0)
+
+    @needs("spine")
+    @needs("regex")
+    def test_listing_brings_the_help_where_an_output_text_is_shorter_than_its_number(self):
+        lines = run("-r1iIMG", "-r1oab", "-r2ix", "-r2oab", "-p", cwd=self.folder).lines
+        self.assertEqual(lines[2], EMPTY_PAIR)
+        self.assertEqual(lines[2 + HELP_LINES], "RegEx 2: IMG => ab")
+        self.assertEqual(lines[3 + HELP_LINES], "RegEx 3: x => " + HELP[0])
+        self.assertEqual(len(lines), 3 + 2 * HELP_LINES)
 
     def test_the_pause_returns_at_the_end_of_redirected_input(self):
         result = run(cwd=self.folder, stdin=b"", timeout=20)
@@ -103,10 +104,13 @@ class RunSequence(TempFolderCase):
         self.assertEqual(result.exit_code, 0)
 
     @needs("spine")
-    def test_a_folder_that_does_not_exist_writes_nothing(self):
-        missing = windows_path(self.folder / "missing")
-        lines = run("-i" + missing, "-r0ia", "-r0ob", "-p", cwd=self.folder).lines
-        self.assertEqual(lines[1:], ["RegEx 1: a => b"])
+    def test_only_an_existing_folder_is_processed(self):
+        (self.folder / "photos").mkdir()
+        for name, processed in [("photos", True), ("missing", False)]:
+            with self.subTest(folder=name):
+                folder = windows_path(self.folder / name)
+                lines = run("-i" + folder, "-p", cwd=self.folder).lines
+                self.assertEqual("Progressing " + folder in lines, processed, lines)
 
 
 if __name__ == "__main__":
