@@ -1,17 +1,105 @@
 #include "text_encoding.h"
 
 namespace tolbrisk {
+namespace {
+
+constexpr char16_t kEscapedByteBase = 0xDC00;  // byte b >= 0x80 that is not valid UTF-8 -> U+DC00 + b
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The length of the valid UTF-8 sequence at the start of bytes and its code point, or 0 when
+// the first byte does not begin one. Overlong forms, encoded surrogates and values above
+// U+10FFFF are not valid, so every code point has exactly one byte form and the round trip
+// back to bytes is exact.
+size_t decodeSequence(std::string_view bytes, char32_t& codePoint) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  size_t length = 0;
+  char32_t minimum = 0;
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, minimum = 0x80, codePoint = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, minimum = 0x800, codePoint = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, minimum = 0x10000, codePoint = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (!isContinuation(b)) return 0;
+    codePoint = (codePoint << 6) | (b & 0x3Fu);
+  }
+  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+  if (codePoint < minimum || codePoint > 0x10FFFF || surrogate) return 0;
+  return length;
+}
+
+void appendUtf8(char32_t c, std::string& bytes) {
+  if (c < 0x80) {
+    bytes.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isEscapedByte(char16_t c) { return c >= kEscapedByteBase + 0x80 && c <= kEscapedByteBase + 0xFF; }
+
+}  // namespace
 
 std::u16string decodeUtf8Lossless(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size());
-  for (unsigned char b : bytes) text.push_back(b < 0x80 ? char16_t(b) : char16_t(0xDC00 + b));
+  while (!bytes.empty()) {
+    char32_t c = 0;
+    const size_t length = decodeSequence(bytes, c);
+    if (length == 0) {
+      text.push_back(static_cast<char16_t>(kEscapedByteBase + static_cast<unsigned char>(bytes[0])));
+      bytes.remove_prefix(1);
+      continue;
+    }
+    if (c >= 0x10000) {
+      text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      text.push_back(static_cast<char16_t>(c));
+    }
+    bytes.remove_prefix(length);
+  }
   return text;
 }
 
 std::string encodeUtf8Lossless(std::u16string_view text) {
   std::string bytes;
-  for (char16_t c : text) bytes.push_back(c >= 0xDC80 && c <= 0xDCFF ? char(c - 0xDC00) : char(c));
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      appendUtf8(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00), bytes);
+      ++i;
+    } else if (isEscapedByte(c)) {
+      bytes.push_back(static_cast<char>(c - kEscapedByteBase));
+    } else {
+      // Any other lone surrogate cannot come from decoding; it gets the three-byte form that
+      // its value would have, which decodes back as three escaped bytes.
+      appendUtf8(c, bytes);
+    }
+  }
   return bytes;
 }
 

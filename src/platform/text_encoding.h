@@ -1,7 +1,9 @@
 // UTF-8 at the platform's edge. Names on Linux are bytes that need not be valid UTF-8: every
 // byte that is not part of a valid sequence becomes the lone surrogate U+DC80..U+DCFF
-// (as Python's surrogateescape does) and turns back into the same byte, so any name survives
-// the round trip unchanged.
+// (as Python's surrogateescape does) and turns back into the same byte, so any byte string
+// survives the round trip bytes -> text -> bytes unchanged. Characters beyond U+FFFF are
+// surrogate pairs in the text. A lone surrogate outside U+DC80..U+DCFF (which decoding never
+// yields) is encoded in the three-byte form of its value.
 #pragma once
 
 #include <string>

@@ -1,0 +1,75 @@
+// Runs the real tolbrisk binary for end-to-end tests, either with its standard input piped
+// (or /dev/null) or on a pseudo-terminal driven by a script of key presses, and hands back
+// everything it wrote and how it ended. Nothing here can hang: every run has a deadline after
+// which the program is killed.
+//
+//   ProgramRun run;
+//   run.arguments = {"-p", "-h"};
+//   ProgramResult result = runProgram(run);        // stdin is /dev/null
+//
+//   run.arguments = {};
+//   run.keys = {{"Press Any Key To Continue", "x"}};
+//   ProgramResult onPty = runOnTerminal(run);      // sends x once the prompt is on screen
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolbrisk::e2e {
+
+// The tolbrisk executable this test suite was built with.
+std::string tolbriskPath();
+
+// One step of a terminal script: once the output written after the previous step's text
+// contains `after`, send the bytes `keys` (e.g. "y", "\x1b" for Escape, "\x1b[A" for the
+// Up arrow), then send `signal` to the program if it is not 0.
+struct KeyStep {
+  std::string after;
+  std::string keys;
+  int signal = 0;
+};
+
+struct ProgramRun {
+  std::string program = tolbriskPath();
+  std::vector<std::string> arguments;     // bytes as the program's argv, without its name
+  std::filesystem::path workingDirectory; // empty: the test's own
+  std::vector<std::string> environment;   // "NAME=value" set on top of the test's environment
+  std::optional<std::string> input;       // runProgram: piped to stdin; none: /dev/null
+  std::vector<KeyStep> keys;              // runOnTerminal: the key script
+  std::chrono::milliseconds timeout{10'000};
+};
+
+struct ProgramResult {
+  // Everything written to standard output. On a terminal standard error shares it, and the
+  // terminal's CR LF line ends are given back as LF.
+  std::string output;
+  std::string errorOutput;  // runProgram only: standard error, which tolbrisk never uses
+  int exitCode = -1;        // as the system reports it: main's -1 reads 255; -1 if killed
+  int signal = 0;           // the signal that ended the program, or 0
+  bool timedOut = false;    // killed at the deadline (also when a key step never matched)
+  size_t stepsSent = 0;     // runOnTerminal: how many key steps were sent
+  // runOnTerminal: the terminal's mode after the program ended equals its mode before.
+  bool terminalModeRestored = false;
+  std::string unreadInput;  // runOnTerminal: keys sent that the program never read
+};
+
+// Stdin is `input` through a pipe (closed after it), or /dev/null; no terminal anywhere.
+ProgramResult runProgram(const ProgramRun& run);
+
+// Stdin, stdout and stderr are one pseudo-terminal, the program's controlling terminal.
+ProgramResult runOnTerminal(const ProgramRun& run);
+
+// A fresh folder under the system's temporary directory, removed with its contents at the
+// end of the scope.
+struct TemporaryFolder {
+  std::filesystem::path path;
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+};
+
+}  // namespace tolbrisk::e2e
