@@ -217,9 +217,11 @@ ProgramResult runOnTerminal(const ProgramRun& run) {
     if (fd.revents != 0) readAvailable(master, result.output);
     while (result.stepsSent < run.keys.size()) {
       const KeyStep& step = run.keys[result.stepsSent];
-      const size_t at = result.output.find(step.after, searchFrom);
+      std::string after = step.after;  // the terminal turns each LF into CR LF
+      replaceAll(after, "\n", "\r\n");
+      const size_t at = result.output.find(after, searchFrom);
       if (at == std::string::npos) break;
-      searchFrom = at + step.after.size();
+      searchFrom = at + after.size();
       writeAll(master, step.keys);
       if (step.signal != 0) kill(pid, step.signal);
       ++result.stepsSent;

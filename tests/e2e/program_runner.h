@@ -25,7 +25,8 @@ std::string tolbriskPath();
 
 // One step of a terminal script: once the output written after the previous step's text
 // contains `after`, send the bytes `keys` (e.g. "y", "\x1b" for Escape, "\x1b[A" for the
-// Up arrow), then send `signal` to the program if it is not 0.
+// Up arrow), then send `signal` to the program if it is not 0. An LF in `after` stands for
+// the terminal's CR LF, as in ProgramResult::output.
 struct KeyStep {
   std::string after;
   std::string keys;
