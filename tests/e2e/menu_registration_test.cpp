@@ -48,6 +48,13 @@ class MenuEndToEnd : public ::testing::Test {
   ProgramRun registration(std::vector<std::string> arguments, std::vector<KeyStep> keys = {}) {
     ProgramRun run;
     run.arguments = std::move(arguments);
+    if (!keys.empty()) {
+      // A key sent the moment the prompt shows may reach the terminal before the program has
+      // made it raw, and the terminal would echo it too. With the terminal's echo off from the
+      // start, the only echo is the program's own, as it is when a person presses the key.
+      run.arguments.insert(run.arguments.begin(), {"-c", "stty -echo && exec \"$0\" \"$@\"", run.program});
+      run.program = "/bin/sh";
+    }
     run.environment = {"XDG_DATA_HOME=" + data.path.string()};
     run.keys = std::move(keys);
     return run;
@@ -89,7 +96,7 @@ TEST_F(MenuEndToEnd, YesWhateverItsCaseNoAndEscapeDecline) {
   for (const std::string key : {"y", "Y"}) {
     fs::remove_all(data.path / "tolbrisk");
     const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", key}, {"Press Any", "k"}}));
-    EXPECT_EQ(fromPrompt(result.output).substr(0, kPrompt.size() + 13), kPrompt + key + "Creating key\n") << key;
+    EXPECT_EQ(fromPrompt(result.output).substr(0, kPrompt.size() + 14), kPrompt + key + "Creating key\n") << key;
     EXPECT_TRUE(fs::exists(hive)) << key;
   }
   fs::remove_all(data.path / "tolbrisk");
@@ -164,7 +171,7 @@ TEST_F(MenuEndToEnd, PipedInputAnswersThePromptAndItsEndDeclines) {
   ProgramRun run = registration({"-eRename photos", "-p"});
   run.input = "y";
   ProgramResult result = runProgram(run);
-  EXPECT_EQ(fromPrompt(result.output).substr(0, kPrompt.size() + 13), kPrompt + "yCreating key\n");
+  EXPECT_EQ(fromPrompt(result.output).substr(0, kPrompt.size() + 14), kPrompt + "yCreating key\n");
   EXPECT_TRUE(fs::exists(hive));
 
   fs::remove_all(data.path / "tolbrisk");
