@@ -6,9 +6,8 @@ namespace tolbrisk {
 std::optional<RegKey> createRegKey(const RegKey& rk, std::u16string_view name, std::u16string_view value) {
   const KeyCreation created = createSubkey(rk, name);
   if (!created.key) {
-    std::u16string line = u"Failed to create '" + rk.fullName + u"\\";
-    line += name;
-    writeLine(line + u"'");
+    writeLine(u"Failed to create '" + rk.fullName + u"\\" + std::u16string(name) + u"'");
+    // The platform's reason, which the line above leaves out.
     writeLine(created.reason);
     return std::nullopt;
   }
