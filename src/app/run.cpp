@@ -31,7 +31,7 @@ void listPatterns(const PatternTable& patterns) {
 }  // namespace
 
 int run(std::vector<std::u16string>& cmdArgs) {
-  writeLine(u"Tolbrisk v1.5 - a regular-expression file renamer by the Tolbrisk authors");
+  writeLine(u"Tolbrisk v1.5 Copyright (c) 2026 the Tolbrisk authors");
   const RunSettings settings = parseOptions(cmdArgs);
   listPatterns(settings.patterns);
 

@@ -1,28 +1,145 @@
+// The console on Linux: UTF-8 and LF on standard output, key presses from a terminal in raw
+// mode, or byte by byte from whatever else standard input is.
 #include "console.h"
 
-#include <cstdio>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "key_bytes.h"
 #include "text_encoding.h"
 
 namespace tolbrisk {
+namespace {
 
-void writeText(std::u16string_view text) { std::fputs(encodeUtf8Lossless(text).c_str(), stdout); }
+constexpr size_t kBufferLimit = 64 * 1024;
+// How long the rest of an arrow or function key's sequence may take after its ESC; a lone
+// ESC is the Escape key once this has passed.
+constexpr int kSequenceWaitMs = 100;
+
+struct Output {
+  std::string buffer;
+  bool toTerminal = isatty(STDOUT_FILENO) == 1;  // a person watching sees each line at once
+};
+
+Output& output() {
+  static Output out;
+  return out;
+}
+
+// The terminal's own mode while a key is read raw, for the signal handlers to put back.
+termios savedMode;
+volatile sig_atomic_t rawModeOn = 0;
+
+constexpr int kRestoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Puts the terminal back, then lets the signal do what it would have done.
+void restoreAndReraise(int signalNumber) {
+  if (rawModeOn != 0) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+// One key read in raw mode, from entering it to leaving it whatever happens in between.
+struct RawMode {
+  struct sigaction previous[std::size(kRestoredSignals)];
+  bool active = false;
+};
+
+void enterRawMode(RawMode& raw) {
+  if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return;
+  struct sigaction restore {};
+  restore.sa_handler = restoreAndReraise;
+  sigemptyset(&restore.sa_mask);
+  for (size_t i = 0; i < std::size(kRestoredSignals); ++i) {
+    sigaction(kRestoredSignals[i], nullptr, &raw.previous[i]);
+    // A signal the program was started to ignore (nohup, a background job) stays ignored.
+    if (raw.previous[i].sa_handler != SIG_IGN) sigaction(kRestoredSignals[i], &restore, nullptr);
+  }
+  termios mode = savedMode;
+  // One key, unechoed, not taken as a signal: Ctrl-C is read as a byte and acted on below.
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | ISTRIP);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  rawModeOn = 1;
+  raw.active = tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0;
+  if (!raw.active) rawModeOn = 0;
+}
+
+void leaveRawMode(RawMode& raw) {
+  if (raw.active) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+  rawModeOn = 0;
+  for (size_t i = 0; i < std::size(kRestoredSignals); ++i) {
+    if (raw.previous[i].sa_handler != SIG_IGN) sigaction(kRestoredSignals[i], &raw.previous[i], nullptr);
+  }
+}
+
+void writeBytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // standard output is gone: there is nowhere left to say so
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void reportReadFailure() {
+  writeLine(u"Failed to read a key from standard input: " + decodeUtf8Lossless(std::strerror(errno)));
+}
+
+int readInputByte(bool soon) {
+  if (soon) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, kSequenceWaitMs) <= 0) return -1;
+  }
+  unsigned char byte = 0;
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, &byte, 1);
+    if (n == 1) return byte;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) reportReadFailure();
+    return -1;
+  }
+}
+
+}  // namespace
+
+void writeText(std::u16string_view text) {
+  Output& out = output();
+  out.buffer += encodeUtf8Lossless(text);
+  if (out.buffer.size() >= kBufferLimit) flushConsole();
+}
 
 void writeLine(std::u16string_view text) {
   writeText(text);
-  std::fputc('\n', stdout);
+  output().buffer += '\n';
+  if (output().toTerminal) flushConsole();
 }
 
-void flushConsole() { std::fflush(stdout); }
+void flushConsole() {
+  writeBytes(output().buffer);
+  output().buffer.clear();
+}
 
 Key readKey() {
+  const bool terminal = isatty(STDIN_FILENO) == 1;
+  RawMode raw;
+  if (terminal) enterRawMode(raw);
+  // Written once the terminal is raw, so that a key pressed on seeing the prompt is read
+  // as a key and not echoed by the terminal.
   flushConsole();
-  int c = std::getchar();
-  if (c == EOF) return Key::EndOfInput;
-  if (c == 'y' || c == 'Y') return Key::Y;
-  if (c == 'n' || c == 'N') return Key::N;
-  if (c == 27) return Key::Escape;
-  return Key::Other;
+  const KeyPress press = readKeyFromBytes(readInputByte, terminal);
+  if (terminal && press.character == u"\x03") raise(SIGINT);  // Ctrl-C: restored by the handler
+  if (terminal) leaveRawMode(raw);
+  writeText(echoOf(press));
+  flushConsole();
+  return press.key;
 }
 
 }  // namespace tolbrisk

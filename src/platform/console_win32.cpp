@@ -1,28 +1,154 @@
+// The console on Windows: CR LF line ends; UTF-16 straight to the console window when
+// standard output is one, UTF-8 bytes when it is redirected; key presses from console input
+// records, or byte by byte when standard input is redirected.
 #include "console.h"
 
-#include <cstdio>
+#include <windows.h>
 
-#include "text_encoding.h"
+#include <algorithm>
+#include <string>
+
+#include "key_bytes.h"
 
 namespace tolbrisk {
+namespace {
 
-void writeText(std::u16string_view text) { std::fputs(encodeUtf8Lossless(text).c_str(), stdout); }
+constexpr size_t kBufferLimit = 32 * 1024;
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+struct Output {
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  bool toConsole = isConsole(handle);  // a person watching sees each line at once
+  std::u16string buffer;
+};
+
+Output& output() {
+  static Output out;
+  return out;
+}
+
+void writeToConsole(HANDLE handle, std::u16string_view text) {
+  while (!text.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 8192));
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, text.data(), chunk, &written, nullptr) || written == 0) return;
+    text.remove_prefix(written);
+  }
+}
+
+void writeToFile(HANDLE handle, std::u16string_view text) {
+  if (text.empty()) return;
+  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const int length = static_cast<int>(text.size());
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, length, bytes.data(), size, nullptr, nullptr);
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) || written == 0) {
+      return;  // standard output is gone: there is nowhere left to say so
+    }
+    rest.remove_prefix(written);
+  }
+}
+
+std::u16string systemReason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  const DWORD length = FormatMessageW(flags, nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::u16string reason(reinterpret_cast<const char16_t*>(text), length);
+  LocalFree(text);
+  while (!reason.empty() && (reason.back() == u'\n' || reason.back() == u'\r' || reason.back() == u'.')) {
+    reason.pop_back();
+  }
+  if (reason.empty()) {
+    const std::string number = std::to_string(error);
+    reason = u"system error " + std::u16string(number.begin(), number.end());
+  }
+  return reason;
+}
+
+void reportReadFailure() {
+  writeLine(u"Failed to read a key from standard input: " + systemReason(GetLastError()));
+}
+
+// Redirected input: the next byte, or -1 at its end. There is no sequence to wait for.
+int readInputByte(bool) {
+  unsigned char byte = 0;
+  DWORD read = 0;
+  if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr)) return read == 1 ? byte : -1;
+  if (GetLastError() != ERROR_BROKEN_PIPE) reportReadFailure();  // a closed pipe is its end
+  return -1;
+}
+
+bool isModifierAlone(WORD virtualKey) {
+  switch (virtualKey) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+    case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
+    case VK_LWIN: case VK_RWIN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The key's identity is its virtual key code, so Shift, Caps Lock and the rest do not matter.
+KeyPress readConsoleKey(HANDLE input) {
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &count)) {
+      reportReadFailure();
+      return {};
+    }
+    if (count != 1 || record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+    if (!event.bKeyDown || isModifierAlone(event.wVirtualKeyCode)) continue;
+    KeyPress press{Key::Other, u""};
+    if (event.uChar.UnicodeChar != 0) press.character.push_back(static_cast<char16_t>(event.uChar.UnicodeChar));
+    if (event.wVirtualKeyCode == 'Y') press.key = Key::Y;
+    if (event.wVirtualKeyCode == 'N') press.key = Key::N;
+    if (event.wVirtualKeyCode == VK_ESCAPE) press.key = Key::Escape;
+    return press;
+  }
+}
+
+}  // namespace
+
+void writeText(std::u16string_view text) {
+  Output& out = output();
+  out.buffer += text;
+  if (out.buffer.size() >= kBufferLimit) flushConsole();
+}
 
 void writeLine(std::u16string_view text) {
   writeText(text);
-  std::fputs("\r\n", stdout);
+  output().buffer += u"\r\n";
+  if (output().toConsole) flushConsole();
 }
 
-void flushConsole() { std::fflush(stdout); }
+void flushConsole() {
+  Output& out = output();
+  if (out.toConsole) {
+    writeToConsole(out.handle, out.buffer);
+  } else {
+    writeToFile(out.handle, out.buffer);
+  }
+  out.buffer.clear();
+}
 
 Key readKey() {
   flushConsole();
-  int c = std::getchar();
-  if (c == EOF) return Key::EndOfInput;
-  if (c == 'y' || c == 'Y') return Key::Y;
-  if (c == 'n' || c == 'N') return Key::N;
-  if (c == 27) return Key::Escape;
-  return Key::Other;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const KeyPress press = isConsole(input) ? readConsoleKey(input) : readKeyFromBytes(readInputByte, false);
+  writeText(echoOf(press));
+  flushConsole();
+  return press.key;
 }
 
 }  // namespace tolbrisk

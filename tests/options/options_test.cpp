@@ -1,0 +1,109 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+#include "recording_console.h"
+
+namespace tolbrisk {
+namespace {
+
+std::u16string helpText() {
+  testing::resetConsole();
+  outputHelp();
+  return testing::recordedOutput();
+}
+
+RunSettings parse(const std::vector<std::u16string>& cmdArgs) {
+  testing::resetConsole();
+  return parseOptions(cmdArgs);
+}
+
+struct FolderCase {
+  const char* what;
+  std::vector<std::u16string> cmdArgs;
+  std::u16string folder;
+};
+
+TEST(ParseOptions, JoinsArgumentsCutsAtSpaceHyphenAndTrimsQuotesOfWholePieces) {
+  const FolderCase cases[] = {
+      {"argument without hyphen joins the one before", {u"-iC:\\My", u"Photos"}, u"C:\\My Photos"},
+      {"value given as its own argument", {u"-i", u"C:\\Photos"}, u" C:\\Photos"},
+      {"space and hyphen inside one argument cut it", {u"-iC:\\a -b"}, u"C:\\a"},
+      {"hyphen without a space before it stays", {u"-iC:\\a-b c"}, u"C:\\a-b c"},
+      {"leading quote stays behind the letter", {u"-i\"C:\\Photos\""}, u"\"C:\\Photos"},
+      {"inner quotes stay, every trailing one goes", {u"-iA\"B\"\"\""}, u"A\"B"},
+      {"quotes before the letter go", {u"-\"\"iC:\\x"}, u"C:\\x"},
+      {"last folder wins", {u"-iA", u"-iB"}, u"B"},
+      {"letter case of the value kept", {u"-IMixed Case"}, u"Mixed Case"},
+      {"words before the first option are passed over", {u"before", u"-iX"}, u"X"},
+      {"empty value", {u"-i"}, u""},
+  };
+  for (const FolderCase& c : cases) {
+    EXPECT_EQ(parse(c.cmdArgs).inputFolder, c.folder) << c.what;
+  }
+}
+
+TEST(ParseOptions, QuotedDriveFollowedBySpaceHyphenSetsFolderAndFlag) {
+  const RunSettings settings = parse({u"-iD:\" -s"});
+  EXPECT_EQ(settings.inputFolder, u"D:");
+  EXPECT_TRUE(settings.includeSubdirectories);
+}
+
+TEST(ParseOptions, KeepsDefaultsAndWritesNothingForNonOptions) {
+  const std::vector<std::vector<std::u16string>> nonOptions = {
+      {}, {u"/?"}, {u"--x"}, {u"-x", u"-1"}, {u"-\"\"\""}, {u"-\"\" -\""}, {u"-"}, {u"plain"},
+  };
+  for (const auto& cmdArgs : nonOptions) {
+    const RunSettings settings = parse(cmdArgs);
+    EXPECT_EQ(testing::recordedOutput(), u"");
+    EXPECT_EQ(settings.inputFolder, u"");
+    EXPECT_FALSE(settings.makeMenuEntry);
+    EXPECT_FALSE(settings.includeSubdirectories);
+    EXPECT_FALSE(settings.outputOnly);
+    EXPECT_TRUE(settings.pauseWhenDone);
+    EXPECT_EQ(settings.patterns.inputPatterns.size(), 1u);
+  }
+}
+
+TEST(ParseOptions, AcknowledgesEachOptionInTheOrderGiven) {
+  const std::u16string help = helpText();
+  const RunSettings settings = parse({u"-s", u"-h", u"-O", u"-Sub", u"-p[prefix]", u"-?", u"-\"s\""});
+  EXPECT_EQ(testing::recordedOutput(), u"Processing sub directories\n" + help + u"Output only\n" +
+                                           u"Processing sub directories\n" +
+                                           u"Not waiting for keypress when done\n" + help +
+                                           u"Processing sub directories\n");
+  EXPECT_TRUE(settings.includeSubdirectories);
+  EXPECT_TRUE(settings.outputOnly);
+  EXPECT_FALSE(settings.pauseWhenDone);
+}
+
+TEST(ParseOptions, UppercaseLettersActLikeLowercase) {
+  const std::u16string help = helpText();
+  const RunSettings settings = parse({u"-S", u"-O", u"-P", u"-H", u"-IFolder", u"-EEntry"});
+  EXPECT_TRUE(settings.includeSubdirectories);
+  EXPECT_TRUE(settings.outputOnly);
+  EXPECT_FALSE(settings.pauseWhenDone);
+  EXPECT_EQ(settings.inputFolder, u"Folder");
+  EXPECT_TRUE(settings.makeMenuEntry);
+  EXPECT_EQ(settings.menuEntryName, u"Entry");
+  EXPECT_NE(testing::recordedOutput().find(help), std::u16string::npos);
+}
+
+TEST(ParseOptions, MenuEntryNameIsThePieceAfterItsLetter) {
+  EXPECT_EQ(parse({u"-eRename photos"}).menuEntryName, u"Rename photos");
+  EXPECT_EQ(parse({u"-e", u"Rename"}).menuEntryName, u" Rename");
+  EXPECT_EQ(parse({u"-eFirst", u"-eSecond"}).menuEntryName, u"Second");
+  const RunSettings bare = parse({u"-e"});
+  EXPECT_TRUE(bare.makeMenuEntry);
+  EXPECT_EQ(bare.menuEntryName, u"");
+}
+
+TEST(ParseOptions, LeavesTheArgumentListUnchanged) {
+  const std::vector<std::u16string> cmdArgs = {u"-eName", u"-i\"x\"", u"-s"};
+  const std::vector<std::u16string> copy = cmdArgs;
+  parse(cmdArgs);
+  EXPECT_EQ(cmdArgs, copy);
+}
+
+}  // namespace
+}  // namespace tolbrisk

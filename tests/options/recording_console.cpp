@@ -1,0 +1,41 @@
+#include "recording_console.h"
+
+namespace tolbrisk {
+
+namespace testing {
+
+std::u16string& recordedOutput() {
+  static std::u16string output;
+  return output;
+}
+
+std::deque<Key>& scriptedKeys() {
+  static std::deque<Key> keys;
+  return keys;
+}
+
+void resetConsole() {
+  recordedOutput().clear();
+  scriptedKeys().clear();
+}
+
+}  // namespace testing
+
+void writeText(std::u16string_view text) { testing::recordedOutput() += text; }
+
+void writeLine(std::u16string_view text) {
+  writeText(text);
+  writeText(u"\n");
+}
+
+void flushConsole() {}
+
+Key readKey() {
+  auto& keys = testing::scriptedKeys();
+  if (keys.empty()) return Key::EndOfInput;
+  const Key key = keys.front();
+  keys.pop_front();
+  return key;
+}
+
+}  // namespace tolbrisk
