@@ -1,10 +1,27 @@
 #include "folder_names.h"
 
+#include <algorithm>
+
 namespace tolbrisk {
 namespace {
 
 std::u16string keyOf(const FolderNames& names, std::u16string_view name) {
   return names.ignoresCase ? changeLetterCase(name, LetterCase::Upper) : std::u16string(name);
+}
+
+// A copy of name in the folder's blocks of given names.
+std::u16string_view keepGivenName(FolderNames& names, std::u16string_view name) {
+  constexpr size_t kBlockSize = 64 * 1024;
+  if (names.givenFree < name.size()) {
+    const size_t size = std::max(kBlockSize, name.size());
+    names.givenNext = names.givenBlocks.emplace_back(std::make_unique<char16_t[]>(size)).get();
+    names.givenFree = size;
+  }
+  char16_t* start = names.givenNext;
+  std::copy(name.begin(), name.end(), start);
+  names.givenNext += name.size();
+  names.givenFree -= name.size();
+  return {start, name.size()};
 }
 
 }  // namespace
@@ -38,7 +55,7 @@ bool holdsName(const FolderNames& names, std::u16string_view name) {
 
 void recordMove(FolderNames& names, std::u16string_view name, std::u16string_view newName) {
   names.present.erase(keyOf(names, name));
-  names.present.insert(names.given.emplace_back(keyOf(names, newName)));
+  names.present.insert(keepGivenName(names, keyOf(names, newName)));
 }
 
 }  // namespace tolbrisk

@@ -3,9 +3,10 @@
 // taken by them are occupied.
 #pragma once
 
-#include <deque>
+#include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "filesystem.h"
 
@@ -14,7 +15,11 @@ namespace tolbrisk {
 struct FolderNames {
   bool ignoresCase = false;
   std::u16string upperCaseNames;       // the listed names in upper case, when case is ignored
-  std::deque<std::u16string> given;    // names the pass gave, which the listing never saw
+  // Names the pass gave, which the listing never saw, packed in blocks that never move so
+  // that views into them stay valid.
+  std::vector<std::unique_ptr<char16_t[]>> givenBlocks;
+  char16_t* givenNext = nullptr;  // the free part of the last block
+  size_t givenFree = 0;
   std::unordered_set<std::u16string_view> present;  // views into the listing or the above
 };
 
