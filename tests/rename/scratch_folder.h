@@ -1,0 +1,38 @@
+// Test helpers for real folders: a scratch folder removed at the end of the scope, and an
+// exFAT volume (a real file system that ignores letter case) mounted with FUSE for a test.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tolbrisk::testing {
+
+struct ScratchFolder {
+  std::filesystem::path path;
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
+
+// Creates an empty file (or one holding text) at path.
+void writeFile(const std::filesystem::path& path, const std::string& text = {});
+std::string readFile(const std::filesystem::path& path);
+
+// An exFAT image on a loop device, mounted at `path` by exfat-fuse. Mounting takes root, the
+// loop and FUSE devices and the exfatprogs and exfat-fuse packages; when any of these is
+// missing, `skipReason` says which and nothing is mounted.
+struct ExfatVolume {
+  std::filesystem::path path;
+  std::string skipReason;
+  ExfatVolume();
+  ~ExfatVolume();
+  ExfatVolume(const ExfatVolume&) = delete;
+  ExfatVolume& operator=(const ExfatVolume&) = delete;
+
+ private:
+  ScratchFolder scratch_;
+  std::string loopDevice_;
+};
+
+}  // namespace tolbrisk::testing
