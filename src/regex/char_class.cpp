@@ -1,0 +1,273 @@
+// Character classes: ranges are collected as the parser meets them and only sorted and merged
+// when a class is frozen, so building stays cheap and the matcher sees one flat range list.
+#include "char_class.h"
+
+#include <algorithm>
+#include <array>
+
+#include "unicode_blocks.h"
+#include "unicode_tables.h"
+
+namespace tolbrisk::regex {
+namespace {
+
+constexpr char16_t kLastChar = u'\uFFFF';
+
+// Category indices, in .NET's UnicodeCategory numbering.
+enum Category : int {
+  Lu, Ll, Lt, Lm, Lo, Mn, Mc, Me, Nd, Nl, No, Zs, Zl, Zp, Cc, Cf, Cs, Co,
+  Pc, Pd, Ps, Pe, Pi, Pf, Po, Sm, Sc, Sk, So, Cn, kCategoryCount
+};
+
+constexpr std::uint32_t bit(int category) { return std::uint32_t{1} << category; }
+
+constexpr std::uint32_t kWordCategories =
+    bit(Lu) | bit(Ll) | bit(Lt) | bit(Lm) | bit(Lo) | bit(Mn) | bit(Nd) | bit(Pc);
+
+// Sorts and merges overlapping or adjacent ranges in place.
+void normalize(std::vector<CharRange>& ranges) {
+  std::sort(ranges.begin(), ranges.end(),
+            [](CharRange a, CharRange b) { return a.first < b.first; });
+  std::size_t out = 0;
+  for (const CharRange& r : ranges) {
+    if (out > 0 && r.first <= ranges[out - 1].last + 1) {
+      ranges[out - 1].last = std::max(ranges[out - 1].last, r.last);
+    } else {
+      ranges[out++] = r;
+    }
+  }
+  ranges.resize(out);
+}
+
+// Complement of a normalized range list over U+0000..U+FFFF.
+std::vector<CharRange> complement(const std::vector<CharRange>& ranges) {
+  std::vector<CharRange> result;
+  int next = 0;
+  for (const CharRange& r : ranges) {
+    if (r.first > next) result.push_back({static_cast<char16_t>(next), static_cast<char16_t>(r.first - 1)});
+    next = r.last + 1;
+  }
+  if (next <= kLastChar) result.push_back({static_cast<char16_t>(next), kLastChar});
+  return result;
+}
+
+// a minus b, both normalized.
+std::vector<CharRange> subtract(const std::vector<CharRange>& a, const std::vector<CharRange>& b) {
+  std::vector<CharRange> result;
+  std::size_t j = 0;
+  for (const CharRange& r : a) {
+    int first = r.first;
+    while (j < b.size() && b[j].last < first) ++j;
+    for (std::size_t k = j; k < b.size() && b[k].first <= r.last; ++k) {
+      if (b[k].first > first) result.push_back({static_cast<char16_t>(first), static_cast<char16_t>(b[k].first - 1)});
+      first = b[k].last + 1;
+    }
+    if (first <= r.last) result.push_back({static_cast<char16_t>(first), r.last});
+  }
+  return result;
+}
+
+CharSet makeSet(std::vector<CharRange> ranges) {
+  CharSet set;
+  set.ranges = std::move(ranges);
+  for (const CharRange& r : set.ranges) {
+    if (r.first > 0x7F) break;
+    for (int c = r.first; c <= std::min<int>(r.last, 0x7F); ++c) {
+      set.ascii[c >> 6] |= std::uint64_t{1} << (c & 63);
+    }
+  }
+  return set;
+}
+
+// The code units whose category is in the mask, as ranges.
+std::vector<CharRange> rangesOfCategories(std::uint32_t mask) {
+  std::vector<CharRange> ranges;
+  for (int c = 0; c <= kLastChar; ++c) {
+    if ((mask & bit(generalCategory(static_cast<char16_t>(c)))) == 0) continue;
+    if (!ranges.empty() && ranges.back().last + 1 == c) {
+      ranges.back().last = static_cast<char16_t>(c);
+    } else {
+      ranges.push_back({static_cast<char16_t>(c), static_cast<char16_t>(c)});
+    }
+  }
+  return ranges;
+}
+
+// char.IsWhiteSpace: the separators and the C0/C1 controls that act as white space.
+std::vector<CharRange> spaceRanges() {
+  std::vector<CharRange> ranges = rangesOfCategories(bit(Zs) | bit(Zl) | bit(Zp));
+  ranges.push_back({0x09, 0x0D});
+  ranges.push_back({0x85, 0x85});
+  normalize(ranges);
+  return ranges;
+}
+
+// The sets behind \d \w \s and every category and block, each computed once on first use.
+struct StandardSets {
+  std::array<std::vector<CharRange>, kCategoryCount> categories;
+  std::vector<CharRange> word;
+  std::vector<CharRange> space;
+};
+
+const StandardSets& standardSets() {
+  static const StandardSets sets = [] {
+    StandardSets s;
+    for (int cat = 0; cat < kCategoryCount; ++cat) s.categories[cat] = rangesOfCategories(bit(cat));
+    s.word = rangesOfCategories(kWordCategories);
+    s.space = spaceRanges();
+    return s;
+  }();
+  return sets;
+}
+
+void addSet(ClassBuilder& builder, const std::vector<CharRange>& ranges, bool negate) {
+  builder.categories.push_back(makeSet(negate ? complement(ranges) : ranges));
+}
+
+struct NamedCategory {
+  std::u16string_view name;
+  std::uint32_t mask;
+};
+
+// The two-letter categories and the one-letter groups, as \p{..} spells them.
+constexpr NamedCategory kNamedCategories[] = {
+    {u"Lu", bit(Lu)}, {u"Ll", bit(Ll)}, {u"Lt", bit(Lt)}, {u"Lm", bit(Lm)}, {u"Lo", bit(Lo)},
+    {u"Mn", bit(Mn)}, {u"Mc", bit(Mc)}, {u"Me", bit(Me)}, {u"Nd", bit(Nd)}, {u"Nl", bit(Nl)},
+    {u"No", bit(No)}, {u"Zs", bit(Zs)}, {u"Zl", bit(Zl)}, {u"Zp", bit(Zp)}, {u"Cc", bit(Cc)},
+    {u"Cf", bit(Cf)}, {u"Cs", bit(Cs)}, {u"Co", bit(Co)}, {u"Pc", bit(Pc)}, {u"Pd", bit(Pd)},
+    {u"Ps", bit(Ps)}, {u"Pe", bit(Pe)}, {u"Pi", bit(Pi)}, {u"Pf", bit(Pf)}, {u"Po", bit(Po)},
+    {u"Sm", bit(Sm)}, {u"Sc", bit(Sc)}, {u"Sk", bit(Sk)}, {u"So", bit(So)}, {u"Cn", bit(Cn)},
+    {u"L", bit(Lu) | bit(Ll) | bit(Lt) | bit(Lm) | bit(Lo)},
+    {u"M", bit(Mn) | bit(Mc) | bit(Me)},
+    {u"N", bit(Nd) | bit(Nl) | bit(No)},
+    {u"Z", bit(Zs) | bit(Zl) | bit(Zp)},
+    {u"C", bit(Cc) | bit(Cf) | bit(Cs) | bit(Co) | bit(Cn)},
+    {u"P", bit(Pc) | bit(Pd) | bit(Ps) | bit(Pe) | bit(Pi) | bit(Pf) | bit(Po)},
+    {u"S", bit(Sm) | bit(Sc) | bit(Sk) | bit(So)},
+};
+
+// The ranges of a union of categories, from the precomputed single-category sets.
+std::vector<CharRange> rangesOfMask(std::uint32_t mask) {
+  std::vector<CharRange> ranges;
+  for (int cat = 0; cat < kCategoryCount; ++cat) {
+    if ((mask & bit(cat)) == 0) continue;
+    const std::vector<CharRange>& own = standardSets().categories[cat];
+    ranges.insert(ranges.end(), own.begin(), own.end());
+  }
+  normalize(ranges);
+  return ranges;
+}
+
+// The set a single class stands for before its subtraction: its ranges and categories,
+// complemented when the class is negated.
+std::vector<CharRange> baseRanges(const ClassBuilder& builder) {
+  std::vector<CharRange> ranges = builder.ranges;
+  for (const CharSet& set : builder.categories) {
+    ranges.insert(ranges.end(), set.ranges.begin(), set.ranges.end());
+  }
+  normalize(ranges);
+  return builder.negated ? complement(ranges) : ranges;
+}
+
+void addCaseEquivalencesOfRanges(std::vector<CharRange>& ranges) {
+  const CaseEntry* begin = kCaseEntries;
+  const CaseEntry* end = kCaseEntries + kCaseEntryCount;
+  const std::size_t count = ranges.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const CharRange r = ranges[i];
+    const CaseEntry* e = std::lower_bound(
+        begin, end, r.first, [](const CaseEntry& entry, char16_t c) { return entry.c < c; });
+    for (; e != end && e->c <= r.last; ++e) {
+      for (int k = 0; k < e->count; ++k) ranges.push_back({e->others[k], e->others[k]});
+    }
+  }
+  normalize(ranges);
+}
+
+}  // namespace
+
+bool contains(const CharSet& set, char16_t c) {
+  if (c < 0x80) return (set.ascii[c >> 6] >> (c & 63)) & 1;
+  auto it = std::upper_bound(set.ranges.begin(), set.ranges.end(), c,
+                             [](char16_t x, const CharRange& r) { return x < r.first; });
+  return it != set.ranges.begin() && c <= std::prev(it)->last;
+}
+
+void addRange(ClassBuilder& builder, char16_t first, char16_t last) {
+  builder.ranges.push_back({first, last});
+}
+
+void addDigitClass(ClassBuilder& builder, bool negate) {
+  addSet(builder, standardSets().categories[Nd], negate);
+}
+
+void addWordClass(ClassBuilder& builder, bool negate) {
+  addSet(builder, standardSets().word, negate);
+}
+
+void addSpaceClass(ClassBuilder& builder, bool negate) {
+  addSet(builder, standardSets().space, negate);
+}
+
+bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool negate) {
+  for (const NamedCategory& named : kNamedCategories) {
+    if (named.name == name) {
+      addSet(builder, rangesOfMask(named.mask), negate);
+      return true;
+    }
+  }
+  const NamedBlock* block = findNamedBlock(name);
+  if (block == nullptr) return false;
+  addSet(builder, {{block->first, block->last}}, negate);
+  return true;
+}
+
+void addCaseEquivalences(ClassBuilder& builder) {
+  // Each class of a subtraction chain is case-closed on its own; walking the chain here
+  // spares the parser a call per level and is harmless when it makes them anyway.
+  for (ClassBuilder* level = &builder; level != nullptr; level = level->subtraction.get()) {
+    addCaseEquivalencesOfRanges(level->ranges);
+  }
+}
+
+CharSet freeze(const ClassBuilder& builder) {
+  // c is in [base-[sub]] when it is in base and not in sub, where sub is itself a class
+  // with its own negation and subtraction: resolve the chain from its innermost class out.
+  std::vector<const ClassBuilder*> chain;
+  for (const ClassBuilder* level = &builder; level != nullptr; level = level->subtraction.get()) {
+    chain.push_back(level);
+  }
+  std::vector<CharRange> result = baseRanges(*chain.back());
+  for (std::size_t i = chain.size() - 1; i-- > 0;) {
+    result = subtract(baseRanges(*chain[i]), result);
+  }
+  return makeSet(std::move(result));
+}
+
+int caseEquivalents(char16_t c, char16_t out[4]) {
+  out[0] = c;
+  const CaseEntry* end = kCaseEntries + kCaseEntryCount;
+  const CaseEntry* e = std::lower_bound(
+      kCaseEntries, end, c, [](const CaseEntry& entry, char16_t x) { return entry.c < x; });
+  if (e == end || e->c != c) return 1;
+  for (int k = 0; k < e->count; ++k) out[k + 1] = e->others[k];
+  return 1 + e->count;
+}
+
+bool isWordChar(char16_t c) {
+  if (c < 0x80) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+           c == u'_';
+  }
+  return (kWordCategories & bit(generalCategory(c))) != 0;
+}
+
+bool isBoundaryWordChar(char16_t c) {
+  return isWordChar(c) || c == u'\u200C' || c == u'\u200D';
+}
+
+int generalCategory(char16_t c) {
+  return kCategoryBlocks[kCategoryBlockOf[c >> 8] * 256 + (c & 0xFF)];
+}
+
+}  // namespace tolbrisk::regex
