@@ -209,10 +209,14 @@ void addSpaceClass(ClassBuilder& builder, bool negate) {
   addSet(builder, standardSets().space, negate);
 }
 
-bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool negate) {
+bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool negate,
+                        bool ignoreCase) {
+  constexpr std::uint32_t kCasedLetters = bit(Lu) | bit(Ll) | bit(Lt);
   for (const NamedCategory& named : kNamedCategories) {
     if (named.name == name) {
-      addSet(builder, rangesOfMask(named.mask), negate);
+      // A letter of one case matches its other cases, so each cased category takes in all.
+      const bool cased = ignoreCase && (named.mask & ~kCasedLetters) == 0;
+      addSet(builder, rangesOfMask(cased ? kCasedLetters : named.mask), negate);
       return true;
     }
   }
