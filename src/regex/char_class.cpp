@@ -79,44 +79,44 @@ CharSet makeSet(std::vector<CharRange> ranges) {
   return set;
 }
 
-// The code units whose category is in the mask, as ranges.
-std::vector<CharRange> rangesOfCategories(std::uint32_t mask) {
-  std::vector<CharRange> ranges;
-  for (int c = 0; c <= kLastChar; ++c) {
-    if ((mask & bit(generalCategory(static_cast<char16_t>(c)))) == 0) continue;
-    if (!ranges.empty() && ranges.back().last + 1 == c) {
-      ranges.back().last = static_cast<char16_t>(c);
-    } else {
-      ranges.push_back({static_cast<char16_t>(c), static_cast<char16_t>(c)});
-    }
-  }
-  return ranges;
-}
-
-// char.IsWhiteSpace: the separators and the C0/C1 controls that act as white space.
-std::vector<CharRange> spaceRanges() {
-  std::vector<CharRange> ranges = rangesOfCategories(bit(Zs) | bit(Zl) | bit(Zp));
-  ranges.push_back({0x09, 0x0D});
-  ranges.push_back({0x85, 0x85});
-  normalize(ranges);
-  return ranges;
-}
-
-// The sets behind \d \w \s and every category and block, each computed once on first use.
+// The sets behind \d \w \s and every category, computed once on first use.
 struct StandardSets {
   std::array<std::vector<CharRange>, kCategoryCount> categories;
   std::vector<CharRange> word;
   std::vector<CharRange> space;
 };
 
+std::vector<CharRange> unionOfCategories(const StandardSets& sets, std::uint32_t mask) {
+  std::vector<CharRange> ranges;
+  for (int cat = 0; cat < kCategoryCount; ++cat) {
+    if ((mask & bit(cat)) == 0) continue;
+    ranges.insert(ranges.end(), sets.categories[cat].begin(), sets.categories[cat].end());
+  }
+  normalize(ranges);
+  return ranges;
+}
+
+StandardSets computeStandardSets() {
+  StandardSets s;
+  for (int c = 0; c <= kLastChar; ++c) {
+    std::vector<CharRange>& own = s.categories[generalCategory(static_cast<char16_t>(c))];
+    if (!own.empty() && own.back().last + 1 == c) {
+      own.back().last = static_cast<char16_t>(c);
+    } else {
+      own.push_back({static_cast<char16_t>(c), static_cast<char16_t>(c)});
+    }
+  }
+  s.word = unionOfCategories(s, kWordCategories);
+  // char.IsWhiteSpace: the separators and the C0/C1 controls that act as white space.
+  s.space = unionOfCategories(s, bit(Zs) | bit(Zl) | bit(Zp));
+  s.space.push_back({0x09, 0x0D});
+  s.space.push_back({0x85, 0x85});
+  normalize(s.space);
+  return s;
+}
+
 const StandardSets& standardSets() {
-  static const StandardSets sets = [] {
-    StandardSets s;
-    for (int cat = 0; cat < kCategoryCount; ++cat) s.categories[cat] = rangesOfCategories(bit(cat));
-    s.word = rangesOfCategories(kWordCategories);
-    s.space = spaceRanges();
-    return s;
-  }();
+  static const StandardSets sets = computeStandardSets();
   return sets;
 }
 
@@ -145,18 +145,6 @@ constexpr NamedCategory kNamedCategories[] = {
     {u"P", bit(Pc) | bit(Pd) | bit(Ps) | bit(Pe) | bit(Pi) | bit(Pf) | bit(Po)},
     {u"S", bit(Sm) | bit(Sc) | bit(Sk) | bit(So)},
 };
-
-// The ranges of a union of categories, from the precomputed single-category sets.
-std::vector<CharRange> rangesOfMask(std::uint32_t mask) {
-  std::vector<CharRange> ranges;
-  for (int cat = 0; cat < kCategoryCount; ++cat) {
-    if ((mask & bit(cat)) == 0) continue;
-    const std::vector<CharRange>& own = standardSets().categories[cat];
-    ranges.insert(ranges.end(), own.begin(), own.end());
-  }
-  normalize(ranges);
-  return ranges;
-}
 
 // The set a single class stands for before its subtraction: its ranges and categories,
 // complemented when the class is negated.
@@ -216,13 +204,18 @@ bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool ne
     if (named.name == name) {
       // A letter of one case matches its other cases, so each cased category takes in all.
       const bool cased = ignoreCase && (named.mask & ~kCasedLetters) == 0;
-      addSet(builder, rangesOfMask(cased ? kCasedLetters : named.mask), negate);
+      addSet(builder, unionOfCategories(standardSets(), cased ? kCasedLetters : named.mask),
+             negate);
       return true;
     }
   }
   const NamedBlock* block = findNamedBlock(name);
   if (block == nullptr) return false;
-  addSet(builder, {{block->first, block->last}}, negate);
+  if (!negate) {
+    addRange(builder, block->first, block->last);
+  } else {
+    for (const CharRange& r : complement({{block->first, block->last}})) addRange(builder, r.first, r.last);
+  }
   return true;
 }
 

@@ -42,12 +42,14 @@ void addSpaceClass(ClassBuilder& builder, bool negate);
 
 // \p{name} / \P{name}: a general category (Lu, L, Nd, ...) or one of the dialect's named
 // blocks (IsGreek, IsBasicLatin, ...). False when the name is not one the dialect knows.
-// Under IgnoreCase, Lu, Ll and Lt each stand for all three cased-letter categories.
+// A block goes into the ranges (its complement when negated), a category into the
+// categories. Under IgnoreCase, Lu, Ll and Lt each stand for all three cased-letter categories.
 bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool negate,
                         bool ignoreCase = false);
 
 // Adds, for every code unit in the builder's ranges, all its case equivalents (what
-// IgnoreCase does to a class); categories are left as they are, as in .NET.
+// IgnoreCase does to a class); categories are left as they are, as in .NET, while named
+// blocks count as ranges. Applies to the subtraction chain too (the step is idempotent).
 void addCaseEquivalences(ClassBuilder& builder);
 
 // Resolves negation and subtraction into one flat set.
