@@ -29,9 +29,9 @@ def load_compare(cases_path):
     return module
 
 
-def run_probe(probe, cases_path, results_path):
+def run_probe(command, cases_path, results_path):
     with open(cases_path, "rb") as cases, open(results_path, "wb") as out:
-        rc = subprocess.run([probe], stdin=cases, stdout=out, timeout=1200).returncode
+        rc = subprocess.run(command, stdin=cases, stdout=out, timeout=1200).returncode
     if rc != 0:
         sys.exit(f"FAIL: regex_probe exited with {rc} (crashed?); answers so far in {results_path}")
 
@@ -89,6 +89,8 @@ def show(cases, ids, why, limit=25):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--probe", required=True)
+    ap.add_argument("--runner", action="append", default=[],
+                    help="a word of the command that starts the probe, e.g. wine (repeatable)")
     ap.add_argument("--cases", required=True)
     ap.add_argument("--known", required=True)
     ap.add_argument("--work", required=True, help="folder for the answers and the report")
@@ -98,7 +100,7 @@ def main():
 
     os.makedirs(args.work, exist_ok=True)
     results_path = os.path.join(args.work, "conformance-answers.jsonl")
-    run_probe(args.probe, args.cases, results_path)
+    run_probe(args.runner + [args.probe], args.cases, results_path)
 
     compare = load_compare(args.cases)
     cases = {}

@@ -167,9 +167,9 @@ def dumps(obj):
     return json.dumps(obj, ensure_ascii=True, separators=(",", ":"))
 
 
-def run_probe(probe, cases_path, out_path):
+def run_probe(command, cases_path, out_path):
     with open(cases_path, "rb") as inp, open(out_path, "wb") as out:
-        rc = subprocess.run([probe], stdin=inp, stdout=out, timeout=600).returncode
+        rc = subprocess.run(command, stdin=inp, stdout=out, timeout=600).returncode
     if rc != 0:
         sys.exit(f"FAIL: regex_probe exited with {rc}")
 
@@ -289,6 +289,8 @@ def brief(value, limit=160):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--probe", required=True)
+    ap.add_argument("--runner", action="append", default=[],
+                    help="a word of the command that starts the probe, e.g. wine (repeatable)")
     ap.add_argument("--work", required=True)
     ap.add_argument("--cases", type=int, default=400)
     ap.add_argument("--seed", type=int, default=20230714)
@@ -308,7 +310,7 @@ def main():
             f.write(dumps(c) + "\n")
     ours_path = os.path.join(args.work, "differential-ours.jsonl")
     mono_path = os.path.join(args.work, "differential-mono.jsonl")
-    run_probe(args.probe, cases_path, ours_path)
+    run_probe(args.runner + [args.probe], cases_path, ours_path)
     run_oracle(args.work, cases_path, mono_path)
     ours_by_id = {a.get("id"): a for a in read_lines(ours_path)}
     mono_by_id = {a.get("id"): a for a in read_lines(mono_path)}
