@@ -44,7 +44,8 @@ std::vector<CharRange> complement(const std::vector<CharRange>& ranges) {
   std::vector<CharRange> result;
   int next = 0;
   for (const CharRange& r : ranges) {
-    if (r.first > next) result.push_back({static_cast<char16_t>(next), static_cast<char16_t>(r.first - 1)});
+    if (r.first > next)
+      result.push_back({static_cast<char16_t>(next), static_cast<char16_t>(r.first - 1)});
     next = r.last + 1;
   }
   if (next <= kLastChar) result.push_back({static_cast<char16_t>(next), kLastChar});
@@ -59,7 +60,8 @@ std::vector<CharRange> subtract(const std::vector<CharRange>& a, const std::vect
     int first = r.first;
     while (j < b.size() && b[j].last < first) ++j;
     for (std::size_t k = j; k < b.size() && b[k].first <= r.last; ++k) {
-      if (b[k].first > first) result.push_back({static_cast<char16_t>(first), static_cast<char16_t>(b[k].first - 1)});
+      if (b[k].first > first)
+        result.push_back({static_cast<char16_t>(first), static_cast<char16_t>(b[k].first - 1)});
       first = b[k].last + 1;
     }
     if (first <= r.last) result.push_back({static_cast<char16_t>(first), r.last});
@@ -120,7 +122,7 @@ const StandardSets& standardSets() {
   return sets;
 }
 
-void addSet(ClassBuilder& builder, const std::vector<CharRange>& ranges, bool negate) {
+void addCategorySet(ClassBuilder& builder, const std::vector<CharRange>& ranges, bool negate) {
   builder.categories.push_back(makeSet(negate ? complement(ranges) : ranges));
 }
 
@@ -157,15 +159,32 @@ std::vector<CharRange> baseRanges(const ClassBuilder& builder) {
   return builder.negated ? complement(ranges) : ranges;
 }
 
+// The deleter of every subtraction made by addSubtraction: it takes the rest of the chain
+// apart before each level goes, so no destructor ever recurses down the chain.
+void deleteSubtractionChain(ClassBuilder* level) {
+  std::shared_ptr<ClassBuilder> next = std::move(level->subtraction);
+  delete level;
+  while (next && next.use_count() == 1) {
+    std::shared_ptr<ClassBuilder> after = std::move(next->subtraction);
+    next = std::move(after);
+  }
+}
+
+const CaseEntry* caseEntriesEnd() { return kCaseEntries + kCaseEntryCount; }
+
+// The first code unit at or after c that has case equivalents.
+const CaseEntry* findCaseEntry(char16_t c) {
+  return std::lower_bound(kCaseEntries, caseEntriesEnd(), c,
+                          [](const CaseEntry& entry, char16_t x) { return entry.c < x; });
+}
+
+// Walks only the table entries inside each range, so [\u0000-\uFFFF] costs what the
+// table holds and not 65,536 look-ups.
 void addCaseEquivalencesOfRanges(std::vector<CharRange>& ranges) {
-  const CaseEntry* begin = kCaseEntries;
-  const CaseEntry* end = kCaseEntries + kCaseEntryCount;
   const std::size_t count = ranges.size();
   for (std::size_t i = 0; i < count; ++i) {
     const CharRange r = ranges[i];
-    const CaseEntry* e = std::lower_bound(
-        begin, end, r.first, [](const CaseEntry& entry, char16_t c) { return entry.c < c; });
-    for (; e != end && e->c <= r.last; ++e) {
+    for (const CaseEntry* e = findCaseEntry(r.first); e != caseEntriesEnd() && e->c <= r.last; ++e) {
       for (int k = 0; k < e->count; ++k) ranges.push_back({e->others[k], e->others[k]});
     }
   }
@@ -185,16 +204,21 @@ void addRange(ClassBuilder& builder, char16_t first, char16_t last) {
   builder.ranges.push_back({first, last});
 }
 
+ClassBuilder& addSubtraction(ClassBuilder& builder) {
+  builder.subtraction.reset(new ClassBuilder, deleteSubtractionChain);
+  return *builder.subtraction;
+}
+
 void addDigitClass(ClassBuilder& builder, bool negate) {
-  addSet(builder, standardSets().categories[Nd], negate);
+  addCategorySet(builder, standardSets().categories[Nd], negate);
 }
 
 void addWordClass(ClassBuilder& builder, bool negate) {
-  addSet(builder, standardSets().word, negate);
+  addCategorySet(builder, standardSets().word, negate);
 }
 
 void addSpaceClass(ClassBuilder& builder, bool negate) {
-  addSet(builder, standardSets().space, negate);
+  addCategorySet(builder, standardSets().space, negate);
 }
 
 bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool negate,
@@ -204,8 +228,8 @@ bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool ne
     if (named.name == name) {
       // A letter of one case matches its other cases, so each cased category takes in all.
       const bool cased = ignoreCase && (named.mask & ~kCasedLetters) == 0;
-      addSet(builder, unionOfCategories(standardSets(), cased ? kCasedLetters : named.mask),
-             negate);
+      addCategorySet(builder, unionOfCategories(standardSets(), cased ? kCasedLetters : named.mask),
+                     negate);
       return true;
     }
   }
@@ -214,7 +238,8 @@ bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool ne
   if (!negate) {
     addRange(builder, block->first, block->last);
   } else {
-    for (const CharRange& r : complement({{block->first, block->last}})) addRange(builder, r.first, r.last);
+    for (const CharRange& r : complement({{block->first, block->last}}))
+      addRange(builder, r.first, r.last);
   }
   return true;
 }
@@ -243,10 +268,8 @@ CharSet freeze(const ClassBuilder& builder) {
 
 int caseEquivalents(char16_t c, char16_t out[4]) {
   out[0] = c;
-  const CaseEntry* end = kCaseEntries + kCaseEntryCount;
-  const CaseEntry* e = std::lower_bound(
-      kCaseEntries, end, c, [](const CaseEntry& entry, char16_t x) { return entry.c < x; });
-  if (e == end || e->c != c) return 1;
+  const CaseEntry* e = findCaseEntry(c);
+  if (e == caseEntriesEnd() || e->c != c) return 1;
   for (int k = 0; k < e->count; ++k) out[k + 1] = e->others[k];
   return 1 + e->count;
 }
@@ -259,9 +282,7 @@ bool isWordChar(char16_t c) {
   return (kWordCategories & bit(generalCategory(c))) != 0;
 }
 
-bool isBoundaryWordChar(char16_t c) {
-  return isWordChar(c) || c == u'\u200C' || c == u'\u200D';
-}
+bool isBoundaryWordChar(char16_t c) { return isWordChar(c) || c == u'\u200C' || c == u'\u200D'; }
 
 int generalCategory(char16_t c) {
   return kCategoryBlocks[kCategoryBlockOf[c >> 8] * 256 + (c & 0xFF)];

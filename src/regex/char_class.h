@@ -27,13 +27,17 @@ bool contains(const CharSet& set, char16_t c);
 
 // A class under construction, in the order .NET builds one.
 struct ClassBuilder {
-  std::vector<CharRange> ranges;      // as added, any order, may overlap
-  std::vector<CharSet> categories;    // \p{..}, \P{..}, \d, \w, \s ... resolved to sets
-  bool negated = false;               // [^...]
+  std::vector<CharRange> ranges;              // as added, any order, may overlap
+  std::vector<CharSet> categories;            // \p{..}, \P{..}, \d, \w, \s ... resolved to sets
+  bool negated = false;                       // [^...]
   std::shared_ptr<ClassBuilder> subtraction;  // [...-[...]]
 };
 
 void addRange(ClassBuilder& builder, char16_t first, char16_t last);
+
+// Starts the class subtracted from builder ([...-[...]]) and returns it. Made this way, a
+// chain of nested subtractions is destroyed level by level rather than recursively.
+ClassBuilder& addSubtraction(ClassBuilder& builder);
 
 // \d \D \w \W \s \S, as .NET defines them (Unicode: \d is Nd, \w is L, Mn, Nd, Pc, ...).
 void addDigitClass(ClassBuilder& builder, bool negate);
