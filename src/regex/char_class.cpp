@@ -178,19 +178,6 @@ const CaseEntry* findCaseEntry(char16_t c) {
                           [](const CaseEntry& entry, char16_t x) { return entry.c < x; });
 }
 
-// Walks only the table entries inside each range, so [\u0000-\uFFFF] costs what the
-// table holds and not 65,536 look-ups.
-void addCaseEquivalencesOfRanges(std::vector<CharRange>& ranges) {
-  const std::size_t count = ranges.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const CharRange r = ranges[i];
-    for (const CaseEntry* e = findCaseEntry(r.first); e != caseEntriesEnd() && e->c <= r.last; ++e) {
-      for (int k = 0; k < e->count; ++k) ranges.push_back({e->others[k], e->others[k]});
-    }
-  }
-  normalize(ranges);
-}
-
 }  // namespace
 
 bool contains(const CharSet& set, char16_t c) {
@@ -204,8 +191,8 @@ void addRange(ClassBuilder& builder, char16_t first, char16_t last) {
   builder.ranges.push_back({first, last});
 }
 
-ClassBuilder& addSubtraction(ClassBuilder& builder) {
-  builder.subtraction.reset(new ClassBuilder, deleteSubtractionChain);
+ClassBuilder& addSubtraction(ClassBuilder& builder, ClassBuilder subtracted) {
+  builder.subtraction.reset(new ClassBuilder(std::move(subtracted)), deleteSubtractionChain);
   return *builder.subtraction;
 }
 
@@ -244,12 +231,18 @@ bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool ne
   return true;
 }
 
+// Walks only the table entries inside each range, so [\u0000-\uFFFF] costs what the
+// table holds and not 65,536 look-ups.
 void addCaseEquivalences(ClassBuilder& builder) {
-  // Each class of a subtraction chain is case-closed on its own; walking the chain here
-  // spares the parser a call per level and is harmless when it makes them anyway.
-  for (ClassBuilder* level = &builder; level != nullptr; level = level->subtraction.get()) {
-    addCaseEquivalencesOfRanges(level->ranges);
+  std::vector<CharRange>& ranges = builder.ranges;
+  const std::size_t count = ranges.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const CharRange r = ranges[i];
+    for (const CaseEntry* e = findCaseEntry(r.first); e != caseEntriesEnd() && e->c <= r.last; ++e) {
+      for (int k = 0; k < e->count; ++k) ranges.push_back({e->others[k], e->others[k]});
+    }
   }
+  normalize(ranges);
 }
 
 CharSet freeze(const ClassBuilder& builder) {

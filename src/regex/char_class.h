@@ -35,9 +35,10 @@ struct ClassBuilder {
 
 void addRange(ClassBuilder& builder, char16_t first, char16_t last);
 
-// Starts the class subtracted from builder ([...-[...]]) and returns it. Made this way, a
-// chain of nested subtractions is destroyed level by level rather than recursively.
-ClassBuilder& addSubtraction(ClassBuilder& builder);
+// Makes `subtracted` (empty by default) the class subtracted from builder ([...-[...]]) and
+// returns it. Made this way, rather than with make_shared, a chain of nested subtractions is
+// destroyed level by level instead of recursively.
+ClassBuilder& addSubtraction(ClassBuilder& builder, ClassBuilder subtracted = {});
 
 // \d \D \w \W \s \S, as .NET defines them (Unicode: \d is Nd, \w is L, Mn, Nd, Pc, ...).
 void addDigitClass(ClassBuilder& builder, bool negate);
@@ -53,7 +54,7 @@ bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool ne
 
 // Adds, for every code unit in the builder's ranges, all its case equivalents (what
 // IgnoreCase does to a class); categories are left as they are, as in .NET, while named
-// blocks count as ranges. Applies to the subtraction chain too (the step is idempotent).
+// blocks count as ranges. The subtraction is a class of its own and gets its own call.
 void addCaseEquivalences(ClassBuilder& builder);
 
 // Resolves negation and subtraction into one flat set.

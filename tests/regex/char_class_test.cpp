@@ -337,8 +337,8 @@ TEST(Subtraction, NestedNegatedAndCaseInsensitive) {
         addRange(*level, c.levels[i].ranges[k], c.levels[i].ranges[k + 1]);
       }
       level->negated = c.levels[i].negated;
+      if (c.ignoreCase) addCaseEquivalences(*level);
     }
-    if (c.ignoreCase) addCaseEquivalences(top);
     const CharSet set = freeze(top);
     std::u16string ascii;
     for (char16_t ch = 0; ch < 0x80; ++ch) {
@@ -350,6 +350,7 @@ TEST(Subtraction, NestedNegatedAndCaseInsensitive) {
 
 TEST(Subtraction, DeepChainFreezesAndIsDestroyedWithoutRecursion) {
   // [a-z-[a-z-[a-z-...]]]: the innermost class survives, the next takes it away, and so on.
+  // Built from the top down, and from the innermost class up as a parser closing brackets does.
   constexpr int kDepth = 200001;
   ClassBuilder top;
   ClassBuilder* level = &top;
@@ -358,6 +359,16 @@ TEST(Subtraction, DeepChainFreezesAndIsDestroyedWithoutRecursion) {
     addRange(*level, u'a', u'z');
   }
   EXPECT_EQ(members(freeze(top)), u"abcdefghijklmnopqrstuvwxyz");
+
+  ClassBuilder inner;
+  addRange(inner, u'a', u'z');
+  for (int i = 1; i < kDepth - 1; ++i) {
+    ClassBuilder outer;
+    addRange(outer, u'a', u'z');
+    addSubtraction(outer, std::move(inner));
+    inner = std::move(outer);
+  }
+  EXPECT_TRUE(freeze(inner).ranges.empty());
 }
 
 TEST(CharSetMembership, EdgesOfTheAsciiBitmapAndOfTheCodeUnitRange) {
