@@ -17,8 +17,9 @@ import collections
 import importlib.util
 import json
 import os
-import subprocess
 import sys
+
+from conformance_probe import run_probe
 
 
 def load_compare(cases_path):
@@ -29,17 +30,12 @@ def load_compare(cases_path):
     return module
 
 
-def run_probe(command, cases_path, results_path):
-    with open(cases_path, "rb") as cases, open(results_path, "wb") as out:
-        rc = subprocess.run(command, stdin=cases, stdout=out, timeout=1200).returncode
-    if rc != 0:
-        sys.exit(f"FAIL: regex_probe exited with {rc} (crashed?); answers so far in {results_path}")
-
-
 def judge(compare, case, answer):
     """(agrees, reason) for one case under compare.py's rules."""
     if answer is None:
         return False, "no answer from the probe"
+    if answer.get("error", "").startswith("probe crashed"):
+        return False, "engine crashes"
     try:
         verdict, detail = compare.check(case, answer)
     except (KeyError, IndexError, TypeError) as e:
@@ -99,20 +95,14 @@ def main():
     args = ap.parse_args()
 
     os.makedirs(args.work, exist_ok=True)
-    results_path = os.path.join(args.work, "conformance-answers.jsonl")
-    run_probe(args.runner + [args.probe], args.cases, results_path)
-
+    lines = [line for line in open(args.cases, encoding="ascii") if line.strip()]
+    answer_list, crashed = run_probe(args.runner + [args.probe], lines)
+    with open(os.path.join(args.work, "conformance-answers.jsonl"), "w", encoding="ascii") as f:
+        for a in answer_list:
+            f.write(json.dumps(a, ensure_ascii=True) + "\n")
+    answers = {a.get("id"): a for a in answer_list}
+    cases = {c["id"]: c for c in map(json.loads, lines)}
     compare = load_compare(args.cases)
-    cases = {}
-    for line in open(args.cases, encoding="utf-8"):
-        if line.strip():
-            c = json.loads(line)
-            cases[c["id"]] = c
-    answers = {}
-    for line in open(results_path, encoding="utf-8"):
-        if line.strip():
-            a = json.loads(line)
-            answers[a.get("id")] = a
 
     disagree = {}
     for case_id, case in cases.items():
@@ -121,6 +111,8 @@ def main():
             disagree[case_id] = reason
     agree = len(cases) - len(disagree)
     print(f"agree {agree} / {len(cases)}")
+    if crashed:
+        print(f"the engine crashed on {len(crashed)} cases: {' '.join(map(str, crashed[:20]))}")
     for reason, n in collections.Counter(disagree.values()).most_common():
         print(f"{n:6d}  {reason}")
     with open(os.path.join(args.work, "conformance-disagreements.json"), "w", encoding="utf-8") as f:

@@ -9,7 +9,8 @@ alternation, anchors, lookarounds, backreferences, conditionals, balancing group
 options), inputs and replacements from pieces of file names, all from a fixed seed, so a run
 is repeatable. Both engines answer the same JSON lines; the answers are compared on error vs
 no error, error kind, the Replace output, Match.Result, the group tables and the whole match
-chain with every group and capture.
+chain with every group and capture. Some cases search from a start position, inside a range
+(Match(input, beginning, length)) or replace a limited count.
 
 Mono follows the older .NET Framework in a few documented places; a difference that one of
 the EXPLAINED rules covers is counted but does not fail. Cases where either engine timed out
@@ -25,6 +26,8 @@ import re
 import shutil
 import subprocess
 import sys
+
+from conformance_probe import run_probe
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -157,6 +160,15 @@ def gen_cases(seed, count):
                 "options": rnd.choice(OPTION_SETS), "timeout_ms": 1000}
         if rnd.random() < 0.7:
             case["replacement"] = "".join(rnd.choice(REPL_PIECES) for _ in range(rnd.randint(1, 3)))
+            if rnd.random() < 0.15:
+                case["count"] = rnd.randint(0, 3)
+        size = len(case["input"])
+        call = rnd.random()
+        if call < 0.1:
+            case["startat"] = rnd.randint(0, size)
+        elif call < 0.2 and "replacement" not in case:
+            case["beginning"] = rnd.randint(0, size)
+            case["length"] = rnd.randint(0, size - case["beginning"])
         cases.append(case)
     return cases
 
@@ -165,13 +177,6 @@ def gen_cases(seed, count):
 
 def dumps(obj):
     return json.dumps(obj, ensure_ascii=True, separators=(",", ":"))
-
-
-def run_probe(command, cases_path, out_path):
-    with open(cases_path, "rb") as inp, open(out_path, "wb") as out:
-        rc = subprocess.run(command, stdin=inp, stdout=out, timeout=600).returncode
-    if rc != 0:
-        sys.exit(f"FAIL: regex_probe exited with {rc}")
 
 
 def build_oracle(work):
@@ -262,11 +267,179 @@ def about_errors(diffs):
     return all(aspect in ERROR_ASPECTS for aspect, _, _ in diffs)
 
 
+def skip_to_close(pattern, i):
+    """Index of the ')' closing the group whose body starts at i, and the top-level '|' seen."""
+    depth, bars, in_class = 0, 0, False
+    while i < len(pattern):
+        ch = pattern[i]
+        if ch == "\\":
+            i += 2
+            continue
+        if in_class:
+            in_class = ch != "]"
+        elif ch == "[":
+            in_class = True
+            if pattern[i + 1:i + 2] == "]":
+                i += 1
+        elif ch == "(":
+            depth += 1
+        elif ch == ")":
+            if depth == 0:
+                return i, bars
+            depth -= 1
+        elif ch == "|" and depth == 0:
+            bars += 1
+        i += 1
+    return len(pattern), bars
+
+
+def expression_conditional_without_no(pattern):
+    """Whether a (?(expression)yes) conditional, one that tests no group, lacks its no branch."""
+    for m in re.finditer(r"(?<!\\)\(\?\(", pattern):
+        start = m.end()
+        if pattern[start:start + 1] == "?":
+            condition_end, _ = skip_to_close(pattern, start)
+            tests_group = False
+        else:
+            # Mono resolves the test while parsing: a group defined further on is no group yet.
+            before = pattern[:m.start()]
+            condition_end = pattern.find(")", start)
+            condition = pattern[start:condition_end]
+            names = set(re.findall(r"\(\?[<'](\w+)[>'-]", before))
+            unnamed = len(re.findall(r"(?<!\\)\((?!\?)", before))
+            tests_group = (condition.isdigit() and int(condition) <= unnamed) or condition in names
+        _, bars = skip_to_close(pattern, condition_end + 1)
+        if not tests_group and bars == 0:
+            return True
+    return False
+
+
+QUANTIFIER_RX = re.compile(r"[*+?]|\{(\d+)(,\d*)?\}")
+
+
+def lazy_loop_over_empty(pattern):
+    """Whether a lazy quantifier applies to something that can match empty (an anchor, a
+    lookaround, a group with an empty way through), by a small parse of the pattern."""
+    found = [False]
+    i = [0]
+
+    def peek(k=0):
+        return pattern[i[0] + k:i[0] + k + 1]
+
+    def skip_class():
+        i[0] += 1
+        if peek() == "^":
+            i[0] += 1
+        if peek() == "]":
+            i[0] += 1
+        while i[0] < len(pattern) and peek() != "]":
+            if peek() == "\\":
+                i[0] += 1
+            elif peek() == "[":
+                skip_class()
+                continue
+            i[0] += 1
+        i[0] += 1
+
+    def atom():
+        """Consumes one atom; whether it can match empty."""
+        ch = peek()
+        if ch == "\\":
+            nxt = peek(1)
+            i[0] += 2
+            if nxt in ("p", "P"):
+                i[0] = pattern.find("}", i[0]) + 1 or len(pattern)
+            elif nxt == "k":
+                i[0] = max(pattern.find(">", i[0]), pattern.find("'", i[0] + 1)) + 1
+                return True
+            elif nxt.isdigit():
+                while peek().isdigit():
+                    i[0] += 1
+                return True
+            elif nxt == "x":
+                i[0] += 2
+            elif nxt == "u":
+                i[0] += 4
+            elif nxt == "c":
+                i[0] += 1
+            return nxt in "bBAzZG"
+        if ch == "[":
+            skip_class()
+            return False
+        if ch in "^$":
+            i[0] += 1
+            return True
+        if ch == "(":
+            return group()
+        i[0] += 1
+        return False
+
+    def group():
+        i[0] += 1
+        rest = pattern[i[0]:]
+        if not rest.startswith("?"):
+            return alternation_then_close()
+        if rest.startswith("?#"):
+            i[0] = pattern.find(")", i[0]) + 1 or len(pattern)
+            return True
+        if rest.startswith(("?=", "?!", "?<=", "?<!")):
+            i[0] += 3 if rest[1] == "<" else 2
+            alternation_then_close()
+            return True
+        if rest.startswith("?("):
+            i[0] += 1
+            if rest.startswith("?(?"):
+                group()
+            else:
+                i[0] = pattern.find(")", i[0]) + 1 or len(pattern)
+            return alternation_then_close(conditional=True)
+        options = re.match(r"\?[imnsx-]*\)", rest)
+        if options:
+            i[0] += options.end()
+            return True
+        head = re.match(r"\?(?:[imnsx-]*:|>|<[^>]*>|'[^']*')", rest)
+        i[0] += head.end() if head else 1
+        return alternation_then_close()
+
+    def alternation_then_close(conditional=False):
+        branches = [sequence()]
+        while peek() == "|":
+            i[0] += 1
+            branches.append(sequence())
+        if peek() == ")":
+            i[0] += 1
+        return any(branches) or (conditional and len(branches) == 1)
+
+    def sequence():
+        empty = True
+        while i[0] < len(pattern) and peek() not in "|)":
+            may_be_empty = atom()
+            m = QUANTIFIER_RX.match(pattern, i[0])
+            if m:
+                i[0] = m.end()
+                lazy = peek() == "?"
+                if lazy:
+                    i[0] += 1
+                    found[0] = found[0] or may_be_empty
+                if m.group(0) in ("*", "?") or m.group(1) == "0":
+                    may_be_empty = True
+            empty = empty and may_be_empty
+        return empty
+
+    while i[0] < len(pattern):
+        alternation_then_close()
+    return found[0]
+
+
 # Mono's known departures from modern .NET, each a rule over (case, diffs, ours, mono).
 EXPLAINED = [
     ("Mono: case-insensitivity outside ASCII (culture lower-casing, not .NET's equivalence table)",
      lambda c, d, o, m: about_matching(d) and ignores_case(c)
      and any(ord(ch) > 127 for ch in c["pattern"] + c["input"])),
+    ("Mono: (?(expression)yes) without a no branch fails where .NET matches empty ((?(\\w+)\\w+) on abcd)",
+     lambda c, d, o, m: about_matching(d) and expression_conditional_without_no(c["pattern"])),
+    ("Mono: a lazy loop over something that can match empty stops differently (@(a*)+? on @)",
+     lambda c, d, o, m: about_matching(d) and lazy_loop_over_empty(c["pattern"])),
     ("Mono: internal exception (an old .NET Framework bug)",
      lambda c, d, o, m: not m.get("ok") and not m.get("error", "").startswith("System.ArgumentException")),
     ("Mono: '-\\-' class ranges (modern .NET rejects the reversed range)",
@@ -310,7 +483,11 @@ def main():
             f.write(dumps(c) + "\n")
     ours_path = os.path.join(args.work, "differential-ours.jsonl")
     mono_path = os.path.join(args.work, "differential-mono.jsonl")
-    run_probe(args.runner + [args.probe], cases_path, ours_path)
+    with open(cases_path, encoding="ascii") as f:
+        ours_answers, _ = run_probe(args.runner + [args.probe], f.readlines(), timeout=600)
+    with open(ours_path, "w", encoding="ascii") as f:
+        for a in ours_answers:
+            f.write(dumps(a) + "\n")
     run_oracle(args.work, cases_path, mono_path)
     ours_by_id = {a.get("id"): a for a in read_lines(ours_path)}
     mono_by_id = {a.get("id"): a for a in read_lines(mono_path)}
