@@ -9,3 +9,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# The built programs run here under Wine: CTest and GoogleTest's discovery start them through it.
+find_program(TOLBRISK_WINE wine)
+if(TOLBRISK_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TOLBRISK_WINE})
+endif()

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Cross-builds Tolbrisk for Windows with mingw-w64 and runs its tests under Wine: the unit tests
+# and the end-to-end suite of tests/windows, in a fresh Wine prefix that is removed afterwards.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc)}
+
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+
+source scripts/wine-env.sh
+ctest --preset windows -j "$jobs"

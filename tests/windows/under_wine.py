@@ -1,0 +1,155 @@
+"""What the end-to-end cases share: tolbrisk.exe started under Wine as a user would start it,
+in a temporary folder of its own, and what it left behind read back: its standard output as
+bytes, the console screen through tmux, and the registry through `wine reg export`."""
+import itertools
+import os
+import re
+import shlex
+import subprocess
+import tempfile
+import time
+import unittest
+from dataclasses import dataclass
+from pathlib import Path
+
+EXE = Path(os.environ.get("TOLBRISK_EXE", "tolbrisk.exe"))
+
+# Parts of the program that have not reached this branch yet. Their cases are skipped with this
+# reason until the part lands; then its line goes. TOLBRISK_RUN_PENDING=1 runs them all the same,
+# to see how far a branch has come.
+NOT_LANDED = {} if os.environ.get("TOLBRISK_RUN_PENDING") == "1" else {
+    "regex": "the regular-expression engine, which the -r options need, has not landed yet",
+    "renaming": "the renaming pass has not landed yet",
+    "menu": "the menu registration has not landed yet",
+}
+
+
+def needs(part):
+    return unittest.skipIf(part in NOT_LANDED, NOT_LANDED.get(part, ""))
+
+
+def windows_path(path):
+    """The name Wine's drive Z: (the Linux root) gives a Linux path."""
+    return "Z:" + str(Path(path).absolute()).replace("/", "\\")
+
+
+@dataclass
+class Run:
+    exit_code: int
+    output: bytes
+
+    @property
+    def lines(self):
+        """Standard output as lines; a line end other than CRLF stays inside its line."""
+        lines = self.output.decode("utf-8").split("\r\n")
+        if lines[-1] == "":
+            lines.pop()
+        return lines
+
+
+def run(*args, stdin=b"", cwd=None, timeout=30):
+    """Starts tolbrisk.exe with these arguments, its standard input and output redirected.
+    Wine builds the command line from them, quoting where needed."""
+    return _finish(subprocess.run(["wine", str(EXE), *args], input=stdin, capture_output=True,
+                                  cwd=cwd, timeout=timeout))
+
+
+def run_command_line(command_line, folder, stdin=b"", timeout=30):
+    """Starts tolbrisk.exe with a command line typed exactly as in a Windows console, so that
+    the program's own splitting removes the quotes. The line must be ASCII: Wine's cmd reads
+    batch files in code page 437."""
+    script = Path(folder) / "start.cmd"
+    script.write_bytes(f'@"{windows_path(EXE)}" {command_line}\r\n'.encode("ascii"))
+    return _finish(subprocess.run(["wine", "cmd", "/c", windows_path(script)], input=stdin,
+                                  capture_output=True, cwd=folder, timeout=timeout))
+
+
+def _finish(done):
+    return Run(done.returncode, done.stdout)
+
+
+class TempFolderCase(unittest.TestCase):
+    """A case with a fresh temporary folder, self.folder, removed afterwards."""
+
+    def setUp(self):
+        temp = tempfile.TemporaryDirectory(prefix="tolbrisk-e2e-")
+        self.addCleanup(temp.cleanup)
+        self.folder = Path(temp.name)
+
+
+_sockets = itertools.count()
+
+
+class Console:
+    """tolbrisk.exe on a console of its own: a tmux session on a private socket, so that the
+    program writes to a console and reads key presses as console input records."""
+
+    def __init__(self, *args, cwd):
+        self.socket = f"tolbrisk-e2e-{os.getpid()}-{next(_sockets)}"
+        program = shlex.join(["wine", str(EXE), *args])
+        # The marker line shows that the program has ended, and with which exit code.
+        self._tmux("new-session", "-d", "-x", "160", "-y", "50", "-c", str(cwd),
+                   f'{program}; echo "[exit $?]"; sleep 600')
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self._tmux("kill-server", check=False)
+
+    def _tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, *args], check=check,
+                              capture_output=True, text=True,
+                              env={**os.environ, "LC_ALL": "C.UTF-8"})
+
+    def screen(self):
+        """The console's lines as shown, trailing blanks and empty lines at the end dropped."""
+        return self._tmux("capture-pane", "-p", "-J").stdout.rstrip("\n")
+
+    def wait_for(self, pattern, timeout=20):
+        """Waits until the screen matches the regular expression; returns the screen."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shown = self.screen()
+            if re.search(pattern, shown, re.MULTILINE):
+                return shown
+            if time.monotonic() > deadline:
+                raise AssertionError(f"no {pattern!r} on the console after {timeout} s:\n{shown}")
+            time.sleep(0.1)
+
+    def press(self, *keys):
+        """Sends keys by tmux's names (y, Y, Escape, Enter)."""
+        self._tmux("send-keys", *keys)
+
+    def is_running(self):
+        return "[exit " not in self.screen()
+
+    def exit_code(self, timeout=20):
+        return int(re.search(r"\[exit (\d+)\]", self.wait_for(r"\[exit \d+\]", timeout)).group(1))
+
+
+def reg(*args):
+    """Runs Wine's reg tool on the prefix's registry; returns its exit code."""
+    return subprocess.run(["wine", "reg", *args], stdin=subprocess.DEVNULL,
+                          capture_output=True).returncode
+
+
+def exported_keys(key):
+    """The key HKEY_CLASSES_ROOT\\<key> and every key below it as a registry export shows them:
+    each full name with its default value, or None where it has none; empty when the key is not
+    there. The export is UTF-16, hence iconv."""
+    with tempfile.TemporaryDirectory(prefix="tolbrisk-e2e-reg-") as folder:
+        file = Path(folder) / "export.reg"
+        if reg("export", "HKEY_CLASSES_ROOT\\" + key, windows_path(file), "/y") != 0:
+            return {}
+        text = subprocess.run(["iconv", "-f", "UTF-16", "-t", "UTF-8", str(file)],
+                              capture_output=True, check=True).stdout.decode("utf-8")
+    keys = {}
+    name = None
+    for line in text.split("\r\n"):
+        if line.startswith("[") and line.endswith("]"):
+            name = line[1:-1]
+            keys[name] = None
+        elif line.startswith('@="') and line.endswith('"'):
+            keys[name] = re.sub(r'\\(.)', r"\1", line[3:-1])
+    return keys
