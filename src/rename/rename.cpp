@@ -90,9 +90,9 @@ void previewMove(FolderPass& pass, std::u16string_view name, std::u16string_view
 
 void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly,
                 std::u16string_view name, std::u16string& newName, std::u16string& fullPath) {
+  fullPath.assign(pass.prefix).append(name);
   for (const CompiledPair& pair : patterns.pairs) {
     const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, newName);
-    fullPath.assign(pass.prefix).append(name);
     if (status == regex::ReplaceStatus::Timeout) {
       writeLine(u"RegEx " + decimalText(pair.number + 1) + u" took too long on " + fullPath +
                 u"; the file is left alone");

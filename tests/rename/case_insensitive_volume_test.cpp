@@ -5,7 +5,7 @@
 #include "case_only_move.h"
 #include "filesystem.h"
 #include "letter_case_probe.h"
-#include "scratch_folder.h"
+#include "exfat_volume.h"
 #include "text_encoding.h"
 
 namespace tolbrisk {
