@@ -14,6 +14,7 @@ packages=(
   tmux                                    # the Windows console prompt, driven under Wine
   exfatprogs exfat-fuse                   # a real case-insensitive volume for the rename tests
   clang libclang-rt-14-dev                # the fuzzer
+  libbenchmark-dev libpcre2-dev           # the regex benchmark
 )
 
 # "build" asks only for what building the program itself takes.

@@ -1,0 +1,221 @@
+// Tree reductions; see tree_reduce.h. One post-order walk on an explicit stack: each node is
+// reduced after its children, and its parent's child index is replaced by the result.
+#include "tree_reduce.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tolbrisk::regex {
+namespace {
+
+NodeKind loopKindOf(NodeKind unit, bool lazy) {
+  switch (unit) {
+    case NodeKind::One: return lazy ? NodeKind::Onelazy : NodeKind::Oneloop;
+    case NodeKind::Notone: return lazy ? NodeKind::Notonelazy : NodeKind::Notoneloop;
+    default: return lazy ? NodeKind::Setlazy : NodeKind::Setloop;
+  }
+}
+
+bool isUnitLoop(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Oneloop: case NodeKind::Notoneloop: case NodeKind::Setloop:
+    case NodeKind::Onelazy: case NodeKind::Notonelazy: case NodeKind::Setlazy:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isLazyUnitLoop(NodeKind kind) {
+  return kind == NodeKind::Onelazy || kind == NodeKind::Notonelazy || kind == NodeKind::Setlazy;
+}
+
+NodeKind unitOfLoop(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Oneloop: case NodeKind::Onelazy: return NodeKind::One;
+    case NodeKind::Notoneloop: case NodeKind::Notonelazy: return NodeKind::Notone;
+    default: return NodeKind::Set;
+  }
+}
+
+int addCounts(int a, int b) { return a == kInfinite || b == kInfinite || a > kInfinite - b ? kInfinite : a + b; }
+
+int multiplyCounts(int a, int b) {
+  if (a == kInfinite || b == kInfinite) return kInfinite;
+  long long product = static_cast<long long>(a) * b;
+  return product >= kInfinite ? kInfinite : static_cast<int>(product);
+}
+
+bool sameUnit(const Tree& tree, const Node& a, const Node& b) {
+  if (a.options != b.options) return false;
+  if (a.set >= 0 || b.set >= 0) {
+    if (a.set < 0 || b.set < 0) return false;
+    const CharSet& x = tree.sets[static_cast<std::size_t>(a.set)];
+    const CharSet& y = tree.sets[static_cast<std::size_t>(b.set)];
+    return x.ranges.size() == y.ranges.size() &&
+           std::equal(x.ranges.begin(), x.ranges.end(), y.ranges.begin(),
+                      [](CharRange l, CharRange r) { return l.first == r.first && l.last == r.last; });
+  }
+  return a.ch == b.ch;
+}
+
+// The unit and counts of a unit loop, or of a single unit as a loop of one.
+bool asUnitLoop(const Node& node, NodeKind& unit, bool& lazy, int& m, int& n) {
+  if (isUnitLoop(node.kind)) {
+    unit = unitOfLoop(node.kind);
+    lazy = isLazyUnitLoop(node.kind);
+    m = node.m;
+    n = node.n;
+    return true;
+  }
+  if (isOneUnitLeaf(node.kind)) {
+    unit = node.kind;
+    lazy = false;
+    m = n = 1;
+    return true;
+  }
+  return false;
+}
+
+// x+x+ is x{2,}, x*x is x+: adjacent loops of one unit, at least one of them a loop, match
+// the same texts in the same order as one loop, and make backtracking linear.
+bool mergeAdjacentLoops(Tree& tree, int prevIndex, int curIndex, int& merged) {
+  const Node& prev = tree.nodes[static_cast<std::size_t>(prevIndex)];
+  const Node& cur = tree.nodes[static_cast<std::size_t>(curIndex)];
+  if (!isUnitLoop(prev.kind) && !isUnitLoop(cur.kind)) return false;
+  NodeKind unitA, unitB;
+  bool lazyA, lazyB;
+  int mA, nA, mB, nB;
+  if (!asUnitLoop(prev, unitA, lazyA, mA, nA) || !asUnitLoop(cur, unitB, lazyB, mB, nB)) return false;
+  if (unitA != unitB || !sameUnit(tree, prev, cur)) return false;
+  bool lazy = isUnitLoop(prev.kind) ? lazyA : lazyB;
+  if (isUnitLoop(prev.kind) && isUnitLoop(cur.kind) && lazyA != lazyB) return false;
+  Node loop = isUnitLoop(prev.kind) ? prev : cur;
+  loop.kind = loopKindOf(unitA, lazy);
+  loop.m = addCounts(mA, mB);
+  loop.n = addCounts(nA, nB);
+  tree.nodes.push_back(std::move(loop));
+  merged = static_cast<int>(tree.nodes.size()) - 1;
+  return true;
+}
+
+bool isLiteral(const Node& node) { return node.kind == NodeKind::One || node.kind == NodeKind::Multi; }
+
+std::u16string literalText(const Node& node) {
+  return node.kind == NodeKind::One ? std::u16string(1, node.ch) : node.str;
+}
+
+int reduceConcatenation(Tree& tree, int index) {
+  std::vector<int> flat;
+  for (int child : tree.nodes[static_cast<std::size_t>(index)].children) {
+    const Node& c = tree.nodes[static_cast<std::size_t>(child)];
+    if (c.kind == NodeKind::Empty) continue;
+    if (c.kind == NodeKind::Concatenate && (c.options & kRightToLeft) ==
+                                               (tree.nodes[static_cast<std::size_t>(index)].options & kRightToLeft)) {
+      flat.insert(flat.end(), c.children.begin(), c.children.end());
+    } else {
+      flat.push_back(child);
+    }
+  }
+  // Adjacent literals of one direction become one Multi, in text order.
+  std::vector<int> merged;
+  for (int child : flat) {
+    int loop = -1;
+    if (!merged.empty() && mergeAdjacentLoops(tree, merged.back(), child, loop)) {
+      merged.back() = loop;
+      continue;
+    }
+    if (!merged.empty()) {
+      const Node& prev = tree.nodes[static_cast<std::size_t>(merged.back())];
+      const Node& cur = tree.nodes[static_cast<std::size_t>(child)];
+      if (isLiteral(prev) && isLiteral(cur) && prev.options == cur.options) {
+        bool rtl = (cur.options & kRightToLeft) != 0;
+        std::u16string text = rtl ? literalText(cur) + literalText(prev) : literalText(prev) + literalText(cur);
+        int multi = addNode(tree, NodeKind::Multi, cur.options);
+        tree.nodes[static_cast<std::size_t>(multi)].str = std::move(text);
+        merged.back() = multi;
+        continue;
+      }
+    }
+    merged.push_back(child);
+  }
+  Node& node = tree.nodes[static_cast<std::size_t>(index)];
+  if (merged.empty()) return addNode(tree, NodeKind::Empty, node.options);
+  if (merged.size() == 1) return merged.front();
+  node.children = std::move(merged);
+  return index;
+}
+
+int reduceLoop(Tree& tree, int index) {
+  Node& node = tree.nodes[static_cast<std::size_t>(index)];
+  const Node& child = tree.nodes[static_cast<std::size_t>(node.children.front())];
+  if (child.kind == NodeKind::Empty || child.kind == NodeKind::Nothing) {
+    // An empty body matches empty however often it runs; Nothing only for zero runs.
+    if (child.kind == NodeKind::Empty || node.m == 0) return addNode(tree, NodeKind::Empty, node.options);
+    return node.children.front();
+  }
+  // (?:a+)+ is a+ and (?:x{2,})+ is x{2,}: a loop of a unit loop is one unit loop when every
+  // count the product allows can be made, as .NET reduces it.
+  bool lazy = node.kind == NodeKind::Lazyloop;
+  if (isUnitLoop(child.kind) && isLazyUnitLoop(child.kind) == lazy &&
+      (child.options & kRightToLeft) == (node.options & kRightToLeft) &&
+      !((node.m == 0 && child.m > 1) || child.n < multiplyCounts(child.m, 2))) {
+    Node loop = child;
+    loop.m = multiplyCounts(node.m, child.m);
+    loop.n = multiplyCounts(node.n, child.n);
+    tree.nodes.push_back(std::move(loop));
+    return static_cast<int>(tree.nodes.size()) - 1;
+  }
+  if (isOneUnitLeaf(child.kind) && (child.options & kRightToLeft) == (node.options & kRightToLeft)) {
+    Node loop = child;
+    loop.kind = loopKindOf(child.kind, node.kind == NodeKind::Lazyloop);
+    loop.m = node.m;
+    loop.n = node.n;
+    tree.nodes.push_back(std::move(loop));
+    return static_cast<int>(tree.nodes.size()) - 1;
+  }
+  return index;
+}
+
+int reduceNode(Tree& tree, int index) {
+  Node& node = tree.nodes[static_cast<std::size_t>(index)];
+  switch (node.kind) {
+    case NodeKind::Group:
+      return node.children.front();
+    case NodeKind::Alternate:
+      return node.children.size() == 1 ? node.children.front() : index;
+    case NodeKind::Concatenate:
+      return reduceConcatenation(tree, index);
+    case NodeKind::Loop:
+    case NodeKind::Lazyloop:
+      return reduceLoop(tree, index);
+    default:
+      return index;
+  }
+}
+
+}  // namespace
+
+void reduceTree(Tree& tree) {
+  struct Visit {
+    int node;
+    std::size_t next;  // the next child to reduce
+  };
+  std::vector<Visit> stack{{tree.root, 0}};
+  int result = -1;  // the reduced form of the node just finished
+  while (!stack.empty()) {
+    Visit& top = stack.back();
+    if (top.next > 0) tree.nodes[static_cast<std::size_t>(top.node)].children[top.next - 1] = result;
+    const Node& node = tree.nodes[static_cast<std::size_t>(top.node)];
+    if (top.next < node.children.size()) {
+      int child = node.children[top.next++];
+      stack.push_back({child, 0});
+      continue;
+    }
+    result = reduceNode(tree, top.node);
+    stack.pop_back();
+  }
+  tree.root = result;
+}
+
+}  // namespace tolbrisk::regex
