@@ -130,10 +130,17 @@ int reduceConcatenation(Tree& tree, int index) {
       const Node& cur = tree.nodes[static_cast<std::size_t>(child)];
       if (isLiteral(prev) && isLiteral(cur) && prev.options == cur.options) {
         bool rtl = (cur.options & kRightToLeft) != 0;
-        std::u16string text = rtl ? literalText(cur) + literalText(prev) : literalText(prev) + literalText(cur);
-        int multi = addNode(tree, NodeKind::Multi, cur.options);
-        tree.nodes[static_cast<std::size_t>(multi)].str = std::move(text);
-        merged.back() = multi;
+        std::u16string tail = literalText(cur);
+        if (prev.kind == NodeKind::One) {
+          int multi = addNode(tree, NodeKind::Multi, cur.options);
+          Node& made = tree.nodes[static_cast<std::size_t>(multi)];
+          made.str = literalText(tree.nodes[static_cast<std::size_t>(merged.back())]);
+          merged.back() = multi;
+        }
+        // A Multi here has this concatenation as its only parent, so it can grow in place.
+        std::u16string& text = tree.nodes[static_cast<std::size_t>(merged.back())].str;
+        if (rtl) text.insert(0, tail);
+        else text.append(tail);
         continue;
       }
     }
