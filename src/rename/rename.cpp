@@ -76,20 +76,19 @@ void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_vie
 }
 
 // What a real run would meet, played against the folder's names instead of the disk.
-void previewMove(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
+void previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::u16string_view newName) {
   if (!pass.namesLoaded) {
     loadFolderNames(pass.names, pass.listing, pass.folder, ignoresLetterCase(pass));
     pass.namesLoaded = true;
   }
-  if (!isCaseOnlyChange(pass, name, newName) && holdsName(pass.names, newName)) {
-    writeLine(u"Skipped file: target already exists");
-    return;
-  }
-  recordMove(pass.names, name, newName);
+  // A change of letter case alone, where case is ignored, keeps the name the folder knows.
+  if (isCaseOnlyChange(pass, name, newName)) return;
+  if (!takeName(pass.names, entry, newName)) writeLine(u"Skipped file: target already exists");
 }
 
-void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly,
-                std::u16string_view name, std::u16string& newName, std::u16string& fullPath) {
+void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
+                std::u16string_view name, std::u16string& newName, std::u16string& fullPath,
+                std::u16string& line) {
   fullPath.assign(pass.prefix).append(name);
   for (const CompiledPair& pair : patterns.pairs) {
     const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, newName);
@@ -100,11 +99,12 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     }
     if (newName == name) continue;
 
-    writeLine(fullPath + u" > RegEx " + decimalText(pair.number + 1) + u" > " + newName);
+    line.assign(fullPath).append(u" > RegEx ").append(decimalText(pair.number + 1)).append(u" > ").append(newName);
+    writeLine(line);
     if (const char16_t* problem = newNameProblem(newName)) {
       writeLine(u"Not renamed: " + fullPath + u": the new name " + problem);
     } else if (outputOnly) {
-      previewMove(pass, name, newName);
+      previewMove(pass, entry, name, newName);
     } else {
       moveFile(pass, fullPath, name, newName);
     }
@@ -129,15 +129,17 @@ RenameOutcome renameFiles(const RunSettings& settings) {
     writeLine(u"Could not list folder " + failure.folder + u": " + failure.reason);
   }
 
+  // Reused for every file, so that the pass allocates nothing per file once they have grown.
   std::u16string newName;
   std::u16string fullPath;
+  std::u16string line;
   for (const ListedFolder& folder : listing.folders) {
     FolderPass pass{listing, folder, folder.path, false, false, false, {}};
     if (pass.prefix.empty() || !isPathSeparator(pass.prefix.back())) pass.prefix += pathSeparator();
-    const auto first = listing.entries.begin() + folder.firstEntry;
-    for (auto entry = first; entry != first + folder.entryCount; ++entry) {
-      if (entry->kind != EntryKind::File) continue;
-      renameFile(pass, patterns, settings.outputOnly, entryName(listing, *entry), newName, fullPath);
+    for (size_t entry = 0; entry < folder.entryCount; ++entry) {
+      const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
+      if (listed.kind != EntryKind::File) continue;
+      renameFile(pass, patterns, settings.outputOnly, entry, entryName(listing, listed), newName, fullPath, line);
     }
   }
   return RenameOutcome::Completed;
