@@ -15,6 +15,7 @@ packages=(
   exfatprogs exfat-fuse                   # a real case-insensitive volume for the rename tests
   hyperfine rename time                   # the renaming benchmark, bench/rename/run-bench.sh
   clang libclang-rt-14-dev                # the fuzzer
+  libbenchmark-dev libpcre2-dev           # the regex benchmark
 )
 
 # "build" asks only for what building the program itself takes.
