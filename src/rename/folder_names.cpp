@@ -1,6 +1,7 @@
 #include "folder_names.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tolbrisk {
 namespace {
@@ -8,11 +9,7 @@ namespace {
 constexpr std::uint64_t kIdMask = 0xFFFFFFFFu;
 constexpr std::uint64_t kHashMask = ~kIdMask;
 
-std::uint64_t hashOf(std::u16string_view name) {
-  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-  for (char16_t c : name) hash = (hash ^ c) * 1099511628211u;
-  return hash;
-}
+std::uint64_t hashOf(std::u16string_view name) { return std::hash<std::u16string_view>{}(name); }
 
 struct Search {
   bool found = false;  // a live entry holds the key
@@ -91,13 +88,22 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   }
   size_t offset = 0;
   for (auto entry = first; entry != last; ++entry) {
-    const std::u16string_view key = ignoresCase
-                                        ? std::u16string_view(names.upperCaseNames).substr(offset, entry->nameLength)
-                                        : entryName(listing, *entry);
-    appendName(names, key);
-    const std::uint64_t hash = hashOf(key);
-    placeSlot(names.slots, (hash & kHashMask) | names.names.size(), hash);
+    appendName(names, ignoresCase ? std::u16string_view(names.upperCaseNames).substr(offset, entry->nameLength)
+                                  : entryName(listing, *entry));
     offset += entry->nameLength;
+  }
+  // Each slot is a likely cache miss in a big folder: the hashes of a batch are taken and their
+  // slots fetched ahead, so that the misses of the batch overlap.
+  constexpr size_t kBatch = 16;
+  const size_t mask = names.slots.size() - 1;
+  std::uint64_t hashes[kBatch];
+  for (size_t start = 0; start < names.names.size(); start += kBatch) {
+    const size_t count = std::min(kBatch, names.names.size() - start);
+    for (size_t i = 0; i < count; ++i) {
+      hashes[i] = hashOf(names.names[start + i]);
+      __builtin_prefetch(&names.slots[hashes[i] & mask]);
+    }
+    for (size_t i = 0; i < count; ++i) placeSlot(names.slots, (hashes[i] & kHashMask) | (start + i + 1), hashes[i]);
   }
 }
 

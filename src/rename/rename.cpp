@@ -75,15 +75,15 @@ void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_vie
   reportMove(pass, fullPath, name, newName, move);
 }
 
-// What a real run would meet, played against the folder's names instead of the disk.
-void previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::u16string_view newName) {
+// What a real run would meet, played against the folder's names instead of the disk: true
+// when the move would be made.
+bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::u16string_view newName) {
   if (!pass.namesLoaded) {
     loadFolderNames(pass.names, pass.listing, pass.folder, ignoresLetterCase(pass));
     pass.namesLoaded = true;
   }
   // A change of letter case alone, where case is ignored, keeps the name the folder knows.
-  if (isCaseOnlyChange(pass, name, newName)) return;
-  if (!takeName(pass.names, entry, newName)) writeLine(u"Skipped file: target already exists");
+  return isCaseOnlyChange(pass, name, newName) || takeName(pass.names, entry, newName);
 }
 
 void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
@@ -99,13 +99,17 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     }
     if (newName == name) continue;
 
+    const char16_t* problem = newNameProblem(newName);
+    // A preview's outcome is decided before its line is written, so that the lookup's wait for
+    // memory overlaps the writing.
+    const bool previewSkips = problem == nullptr && outputOnly && !previewMove(pass, entry, name, newName);
     line.assign(fullPath).append(u" > RegEx ").append(decimalText(pair.number + 1)).append(u" > ").append(newName);
     writeLine(line);
-    if (const char16_t* problem = newNameProblem(newName)) {
+    if (problem != nullptr) {
       writeLine(u"Not renamed: " + fullPath + u": the new name " + problem);
-    } else if (outputOnly) {
-      previewMove(pass, entry, name, newName);
-    } else {
+    } else if (previewSkips) {
+      writeLine(u"Skipped file: target already exists");
+    } else if (!outputOnly) {
       moveFile(pass, fullPath, name, newName);
     }
     return;
