@@ -7,15 +7,12 @@ namespace tolbrisk {
 bool probeIgnoresLetterCase(const Listing& listing, const ListedFolder& folder) {
   const auto first = listing.entries.begin() + folder.firstEntry;
   const auto last = first + folder.entryCount;
-  std::u16string prefix = folder.path;
-  if (prefix.empty() || !isPathSeparator(prefix.back())) prefix += pathSeparator();
-
   for (auto entry = first; entry != last; ++entry) {
     const std::u16string_view name = entryName(listing, *entry);
     for (LetterCase letterCase : {LetterCase::Upper, LetterCase::Lower}) {
       const std::u16string variant = changeLetterCase(name, letterCase);
       if (variant == name) continue;
-      if (!entryExists(prefix + variant)) return false;
+      if (!entryExists(joinPath(folder.path, variant))) return false;
       const bool listed = std::any_of(first, last, [&](const ListedEntry& other) {
         return entryName(listing, other) == variant;
       });

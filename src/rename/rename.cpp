@@ -53,7 +53,7 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
       break;
   }
   if (!move.strandedName.empty()) {
-    writeLine(u"Could not rename " + pass.prefix + move.strandedName + u" back to " +
+    writeLine(u"Could not rename " + joinPath(pass.folder.path, move.strandedName) + u" back to " +
               std::u16string(name) + u": " + move.strandedReason);
   }
 }
@@ -138,8 +138,7 @@ RenameOutcome renameFiles(const RunSettings& settings) {
   std::u16string fullPath;
   std::u16string line;
   for (const ListedFolder& folder : listing.folders) {
-    FolderPass pass{listing, folder, folder.path, false, false, false, {}};
-    if (pass.prefix.empty() || !isPathSeparator(pass.prefix.back())) pass.prefix += pathSeparator();
+    FolderPass pass{listing, folder, joinPath(folder.path, u""), false, false, false, {}};
     for (size_t entry = 0; entry < folder.entryCount; ++entry) {
       const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
       if (listed.kind != EntryKind::File) continue;

@@ -67,7 +67,9 @@ TEST(FolderNames, GrowsBeyondWhatTheListingReservedAndLosesNoName) {
   loadFolderNames(names, listing, listing.folders[0], false);
   const auto nameOf = [](int n) {
     const std::string digits = std::to_string(n);
-    return u"n" + std::u16string(digits.begin(), digits.end());
+    std::u16string name(digits.begin(), digits.end());
+    name.push_back(u'.');
+    return name;
   };
   for (int n = 0; n < 1000; ++n) EXPECT_TRUE(takeName(names, 0, nameOf(n)));
   for (int n = 0; n < 1000; ++n) EXPECT_FALSE(takeName(names, 0, nameOf(n)));
