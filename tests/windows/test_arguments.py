@@ -38,7 +38,8 @@ class CommandLineSplitting(TempFolderCase):
         for typed, text in cases:
             with self.subTest(typed=typed):
                 lines = run_command_line(f"-r0i{typed} -r0oout -p", self.folder).lines
-                self.assertEqual(lines[1:], [f"RegEx 1: {text} => out"])
+                self.assertEqual(lines[1:], ["Not waiting for keypress when done",
+                                             f"RegEx 1: {text} => out"])
 
 
 class WideCommandLine(TempFolderCase):

@@ -103,7 +103,6 @@ class RunSequence(TempFolderCase):
         self.assertIn(PAUSE, result.output.decode("utf-8"))
         self.assertEqual(result.exit_code, 0)
 
-    @needs("spine")
     def test_only_an_existing_folder_is_processed(self):
         (self.folder / "photos").mkdir()
         for name, processed in [("photos", True), ("missing", False)]:
@@ -112,6 +111,16 @@ class RunSequence(TempFolderCase):
                 lines = run("-i" + folder, "-p", cwd=self.folder).lines
                 self.assertEqual("Progressing " + folder in lines, processed, lines)
 
+    def test_every_spelling_windows_accepts_for_a_folder_names_it(self):
+        (self.folder / "photos").mkdir()
+        base = windows_path(self.folder)
+        spellings = [f"{base}\\photos", f"{base}\\.\\photos", f"{base}\\photos\\..\\photos",
+                     f"{base}\\\\photos", f"{base}\\photos\\", base.replace("\\", "/") + "/photos",
+                     "photos", ".\\photos"]
+        for folder in spellings:
+            with self.subTest(folder=folder):
+                lines = run("-i" + folder, "-p", cwd=self.folder).lines
+                self.assertIn("Progressing " + folder, lines)
 
 if __name__ == "__main__":
     unittest.main()
