@@ -13,7 +13,9 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64  # the Windows cross build, tested under Wine
   tmux                                    # the Windows console prompt, driven under Wine
   exfatprogs exfat-fuse                   # a real case-insensitive volume for the rename tests
+  hyperfine rename time                   # the renaming benchmark, bench/rename/run-bench.sh
   clang libclang-rt-14-dev                # the fuzzer
+  libbenchmark-dev libpcre2-dev           # the regex benchmark
 )
 
 # "build" asks only for what building the program itself takes.

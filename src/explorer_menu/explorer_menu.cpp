@@ -1,8 +1,67 @@
 #include "explorer_menu.h"
 
-namespace tolbrisk {
+#include "console.h"
+#include "menu_command.h"
+#include "process_info.h"
 
-MenuOutcome registerMenuEntry(const RunSettings&, std::vector<std::u16string>&) {
+namespace tolbrisk {
+namespace {
+
+// Asks until the answer is Y, N or Escape; the end of a piped input declines, so nothing hangs.
+bool confirmed(const std::u16string& name) {
+  for (;;) {
+    writeLine(u"Create registry entry: '" + name + u"'?");
+    writeLine(u"[Y]es / [N]o");
+    switch (readKey()) {
+      case Key::Y:
+        return true;
+      case Key::N:
+      case Key::Escape:
+      case Key::EndOfInput:
+        return false;
+      case Key::Other:
+        break;
+    }
+  }
+}
+
+// Writes why the shell key could not be opened.
+void reportShellKeyFailure(const KeyOpening& opening) {
+  if (opening.status == OpenStatus::Unreadable) {
+    writeLine(u"Failed to read the registry: " + opening.reason);
+    return;
+  }
+  writeLine(u"Failed to open ClassesRoot\\Directory\\shell");
+  if (opening.status == OpenStatus::Refused) writeLine(opening.reason);
+}
+
+}  // namespace
+
+MenuOutcome registerMenuEntry(const RunSettings& settings, std::vector<std::u16string>& cmdArgs) {
+  const std::u16string& name = settings.menuEntryName;
+  if (name.size() < 2) {
+    writeLine(u"Please supply menu entry name: -e<Name>");
+    return MenuOutcome::Returned;
+  }
+  if (!confirmed(name)) return MenuOutcome::Returned;
+  writeLine(u"Creating key");
+
+  rewriteForMenu(cmdArgs);
+  const ExecutablePath executable = executablePath();
+  if (executable.path.empty()) {
+    writeLine(u"Failed to find the path of the running program: " + executable.reason);
+    return MenuOutcome::Returned;
+  }
+  const std::u16string commandLine = menuCommandLine(executable.path, cmdArgs);
+
+  const KeyOpening shellKey = openClassesRootKey(u"Directory\\shell");
+  if (shellKey.status != OpenStatus::Opened) {
+    reportShellKeyFailure(shellKey);
+    return MenuOutcome::EndRun;
+  }
+  const std::optional<RegKey> menuKey = createRegKey(shellKey.key, name, name);
+  if (!menuKey) return MenuOutcome::Returned;
+  createRegKey(*menuKey, u"command", commandLine);
   return MenuOutcome::Returned;
 }
 

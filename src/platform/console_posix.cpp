@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "key_bytes.h"
@@ -45,14 +46,20 @@ void restoreAndReraise(int signalNumber) {
   raise(signalNumber);
 }
 
-// One key read in raw mode, from entering it to leaving it whatever happens in between.
+// The signal dispositions in force before a raw key read, to put back after it.
 struct RawMode {
   struct sigaction previous[std::size(kRestoredSignals)];
-  bool active = false;
 };
 
-void enterRawMode(RawMode& raw) {
-  if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return;
+void restoreHandlers(const RawMode& raw) {
+  for (size_t i = 0; i < std::size(kRestoredSignals); ++i) {
+    if (raw.previous[i].sa_handler != SIG_IGN) sigaction(kRestoredSignals[i], &raw.previous[i], nullptr);
+  }
+}
+
+// False when the terminal cannot be put in raw mode; nothing is changed then.
+bool enterRawMode(RawMode& raw) {
+  if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return false;
   struct sigaction restore {};
   restore.sa_handler = restoreAndReraise;
   sigemptyset(&restore.sa_mask);
@@ -68,16 +75,16 @@ void enterRawMode(RawMode& raw) {
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   rawModeOn = 1;
-  raw.active = tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0;
-  if (!raw.active) rawModeOn = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) return true;
+  rawModeOn = 0;
+  restoreHandlers(raw);
+  return false;
 }
 
-void leaveRawMode(RawMode& raw) {
-  if (raw.active) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+void leaveRawMode(const RawMode& raw) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
   rawModeOn = 0;
-  for (size_t i = 0; i < std::size(kRestoredSignals); ++i) {
-    if (raw.previous[i].sa_handler != SIG_IGN) sigaction(kRestoredSignals[i], &raw.previous[i], nullptr);
-  }
+  restoreHandlers(raw);
 }
 
 void writeBytes(std::string_view bytes) {
@@ -129,14 +136,12 @@ void flushConsole() {
 
 Key readKey() {
   const bool terminal = isatty(STDIN_FILENO) == 1;
-  RawMode raw;
-  if (terminal) enterRawMode(raw);
-  // Written once the terminal is raw, so that a key pressed on seeing the prompt is read
-  // as a key and not echoed by the terminal.
-  flushConsole();
+  RawMode mode;
+  const bool raw = terminal && enterRawMode(mode);
+  flushConsole();  // the prompt is out before the wait
   const KeyPress press = readKeyFromBytes(readInputByte, terminal);
-  if (terminal && press.character == u"\x03") raise(SIGINT);  // Ctrl-C: restored by the handler
-  if (terminal) leaveRawMode(raw);
+  if (raw && press.character == u"\x03") raise(SIGINT);  // Ctrl-C: restored by the handler
+  if (raw) leaveRawMode(mode);
   writeText(echoOf(press));
   flushConsole();
   return press.key;

@@ -1,14 +1,194 @@
 #include "filesystem.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
 
 #include "text_encoding.h"
 
 namespace tolbrisk {
+namespace {
+
+std::u16string systemReason(int err) {
+  char buffer[256];
+  return decodeUtf8Lossless(strerror_r(err, buffer, sizeof buffer));
+}
+
+MoveResult failedMove(int err) { return {MoveStatus::Failed, systemReason(err)}; }
+
+std::string joinPath(std::u16string_view folder, std::u16string_view name) {
+  std::string path = encodeUtf8Lossless(folder);
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path += encodeUtf8Lossless(name);
+  return path;
+}
+
+bool isDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The kind of one directory entry, from d_type where the file system fills it in; only links
+// and file systems that leave d_type unknown cost a stat. enter is set for a real folder.
+EntryKind entryKindOf(int folderFd, const dirent& entry, bool& enter) {
+  unsigned char type = entry.d_type;
+  struct stat st {};
+  if (type == DT_UNKNOWN && fstatat(folderFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+  }
+  enter = type == DT_DIR;
+  if (type == DT_DIR) return EntryKind::Folder;
+  if (type == DT_LNK && fstatat(folderFd, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) {
+    return EntryKind::Folder;
+  }
+  return EntryKind::File;
+}
+
+// Appends the entries of one folder to the listing, and its real subfolders to pending.
+void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16string>* pending) {
+  DIR* dir = opendir(encodeUtf8Lossless(path).c_str());
+  if (dir == nullptr) {
+    listing.failures.push_back({std::move(path), systemReason(errno)});
+    return;
+  }
+  ListedFolder folder;
+  folder.firstEntry = static_cast<std::uint32_t>(listing.entries.size());
+  const auto folderIndex = static_cast<std::uint32_t>(listing.folders.size());
+  const size_t firstSubfolder = pending != nullptr ? pending->size() : 0;
+  const std::u16string prefix = path.back() == u'/' ? path : path + u'/';
+
+  errno = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (isDot(entry->d_name)) continue;
+    bool enter = false;
+    const EntryKind kind = entryKindOf(dirfd(dir), *entry, enter);
+    const std::u16string name = decodeUtf8Lossless(entry->d_name);
+    listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(listing.names.size()),
+                               static_cast<std::uint16_t>(name.size()), kind});
+    listing.names += name;
+    if (enter && pending != nullptr) pending->push_back(prefix + name);
+    errno = 0;
+  }
+  if (errno != 0) listing.failures.push_back({path, systemReason(errno)});
+  closedir(dir);
+
+  folder.entryCount = static_cast<std::uint32_t>(listing.entries.size()) - folder.firstEntry;
+  folder.path = std::move(path);
+  listing.folders.push_back(std::move(folder));
+  // The stack pops from the back: reversed, the subfolders are met in the order they were listed.
+  if (pending != nullptr) std::reverse(pending->begin() + firstSubfolder, pending->end());
+}
+
+}  // namespace
+
+char16_t pathSeparator() { return u'/'; }
+
+bool isPathSeparator(char16_t c) { return c == u'/'; }
 
 bool isDirectory(std::u16string_view path) {
   struct stat st {};
   return stat(encodeUtf8Lossless(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool entryExists(std::u16string_view path) {
+  struct stat st {};
+  return lstat(encodeUtf8Lossless(path).c_str(), &st) == 0;
+}
+
+ResolvedPath resolveAbsolutePath(std::u16string_view path) {
+  std::u16string joined;
+  if (path.empty() || path.front() != u'/') {
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr) return {false, {}, systemReason(errno)};
+    joined = decodeUtf8Lossless(cwd);
+    joined.push_back(u'/');
+    std::free(cwd);
+  }
+  joined += path;
+
+  std::u16string normal;
+  for (size_t start = 0; start <= joined.size();) {
+    size_t end = joined.find(u'/', start);
+    if (end == std::u16string::npos) end = joined.size();
+    const std::u16string_view part = std::u16string_view(joined).substr(start, end - start);
+    if (part == u"..") {
+      normal.erase(std::min(normal.size(), normal.rfind(u'/')));
+    } else if (!part.empty() && part != u".") {
+      normal.push_back(u'/');
+      normal += part;
+    }
+    start = end + 1;
+  }
+  if (normal.empty()) normal.push_back(u'/');
+  return {true, std::move(normal), {}};
+}
+
+Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders) {
+  Listing listing;
+  std::vector<std::u16string> pending{std::u16string(absolutePath)};
+  while (!pending.empty()) {
+    std::u16string path = std::move(pending.back());
+    pending.pop_back();
+    listOneFolder(listing, std::move(path), includeSubfolders ? &pending : nullptr);
+  }
+  return listing;
+}
+
+MoveResult moveEntry(std::u16string_view folderPath, std::u16string_view name,
+                     std::u16string_view newName) {
+  const std::string from = joinPath(folderPath, name);
+  const std::string to = joinPath(folderPath, newName);
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return {MoveStatus::Moved, {}};
+  }
+  if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
+  if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);
+
+  // The file system refuses the flag; a hard link claims the new name just as atomically.
+  if (link(from.c_str(), to.c_str()) == 0) {
+    if (unlink(from.c_str()) == 0) return {MoveStatus::Moved, {}};
+    const int err = errno;
+    unlink(to.c_str());
+    return failedMove(err);
+  }
+  if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return failedMove(errno);
+
+  // No hard links either (FAT and the like): here the test and the move are two steps.
+  if (entryExists(decodeUtf8Lossless(to))) return {MoveStatus::TargetExists, {}};
+  if (std::rename(from.c_str(), to.c_str()) == 0) return {MoveStatus::Moved, {}};
+  return failedMove(errno);
+}
+
+bool isSameEntry(std::u16string_view folderPath, std::u16string_view name,
+                 std::u16string_view otherName) {
+  struct stat a {}, b {};
+  return lstat(joinPath(folderPath, name).c_str(), &a) == 0 &&
+         lstat(joinPath(folderPath, otherName).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+std::u16string changeLetterCase(std::u16string_view name, LetterCase letterCase) {
+  // The C.UTF-8 locale maps all of Unicode whatever the user's locale is; without it, ASCII.
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  std::u16string changed(name);
+  for (char16_t& c : changed) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;  // halves of pairs and bytes kept from bad UTF-8
+    const wint_t wide = c;
+    const wint_t mapped = utf8 == locale_t{}
+                              ? (letterCase == LetterCase::Upper ? std::towupper(wide) : std::towlower(wide))
+                              : (letterCase == LetterCase::Upper ? towupper_l(wide, utf8) : towlower_l(wide, utf8));
+    if (mapped <= 0xFFFF) c = static_cast<char16_t>(mapped);
+  }
+  return changed;
 }
 
 }  // namespace tolbrisk

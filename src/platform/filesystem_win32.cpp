@@ -2,14 +2,180 @@
 
 #include <windows.h>
 
-#include <string>
+#include <algorithm>
 
 namespace tolbrisk {
+namespace {
+
+std::wstring wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+std::u16string fromWide(std::wstring_view text) { return std::u16string(text.begin(), text.end()); }
+
+bool startsWith(std::u16string_view text, std::u16string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+// The form the system calls take: with the \\?\ prefix an absolute path may run beyond
+// MAX_PATH. A relative path (only the -i text before it is resolved) goes as it is.
+std::wstring systemPath(std::u16string_view path) {
+  if (startsWith(path, u"\\\\?\\")) return wide(path);
+  if (startsWith(path, u"\\\\")) return L"\\\\?\\UNC\\" + wide(path.substr(2));
+  if (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') return L"\\\\?\\" + wide(path);
+  return wide(path);
+}
+
+std::u16string joinPath(std::u16string_view folder, std::u16string_view name) {
+  std::u16string path(folder);
+  if (path.empty() || path.back() != u'\\') path.push_back(u'\\');
+  path += name;
+  return path;
+}
+
+std::u16string systemReason(DWORD err) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::u16string reason = length != 0 ? fromWide(std::wstring_view(text, length))
+                                      : u"system error " + fromWide(std::to_wstring(err));
+  LocalFree(text);
+  while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' ')) {
+    reason.pop_back();
+  }
+  return reason;
+}
+
+MoveResult failedMove(DWORD err) { return {MoveStatus::Failed, systemReason(err)}; }
+
+// Appends the entries of one folder to the listing, and its real subfolders to pending.
+void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16string>* pending) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(systemPath(joinPath(path, u"*")).c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    listing.failures.push_back({std::move(path), systemReason(GetLastError())});
+    return;
+  }
+  ListedFolder folder;
+  folder.firstEntry = static_cast<std::uint32_t>(listing.entries.size());
+  const auto folderIndex = static_cast<std::uint32_t>(listing.folders.size());
+  const size_t firstSubfolder = pending != nullptr ? pending->size() : 0;
+
+  for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &data) != 0) {
+    const std::u16string_view name(reinterpret_cast<const char16_t*>(data.cFileName));
+    if (name == u"." || name == u"..") continue;
+    const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A junction or a link to a folder carries the reparse-point attribute: never entered.
+    const bool enter = isFolder && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(listing.names.size()),
+                               static_cast<std::uint16_t>(name.size()),
+                               isFolder ? EntryKind::Folder : EntryKind::File});
+    listing.names += name;
+    if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
+  }
+  if (find != INVALID_HANDLE_VALUE) {
+    if (GetLastError() != ERROR_NO_MORE_FILES) listing.failures.push_back({path, systemReason(GetLastError())});
+    FindClose(find);
+  }
+
+  folder.entryCount = static_cast<std::uint32_t>(listing.entries.size()) - folder.firstEntry;
+  folder.path = std::move(path);
+  listing.folders.push_back(std::move(folder));
+  // The stack pops from the back: reversed, the subfolders are met in the order they were listed.
+  if (pending != nullptr) std::reverse(pending->begin() + firstSubfolder, pending->end());
+}
+
+bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE file = CreateFileW(systemPath(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  return ok;
+}
+
+}  // namespace
+
+char16_t pathSeparator() { return u'\\'; }
+
+bool isPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 bool isDirectory(std::u16string_view path) {
-  std::wstring wide(path.begin(), path.end());
-  DWORD attributes = GetFileAttributesW(wide.c_str());
+  const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool entryExists(std::u16string_view path) {
+  return GetFileAttributesW(systemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+ResolvedPath resolveAbsolutePath(std::u16string_view path) {
+  const std::wstring text = wide(path);
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return {false, {}, systemReason(GetLastError())};
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  // GetFullPathNameW resolves "." and ".." and turns '/' into '\'; doubled separators after a
+  // UNC path's leading pair, and a trailing one after anything but a drive's root, go here.
+  std::u16string resolved;
+  for (size_t i = 0; i < full.size(); ++i) {
+    const bool doubled = i >= 2 && full[i] == L'\\' && resolved.back() == u'\\';
+    if (!doubled) resolved.push_back(static_cast<char16_t>(full[i]));
+  }
+  if (resolved.size() > 3 && resolved.back() == u'\\') resolved.pop_back();
+  return {true, resolved, {}};
+}
+
+Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders) {
+  Listing listing;
+  std::vector<std::u16string> pending{std::u16string(absolutePath)};
+  while (!pending.empty()) {
+    std::u16string path = std::move(pending.back());
+    pending.pop_back();
+    listOneFolder(listing, std::move(path), includeSubfolders ? &pending : nullptr);
+  }
+  return listing;
+}
+
+MoveResult moveEntry(std::u16string_view folderPath, std::u16string_view name,
+                     std::u16string_view newName) {
+  // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing target in the same step.
+  if (MoveFileExW(systemPath(joinPath(folderPath, name)).c_str(),
+                  systemPath(joinPath(folderPath, newName)).c_str(), 0) != 0) {
+    return {MoveStatus::Moved, {}};
+  }
+  const DWORD err = GetLastError();
+  if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return {MoveStatus::TargetExists, {}};
+  return failedMove(err);
+}
+
+bool isSameEntry(std::u16string_view folderPath, std::u16string_view name,
+                 std::u16string_view otherName) {
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  return fileIdentity(joinPath(folderPath, name), a) && fileIdentity(joinPath(folderPath, otherName), b) &&
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+std::u16string changeLetterCase(std::u16string_view name, LetterCase letterCase) {
+  std::u16string changed(name);
+  if (changed.empty()) return changed;
+  // The invariant mapping, character by character, as file systems compare names.
+  const DWORD flags = letterCase == LetterCase::Upper ? LCMAP_UPPERCASE : LCMAP_LOWERCASE;
+  std::wstring text = wide(name);
+  std::wstring mapped(text.size(), L'\0');
+  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, flags, text.c_str(), static_cast<int>(text.size()),
+                                   mapped.data(), static_cast<int>(mapped.size()), nullptr, nullptr, 0);
+  if (length == static_cast<int>(mapped.size())) changed = fromWide(mapped);
+  return changed;
 }
 
 }  // namespace tolbrisk

@@ -5,7 +5,12 @@
 
 namespace tolbrisk {
 
+struct ExecutablePath {
+  std::u16string path;    // empty when it could not be found
+  std::u16string reason;  // the system's words, when path is empty
+};
+
 // The full path of the running executable.
-std::u16string executablePath();
+ExecutablePath executablePath();
 
 }  // namespace tolbrisk

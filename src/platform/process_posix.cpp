@@ -1,19 +1,25 @@
-#include "process_info.h"
-
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "process_info.h"
 #include "text_encoding.h"
 
 namespace tolbrisk {
 
-std::u16string executablePath() {
-  std::string buffer(4096, '\0');
-  ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (length < 0) return {};
-  buffer.resize(static_cast<size_t>(length));
-  return decodeUtf8Lossless(buffer);
+ExecutablePath executablePath() {
+  // readlink does not say whether the path was cut short, only that it filled the buffer.
+  for (std::size_t size = 256;; size *= 2) {
+    std::string buffer(size, '\0');
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return {{}, decodeUtf8Lossless(std::string("/proc/self/exe: ") + std::strerror(errno))};
+    if (static_cast<std::size_t>(length) < size) {
+      buffer.resize(static_cast<std::size_t>(length));
+      return {decodeUtf8Lossless(buffer), {}};
+    }
+  }
 }
 
 }  // namespace tolbrisk

@@ -1,18 +1,20 @@
-#include "process_info.h"
-
 #include <windows.h>
 
+#include <string>
 #include <vector>
+
+#include "process_info.h"
+#include "win32_error.h"
 
 namespace tolbrisk {
 
-std::u16string executablePath() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return {};
-    if (length < buffer.size()) return std::u16string(buffer.begin(), buffer.begin() + length);
-    buffer.resize(buffer.size() * 2);
+ExecutablePath executablePath() {
+  // GetModuleFileNameW cuts a long path to the buffer and says so only by filling it.
+  for (DWORD size = MAX_PATH;; size *= 2) {
+    std::vector<wchar_t> buffer(size);
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
+    if (length == 0) return {{}, win32ErrorText(GetLastError())};
+    if (length < size) return {std::u16string(buffer.begin(), buffer.begin() + length), {}};
   }
 }
 

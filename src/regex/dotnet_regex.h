@@ -112,6 +112,10 @@ struct Match {
 // The first match at or after startat.
 Match match(const Regex& regex, std::u16string_view input, int startat = 0);
 
+// The first match inside input[beginning, beginning + length), which the pattern sees as the
+// whole text (anchors and lookarounds stop at its edges); indexes stay those of input.
+Match match(const Regex& regex, std::u16string_view input, int beginning, int length);
+
 // The match after previous (one unit on after an empty match), as .NET's NextMatch.
 Match nextMatch(const Regex& regex, std::u16string_view input, const Match& previous);
 
@@ -125,8 +129,26 @@ enum class ReplaceStatus { Done, Timeout };
 ReplaceStatus replaceAll(const Regex& regex, const Replacement& replacement,
                          std::u16string_view input, std::u16string& output);
 
-// How much backtracking one search may do before it gives up with a timeout. Far above what
-// any real rename pattern needs; it stops catastrophic patterns such as ^(a+)+$.
+// Replaces at most count matches (all when count is -1), searching from startat; the text
+// before startat is kept as it is.
+ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u16string_view input,
+                      int count, int startat, std::u16string& output);
+
+// The replacement expanded for one match of input, as .NET's Match.Result.
+std::u16string result(const Replacement& replacement, std::u16string_view input, const Match& match);
+
+// The pattern's groups: their numbers ascending (group 0 first) and the name of each (an
+// unnamed group's name is its number as text), as GetGroupNumbers and GetGroupNames.
+std::vector<int> groupNumbers(const Regex& regex);
+std::vector<std::u16string> groupNames(const Regex& regex);
+int groupNumberFromName(const Regex& regex, std::u16string_view name);  // -1 when unknown
+std::u16string groupNameFromNumber(const Regex& regex, int number);      // empty when unknown
+
+// How much work one search (one match call, or one match of a replace) may do before it gives
+// up with a timeout. A step is one opcode of the compiled pattern run forward or backtracked
+// into; a single-unit loop such as [0-9]+ is one step however many units it takes. Far above
+// what any real rename pattern needs (tens to hundreds of steps per name); it stops
+// catastrophic patterns such as ^(a+)+$ within a fraction of a second.
 inline constexpr std::uint64_t kStepBudget = 10'000'000;
 
 }  // namespace tolbrisk::regex

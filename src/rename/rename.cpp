@@ -1,11 +1,145 @@
 #include "rename.h"
 
+#include "case_only_move.h"
+#include "compiled_patterns.h"
 #include "console.h"
+#include "decimal_text.h"
+#include "filesystem.h"
+#include "folder_names.h"
+#include "letter_case_probe.h"
+#include "new_name_check.h"
 
 namespace tolbrisk {
+namespace {
+
+// One listed folder as the pass meets it. The letter-case probe and the preview's names cost
+// something, so they are made only once a file of the folder needs them.
+struct FolderPass {
+  const Listing& listing;
+  const ListedFolder& folder;
+  std::u16string prefix;  // the folder's path with its separator, ready for a name
+  bool probed = false;
+  bool ignoresCase = false;
+  bool namesLoaded = false;
+  FolderNames names;
+};
+
+bool ignoresLetterCase(FolderPass& pass) {
+  if (!pass.probed) {
+    pass.ignoresCase = probeIgnoresLetterCase(pass.listing, pass.folder);
+    pass.probed = true;
+  }
+  return pass.ignoresCase;
+}
+
+// A change of letter case alone, which on a folder that ignores case leads to the file itself.
+bool isCaseOnlyChange(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
+  return name.size() == newName.size() &&
+         changeLetterCase(name, LetterCase::Upper) == changeLetterCase(newName, LetterCase::Upper) &&
+         ignoresLetterCase(pass);
+}
+
+void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16string_view name,
+                std::u16string_view newName, const TwoStepMove& move) {
+  switch (move.result.status) {
+    case MoveStatus::Moved:
+      break;
+    case MoveStatus::TargetExists:
+      writeLine(u"Skipped file: target already exists");
+      break;
+    case MoveStatus::Failed:
+      writeLine(u"Could not rename " + std::u16string(fullPath) + u" to " + std::u16string(newName) +
+                u": " + move.result.reason);
+      break;
+  }
+  if (!move.strandedName.empty()) {
+    writeLine(u"Could not rename " + pass.prefix + move.strandedName + u" back to " +
+              std::u16string(name) + u": " + move.strandedReason);
+  }
+}
+
+void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_view name,
+              std::u16string_view newName) {
+  const std::u16string& folderPath = pass.folder.path;
+  TwoStepMove move;
+  if (isCaseOnlyChange(pass, name, newName)) {
+    move = moveThroughTemporaryName(folderPath, name, newName);
+  } else {
+    move.result = moveEntry(folderPath, name, newName);
+    // A target that is the file itself under another name, on a folder the probe could not
+    // tell apart (a volume that ignores case in ways the probe did not meet).
+    if (move.result.status == MoveStatus::TargetExists && isSameEntry(folderPath, name, newName)) {
+      move = moveThroughTemporaryName(folderPath, name, newName);
+    }
+  }
+  reportMove(pass, fullPath, name, newName, move);
+}
+
+// What a real run would meet, played against the folder's names instead of the disk.
+void previewMove(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
+  if (!pass.namesLoaded) {
+    loadFolderNames(pass.names, pass.listing, pass.folder, ignoresLetterCase(pass));
+    pass.namesLoaded = true;
+  }
+  if (!isCaseOnlyChange(pass, name, newName) && holdsName(pass.names, newName)) {
+    writeLine(u"Skipped file: target already exists");
+    return;
+  }
+  recordMove(pass.names, name, newName);
+}
+
+void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly,
+                std::u16string_view name, std::u16string& newName, std::u16string& fullPath) {
+  fullPath.assign(pass.prefix).append(name);
+  for (const CompiledPair& pair : patterns.pairs) {
+    const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, newName);
+    if (status == regex::ReplaceStatus::Timeout) {
+      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" took too long on " + fullPath +
+                u"; the file is left alone");
+      return;
+    }
+    if (newName == name) continue;
+
+    writeLine(fullPath + u" > RegEx " + decimalText(pair.number + 1) + u" > " + newName);
+    if (const char16_t* problem = newNameProblem(newName)) {
+      writeLine(u"Not renamed: " + fullPath + u": the new name " + problem);
+    } else if (outputOnly) {
+      previewMove(pass, name, newName);
+    } else {
+      moveFile(pass, fullPath, name, newName);
+    }
+    return;
+  }
+}
+
+}  // namespace
 
 RenameOutcome renameFiles(const RunSettings& settings) {
   writeLine(u"Progressing " + settings.inputFolder);
+  const CompiledPatterns patterns = compilePatterns(settings.patterns);
+  if (!patterns.allValid) return RenameOutcome::InvalidPattern;
+
+  const ResolvedPath root = resolveAbsolutePath(settings.inputFolder);
+  if (!root.ok) {
+    writeLine(u"Could not find the full path of " + settings.inputFolder + u": " + root.reason);
+    return RenameOutcome::Completed;
+  }
+  const Listing listing = listFolderTree(root.path, settings.includeSubdirectories);
+  for (const ListingFailure& failure : listing.failures) {
+    writeLine(u"Could not list folder " + failure.folder + u": " + failure.reason);
+  }
+
+  std::u16string newName;
+  std::u16string fullPath;
+  for (const ListedFolder& folder : listing.folders) {
+    FolderPass pass{listing, folder, folder.path, false, false, false, {}};
+    if (pass.prefix.empty() || !isPathSeparator(pass.prefix.back())) pass.prefix += pathSeparator();
+    const auto first = listing.entries.begin() + folder.firstEntry;
+    for (auto entry = first; entry != first + folder.entryCount; ++entry) {
+      if (entry->kind != EntryKind::File) continue;
+      renameFile(pass, patterns, settings.outputOnly, entryName(listing, *entry), newName, fullPath);
+    }
+  }
   return RenameOutcome::Completed;
 }
 

@@ -130,6 +130,12 @@ void drain(int fd, std::string& into) {
   for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) into.append(buffer, static_cast<size_t>(n));
 }
 
+// Reading key by key: no line editing and no echo by the terminal.
+bool isRaw(int terminal) {
+  termios mode{};
+  return tcgetattr(terminal, &mode) == 0 && (mode.c_lflag & (ICANON | ECHO)) == 0;
+}
+
 // Whatever is still queued on the terminal's input after the program has gone.
 std::string drainInput(int slave) {
   termios mode{};
@@ -217,9 +223,11 @@ ProgramResult runOnTerminal(const ProgramRun& run) {
     if (fd.revents != 0) readAvailable(master, result.output);
     while (result.stepsSent < run.keys.size()) {
       const KeyStep& step = run.keys[result.stepsSent];
-      const size_t at = result.output.find(step.after, searchFrom);
-      if (at == std::string::npos) break;
-      searchFrom = at + step.after.size();
+      std::string after = step.after;  // the terminal turns each LF into CR LF
+      replaceAll(after, "\n", "\r\n");
+      const size_t at = result.output.find(after, searchFrom);
+      if (at == std::string::npos || (step.awaitRawMode && !isRaw(slave))) break;
+      searchFrom = at + after.size();
       writeAll(master, step.keys);
       if (step.signal != 0) kill(pid, step.signal);
       ++result.stepsSent;

@@ -25,11 +25,16 @@ std::string tolbriskPath();
 
 // One step of a terminal script: once the output written after the previous step's text
 // contains `after`, send the bytes `keys` (e.g. "y", "\x1b" for Escape, "\x1b[A" for the
-// Up arrow), then send `signal` to the program if it is not 0.
+// Up arrow), then send `signal` to the program if it is not 0. An LF in `after` stands for
+// the terminal's CR LF, as in ProgramResult::output.
+// With `awaitRawMode` the step also waits until the program has put the terminal in raw mode
+// (no line editing, no echo), so that the keys arrive as key presses once it reads them;
+// clear it for a program that reads whole lines.
 struct KeyStep {
   std::string after;
   std::string keys;
   int signal = 0;
+  bool awaitRawMode = true;
 };
 
 struct ProgramRun {

@@ -44,7 +44,7 @@ TEST(ProgramRunner, KillsAProgramThatOutlivesItsDeadline) {
 
 TEST(ProgramRunner, TerminalSendsEachStepOnceItsTextAppears) {
   ProgramRun run = shell("test -t 0 && echo tty; read a; echo \"got $a\"; read b; echo \"got $b\"");
-  run.keys = {{"tty", "one\n"}, {"got", "two\n"}};
+  run.keys = {{"tty", "one\n", 0, false}, {"got", "two\n", 0, false}};
   const ProgramResult result = runOnTerminal(run);
   EXPECT_EQ(result.stepsSent, 2u);
   EXPECT_NE(result.output.find("got one\n"), std::string::npos) << result.output;
@@ -55,7 +55,7 @@ TEST(ProgramRunner, TerminalSendsEachStepOnceItsTextAppears) {
 
 TEST(ProgramRunner, TerminalReportsAChangedModeUnreadKeysAndTheEndingSignal) {
   ProgramRun run = shell("stty -echo; echo ready; sleep 0.2; kill -TERM $$");
-  run.keys = {{"ready", "left over"}};
+  run.keys = {{"ready", "left over", 0, false}};
   const ProgramResult result = runOnTerminal(run);
   EXPECT_FALSE(result.terminalModeRestored);
   EXPECT_EQ(result.unreadInput, "left over");

@@ -1,0 +1,120 @@
+// libFuzzer target for the regex engine: compiles, matches (the whole NextMatch chain) and
+// replaces random inputs, and checks what every caller relies on: errors point inside the
+// pattern, groups and captures lie inside the input, matches move forward.
+//
+// Input layout: byte 0 holds the options (low five bits, mapped onto the RegexOptions bits)
+// and byte 1 a start position; the rest is pattern, input and replacement separated by 0xFF,
+// a byte UTF-8 never uses. Each part is read as UTF-8 that forgives: a byte that starts no
+// valid sequence is taken as the code unit of that value, and ED A0..BF sequences give lone
+// surrogates, so every UTF-16 string is reachable while the seeds stay readable.
+#include "dotnet_regex.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace rx = tolbrisk::regex;
+
+namespace {
+
+constexpr int kMaxMatches = 64;
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::u16string decodeForgiving(std::string_view bytes) {
+  std::u16string out;
+  for (size_t i = 0; i < bytes.size();) {
+    auto lead = static_cast<unsigned char>(bytes[i]);
+    size_t extra = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+    bool valid = extra > 0 && i + extra < bytes.size();
+    char32_t cp = lead & (0x3Fu >> extra);
+    for (size_t k = 1; valid && k <= extra; ++k) {
+      auto next = static_cast<unsigned char>(bytes[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      cp = (cp << 6) | (next & 0x3Fu);
+    }
+    if (!valid || cp > 0x10FFFF) {
+      out += static_cast<char16_t>(lead);
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+    i += extra + 1;
+  }
+  return out;
+}
+
+// The next part up to a 0xFF separator, consuming it.
+std::string_view takePart(std::string_view& rest) {
+  size_t end = rest.find('\xFF');
+  std::string_view part = rest.substr(0, end);
+  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  return part;
+}
+
+unsigned optionsFrom(unsigned char bits) {
+  static constexpr unsigned kBits[] = {rx::IgnoreCase, rx::Multiline, rx::ExplicitCapture,
+                                       rx::Singleline, rx::IgnorePatternWhitespace};
+  unsigned options = rx::None;
+  for (unsigned i = 0; i < 5; ++i)
+    if (bits & (1u << i)) options |= kBits[i];
+  return options;
+}
+
+void checkMatch(const rx::Match& m, int size) {
+  require(!m.groups.empty());
+  for (const rx::Group& g : m.groups) {
+    require(g.success == !g.captures.empty());
+    for (const rx::Capture& c : g.captures)
+      require(c.index >= 0 && c.length >= 0 && c.index + c.length <= size);
+    if (g.success) require(g.index == g.captures.back().index && g.length == g.captures.back().length);
+  }
+}
+
+void matchChain(const rx::Regex& regex, std::u16string_view input, int startat) {
+  int size = static_cast<int>(input.size());
+  rx::Match m = rx::match(regex, input, startat);
+  int previousEnd = -1;
+  for (int n = 0; n < kMaxMatches && m.status == rx::MatchStatus::Matched; ++n) {
+    checkMatch(m, size);
+    const rx::Group& whole = m.groups.front();
+    require(whole.index >= previousEnd);
+    previousEnd = whole.index + whole.length;
+    m = rx::nextMatch(regex, input, m);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  unsigned options = optionsFrom(data[0]);
+  std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
+  std::u16string pattern = decodeForgiving(takePart(rest));
+  std::u16string input = decodeForgiving(takePart(rest));
+  std::u16string replacement = decodeForgiving(takePart(rest));
+
+  rx::CompileResult compiled = rx::compile(pattern, options);
+  if (!compiled.ok) {
+    require(compiled.error.offset >= 0 && compiled.error.offset <= static_cast<int>(pattern.size()));
+    require(!compiled.error.message.empty());
+    require(rx::parseErrorKindName(compiled.error.kind) != nullptr);
+    return 0;
+  }
+  int startat = static_cast<int>(data[1] % (input.size() + 1));
+  matchChain(compiled.regex, input, startat);
+
+  std::u16string output;
+  auto parsed = rx::parseReplacement(compiled.regex, replacement);
+  rx::replaceAll(compiled.regex, *parsed, input, output);
+  return 0;
+}

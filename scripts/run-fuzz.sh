@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Fuzzes the regex engine for about a minute (FUZZ_SECONDS) under AddressSanitizer and
+# UndefinedBehaviorSanitizer, starting from the kept corpus in fuzz/corpus. Fails on a crash, a
+# sanitizer report, a broken invariant or an input slower than the per-input limit; the input
+# that did it is left in build/fuzz/artifacts. New coverage is merged back into fuzz/corpus,
+# so what the fuzzer finds is kept once committed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-60}
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j4 --target regex_fuzz >/dev/null
+
+fuzzer=build/fuzz/fuzz/regex_fuzz
+found=build/fuzz/found
+artifacts=build/fuzz/artifacts
+mkdir -p "$found" "$artifacts"
+
+# Bounded inputs keep a step-budget timeout well under the per-input limit even with the
+# sanitizers; the outer timeout makes sure CI never waits on a wedged process.
+limits=(-max_len=512 -timeout=20 -rss_limit_mb=2048 -dict=fuzz/regex.dict)
+status=0
+timeout -k 10 $((seconds + 120)) "$fuzzer" "${limits[@]}" -max_total_time="$seconds" \
+  -print_final_stats=1 -artifact_prefix="$artifacts/" "$found" fuzz/corpus || status=$?
+
+# Merge only what adds coverage, so the committed corpus stays small.
+timeout -k 10 300 "$fuzzer" "${limits[@]}" -merge=1 fuzz/corpus "$found" >/dev/null 2>&1 || true
+echo "fuzz corpus: $(ls fuzz/corpus | wc -l) inputs, $(du -sh fuzz/corpus | cut -f1)"
+
+if [ "$status" -ne 0 ]; then
+  echo "regex_fuzz failed (exit $status); reproduce with: $fuzzer $artifacts/<file>" >&2
+  exit "$status"
+fi
+echo "regex_fuzz: no crash in ${seconds}s"

@@ -1,0 +1,30 @@
+#include "console.h"
+#include "explorer_menu.h"
+
+namespace tolbrisk {
+
+std::optional<RegKey> createRegKey(const RegKey& rk, std::u16string_view name, std::u16string_view value) {
+  const KeyCreation created = createSubkey(rk, name);
+  if (!created.key) {
+    writeLine(u"Failed to create '" + rk.fullName + u"\\" + std::u16string(name) + u"'");
+    // The platform's reason, which the line above leaves out.
+    writeLine(created.reason);
+    return std::nullopt;
+  }
+  const RegKey& key = *created.key;
+
+  // The echo comes first and shows the value even when storing it fails.
+  writeLine(u"[" + key.fullName + u"]");
+  writeLine(u"@=" + std::u16string(value));
+  writeLine(u"");
+
+  if (!setDefaultValue(key, value).stored) {
+    writeLine(u"Failed to set value:");
+    writeLine(value);
+    writeLine(u"in registry:");
+    writeLine(key.fullName);
+  }
+  return key;
+}
+
+}  // namespace tolbrisk

@@ -1,0 +1,16 @@
+// The capture prescan: one quick pass over the pattern, before the parse, that finds every
+// group number and name, so that references to groups further on can be checked while
+// parsing. In: the pattern and options. Out: the CaptureTable with .NET's numbering (unnamed
+// groups left to right, explicit numbers kept, then each new name on the lowest free number).
+#pragma once
+
+#include <string_view>
+
+#include "regex_tree.h"
+
+namespace tolbrisk::regex {
+
+// Throws ParseFailure for the errors a scan of escapes and classes can find.
+CaptureTable scanCaptures(std::u16string_view pattern, unsigned options);
+
+}  // namespace tolbrisk::regex

@@ -1,0 +1,13 @@
+// The find analysis: reduced tree in, the start-position shortcuts of a Program out (a leading
+// anchor, and the set of units a match can begin with). The search uses them only to skip
+// positions where no match can begin, so they never change a result.
+#pragma once
+
+#include "program.h"
+#include "regex_tree.h"
+
+namespace tolbrisk::regex {
+
+void analyzeFind(const Tree& tree, Program& program);
+
+}  // namespace tolbrisk::regex

@@ -1,0 +1,53 @@
+// The backtracking interpreter: a Program and a text range in, the captures of the leftmost
+// match out. All backtracking state lives on three explicit stacks inside a Runner that is
+// reused from search to search, so a search allocates nothing once the stacks have grown
+// and neither the pattern nor the text can overflow the call stack.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "program.h"
+
+namespace tolbrisk::regex {
+
+struct Runner {
+  const Program* program = nullptr;
+  const char16_t* text = nullptr;
+  int beginning = 0;  // the visible range of the text
+  int end = 0;
+  int start = 0;      // where the search started (what \G tests)
+  int pos = 0;
+
+  std::vector<int> track;  // backtracking: frames of data then the code position to resume
+  int trackTop = 0;
+  std::vector<int> stack;  // marks and loop counters
+  int stackTop = 0;
+  std::vector<int> crawl;  // the slot of each capture made, to undo them in order
+
+  // Per slot, the captures as (index, length) pairs; balancing groups leave negative
+  // entries that point back at the capture they cancel until tidyCaptures removes both.
+  std::vector<std::vector<int>> captures;
+  std::vector<int> captureCount;
+  bool balancing = false;
+
+  std::uint64_t steps = 0;  // opcodes run and backtracked in this search
+};
+
+enum class SearchResult { Matched, NoMatch, Timeout };
+
+// Searches from startAt (after an empty previous match the caller moves one on itself) for
+// the leftmost match in [beginning, end). A step is one opcode run or backtracked into; a
+// search that takes more than kStepBudget steps ends with Timeout.
+SearchResult search(Runner& runner, const Program& program, const char16_t* text, int beginning,
+                    int end, int startAt, int searchStart);
+
+// After a match: does the slot have a capture, and its last one.
+bool isMatched(const Runner& runner, int slot);
+int matchIndex(const Runner& runner, int slot);
+int matchLength(const Runner& runner, int slot);
+
+// The Runner of this thread, for reuse.
+Runner& threadRunner();
+
+}  // namespace tolbrisk::regex

@@ -1,0 +1,75 @@
+// The lexical layer of the pattern language, shared by the capture prescan and the parser:
+// a cursor over the pattern with the options in force, and the scanners for escapes, numbers,
+// names, option letters, x-mode blanks and character classes. A scanner that meets an error
+// throws ParseFailure with .NET's kind and offset; compile turns it into a ParseError value.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "char_class.h"
+#include "dotnet_regex.h"
+#include "regex_tree.h"
+
+namespace tolbrisk::regex {
+
+struct ParseFailure {
+  ParseErrorKind kind;
+  int offset;
+};
+
+struct PatternScanner {
+  std::u16string_view pattern;
+  int pos = 0;
+  unsigned options = 0;
+  std::vector<unsigned> optionsStack;
+  const CaptureTable* captures = nullptr;  // known after the prescan
+};
+
+[[noreturn]] void failAt(const PatternScanner& s, ParseErrorKind kind);
+
+inline bool atEnd(const PatternScanner& s) { return s.pos >= static_cast<int>(s.pattern.size()); }
+inline int patternLength(const PatternScanner& s) { return static_cast<int>(s.pattern.size()); }
+inline char16_t at(const PatternScanner& s, int i) { return s.pattern[static_cast<std::size_t>(i)]; }
+inline bool useOption(const PatternScanner& s, unsigned option) { return (s.options & option) != 0; }
+
+// The units that end a run of literal text (with x-mode, white space and # too).
+bool isSpecial(char16_t c);
+bool isStopperX(char16_t c);
+bool isQuantifierChar(char16_t c);
+bool isSpaceX(char16_t c);
+
+void pushOptions(PatternScanner& s);
+void popOptions(PatternScanner& s);
+void popKeepOptions(PatternScanner& s);
+
+bool isCaptureSlot(const PatternScanner& s, int number);
+bool isCaptureName(const PatternScanner& s, std::u16string_view name);
+int captureSlotFromName(const PatternScanner& s, std::u16string_view name);
+
+void scanBlank(PatternScanner& s);    // (?#...) comments, and with x white space and # lines
+void scanOptions(PatternScanner& s);  // the letters of (?imnsx-imnsx
+int scanDecimal(PatternScanner& s);   // QuantifierOrCaptureGroupOutOfRange past int's range
+std::u16string scanCapname(PatternScanner& s);
+char16_t scanCharEscape(PatternScanner& s);  // after the backslash
+bool isTrueQuantifier(const PatternScanner& s);
+
+// What a backslash outside a class stands for.
+struct BackslashToken {
+  enum Kind { Nothing, Anchor, Class, Backreference, Char } kind = Nothing;
+  NodeKind anchor = NodeKind::Empty;
+  char16_t ch = 0;
+  int group = 0;
+  ClassBuilder cls;
+};
+
+// After the backslash. With scanOnly (the prescan) group references are not checked and no
+// class is built.
+BackslashToken scanBackslash(PatternScanner& s, bool scanOnly);
+
+// After the [. Returns the built class (empty when scanOnly); with caseInsensitive the
+// ranges get their case equivalents.
+ClassBuilder scanCharClass(PatternScanner& s, bool caseInsensitive, bool scanOnly);
+
+}  // namespace tolbrisk::regex

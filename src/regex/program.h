@@ -1,0 +1,79 @@
+// The compiled form of a pattern: a flat array of opcodes with their operands inline, written
+// from the tree by program_writer.cpp and run by the backtracking interpreter. Group numbers
+// are already mapped to dense slots (0 .. slotCount-1) here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "char_class.h"
+#include "regex_tree.h"
+
+namespace tolbrisk::regex {
+
+// Each opcode's operands follow it in Program::code. "ch" is a code unit, "set" an index into
+// Program::sets, "str" an index into Program::strings, "target" a code position, "slot" a
+// dense group slot.
+enum Opcode : int {
+  OpOne,         // ch: match this unit
+  OpNotone,      // ch: match any other unit
+  OpSet,         // set: match a unit of the set
+  OpMulti,       // str: match the run of units
+  OpRef,         // slot: match the group's last capture again; fails if the group has none
+  OpOnerep,      // ch, count: exactly count units equal to ch
+  OpNotonerep,   // ch, count
+  OpSetrep,      // set, count
+  OpOneloop,     // ch, max: as many as possible up to max, giving back one at a time
+  OpNotoneloop,  // ch, max
+  OpSetloop,     // set, max
+  OpOnelazy,     // ch, max: as few as possible, taking one more at a time
+  OpNotonelazy,  // ch, max
+  OpSetlazy,     // set, max
+  OpOneloopatomic,     // ch, max: as many as possible, never giving back
+  OpNotoneloopatomic,  // ch, max
+  OpSetloopatomic,     // set, max
+  OpBol, OpEol, OpBoundary, OpNonBoundary, OpBeginning, OpStart, OpEndZ, OpEnd,  // anchors
+  OpNothing,          // fail
+  OpLazybranch,       // target: go on; on backtracking, jump to target
+  OpBranchmark,       // target: end of a greedy loop body; loops back unless it was empty
+  OpLazybranchmark,   // target: end of a lazy loop body
+  OpNullcount,        // n: push a counter for a loop that may run zero times
+  OpSetcount,         // n: push the mark and a counter
+  OpBranchcount,      // target, n: end of a counted greedy loop body
+  OpLazybranchcount,  // target, n: end of a counted lazy loop body
+  OpNullmark,         // push an empty mark
+  OpSetmark,          // push the position
+  OpCapturemark,      // slot, slot to balance (-1 for none): capture from the mark to here
+  OpGetmark,          // return to the pushed position
+  OpSetjump,          // remember the backtracking depth (atomic groups, lookarounds)
+  OpBackjump,         // drop everything since Setjump and fail
+  OpForejump,         // drop the backtracking since Setjump but keep the captures
+  OpTestref,          // slot: go on if the group has a capture, else fail
+  OpGoto,             // target
+  OpStop,             // the end of the program
+  OpCodeMask = 63,
+  OpRightToLeft = 64,      // flag: the unit ops run leftwards (inside a lookbehind)
+  OpCaseInsensitive = 128  // flag on OpRef: compare ignoring case
+};
+
+int operandCount(int opcode);
+
+struct Program {
+  std::vector<int> code;
+  std::vector<CharSet> sets;
+  std::vector<std::u16string> strings;
+  CaptureTable captures;  // slot i is group number captures.numbers[i]
+  int slotCount = 0;
+  unsigned options = 0;
+
+  // What a search may skip: with a leading anchor only some positions can match; with a
+  // first set, only positions whose unit is in it.
+  NodeKind leadingAnchor = NodeKind::Empty;  // Beginning, Start, Bol or Empty for none
+  bool hasFirstSet = false;
+  CharSet firstSet;
+};
+
+// Writes the program of a reduced tree.
+Program writeProgram(const Tree& tree);
+
+}  // namespace tolbrisk::regex

@@ -1,0 +1,266 @@
+// The writer: reduced tree in, Program out. A walk on an explicit stack visits each interior
+// node before and after each child and emits the code of that moment; jumps to code not yet
+// written are patched when their target is reached.
+#include "program.h"
+
+#include "dotnet_regex.h"
+
+namespace tolbrisk::regex {
+namespace {
+
+struct Writer {
+  const Tree& tree;
+  Program program;
+  std::vector<int> pending;  // positions of jumps to patch, and loop starts
+
+  int here() const { return static_cast<int>(program.code.size()); }
+  void emit(int op) { program.code.push_back(op); }
+  void emit(int op, int a) {
+    program.code.push_back(op);
+    program.code.push_back(a);
+  }
+  void emit(int op, int a, int b) {
+    program.code.push_back(op);
+    program.code.push_back(a);
+    program.code.push_back(b);
+  }
+  void patch(int at, int target) { program.code[static_cast<std::size_t>(at) + 1] = target; }
+  int popPending() {
+    int value = pending.back();
+    pending.pop_back();
+    return value;
+  }
+  int slot(int number) const {
+    if (number < 0) return -1;
+    return tree.captures.slotOfNumber.at(number);
+  }
+};
+
+int directionBit(const Node& node) { return (node.options & kRightToLeft) != 0 ? OpRightToLeft : 0; }
+
+void emitLoopOf(Writer& w, const Node& node, int rep, int loop, int operand) {
+  int bits = directionBit(node);
+  if (node.m > 0) w.emit(rep | bits, operand, node.m);
+  if (node.n > node.m) w.emit(loop | bits, operand, node.n == kInfinite ? kInfinite : node.n - node.m);
+}
+
+void emitLeaf(Writer& w, const Node& node) {
+  int bits = directionBit(node);
+  switch (node.kind) {
+    case NodeKind::One: w.emit(OpOne | bits, node.ch); break;
+    case NodeKind::Notone: w.emit(OpNotone | bits, node.ch); break;
+    case NodeKind::Set: w.emit(OpSet | bits, node.set); break;
+    case NodeKind::Multi:
+      w.program.strings.push_back(node.str);
+      w.emit(OpMulti | bits, static_cast<int>(w.program.strings.size()) - 1);
+      break;
+    case NodeKind::Oneloop: emitLoopOf(w, node, OpOnerep, OpOneloop, node.ch); break;
+    case NodeKind::Notoneloop: emitLoopOf(w, node, OpNotonerep, OpNotoneloop, node.ch); break;
+    case NodeKind::Setloop: emitLoopOf(w, node, OpSetrep, OpSetloop, node.set); break;
+    case NodeKind::Onelazy: emitLoopOf(w, node, OpOnerep, OpOnelazy, node.ch); break;
+    case NodeKind::Notonelazy: emitLoopOf(w, node, OpNotonerep, OpNotonelazy, node.ch); break;
+    case NodeKind::Setlazy: emitLoopOf(w, node, OpSetrep, OpSetlazy, node.set); break;
+    case NodeKind::Oneloopatomic: emitLoopOf(w, node, OpOnerep, OpOneloopatomic, node.ch); break;
+    case NodeKind::Notoneloopatomic: emitLoopOf(w, node, OpNotonerep, OpNotoneloopatomic, node.ch); break;
+    case NodeKind::Setloopatomic: emitLoopOf(w, node, OpSetrep, OpSetloopatomic, node.set); break;
+    case NodeKind::Backreference:
+      w.emit(OpRef | bits | ((node.options & IgnoreCase) != 0 ? OpCaseInsensitive : 0), w.slot(node.m));
+      break;
+    case NodeKind::Bol: w.emit(OpBol); break;
+    case NodeKind::Eol: w.emit(OpEol); break;
+    case NodeKind::Boundary: w.emit(OpBoundary); break;
+    case NodeKind::NonBoundary: w.emit(OpNonBoundary); break;
+    case NodeKind::Beginning: w.emit(OpBeginning); break;
+    case NodeKind::Start: w.emit(OpStart); break;
+    case NodeKind::EndZ: w.emit(OpEndZ); break;
+    case NodeKind::End: w.emit(OpEnd); break;
+    case NodeKind::Nothing: w.emit(OpNothing); break;
+    default: break;  // Empty
+  }
+}
+
+bool isCounted(const Node& loop) { return loop.n < kInfinite || loop.m > 1; }
+
+void beforeChild(Writer& w, const Node& node, std::size_t index) {
+  switch (node.kind) {
+    case NodeKind::Alternate:
+      if (index + 1 < node.children.size()) {
+        w.pending.push_back(w.here());
+        w.emit(OpLazybranch, 0);
+      }
+      break;
+    case NodeKind::BackreferenceConditional:
+      if (index == 0) {
+        w.emit(OpSetjump);
+        w.pending.push_back(w.here());
+        w.emit(OpLazybranch, 0);
+        w.emit(OpTestref, w.slot(node.m));
+        w.emit(OpForejump);
+      }
+      break;
+    case NodeKind::ExpressionConditional:
+      if (index == 0) {
+        w.emit(OpSetjump);
+        w.emit(OpSetmark);
+        w.pending.push_back(w.here());
+        w.emit(OpLazybranch, 0);
+      }
+      break;
+    case NodeKind::Loop:
+    case NodeKind::Lazyloop:
+      if (isCounted(node)) w.emit(node.m == 0 ? OpNullcount : OpSetcount, node.m == 0 ? 0 : 1 - node.m);
+      else w.emit(node.m == 0 ? OpNullmark : OpSetmark);
+      if (node.m == 0) {
+        w.pending.push_back(w.here());
+        w.emit(OpGoto, 0);
+      }
+      w.pending.push_back(w.here());
+      break;
+    case NodeKind::Capture:
+      w.emit(OpSetmark);
+      break;
+    case NodeKind::PositiveLookaround:
+      w.emit(OpSetjump);
+      w.emit(OpSetmark);
+      break;
+    case NodeKind::NegativeLookaround:
+      w.emit(OpSetjump);
+      w.pending.push_back(w.here());
+      w.emit(OpLazybranch, 0);
+      break;
+    case NodeKind::Atomic:
+      w.emit(OpSetjump);
+      break;
+    default:
+      break;
+  }
+}
+
+void afterChild(Writer& w, const Node& node, std::size_t index) {
+  switch (node.kind) {
+    case NodeKind::Alternate:
+      if (index + 1 < node.children.size()) {
+        int branch = w.popPending();
+        w.pending.push_back(w.here());
+        w.emit(OpGoto, 0);
+        w.patch(branch, w.here());
+      } else {
+        for (std::size_t i = 0; i < index; ++i) w.patch(w.popPending(), w.here());
+      }
+      break;
+    case NodeKind::BackreferenceConditional:
+      if (index == 0) {
+        int branch = w.popPending();
+        w.pending.push_back(w.here());
+        w.emit(OpGoto, 0);
+        w.patch(branch, w.here());
+        w.emit(OpForejump);
+        if (node.children.size() <= 1) w.patch(w.popPending(), w.here());
+      } else {
+        w.patch(w.popPending(), w.here());
+      }
+      break;
+    case NodeKind::ExpressionConditional:
+      if (index == 0) {
+        w.emit(OpGetmark);
+        w.emit(OpForejump);
+      } else if (index == 1) {
+        int branch = w.popPending();
+        w.pending.push_back(w.here());
+        w.emit(OpGoto, 0);
+        w.patch(branch, w.here());
+        w.emit(OpGetmark);
+        w.emit(OpForejump);
+        if (node.children.size() <= 2) w.patch(w.popPending(), w.here());
+      } else {
+        w.patch(w.popPending(), w.here());
+      }
+      break;
+    case NodeKind::Loop:
+    case NodeKind::Lazyloop: {
+      int jumpHere = w.here();
+      int lazy = node.kind == NodeKind::Lazyloop ? 1 : 0;
+      int bodyStart = w.popPending();
+      if (isCounted(node))
+        w.emit(OpBranchcount + lazy, bodyStart, node.n == kInfinite ? kInfinite : node.n - node.m);
+      else
+        w.emit(OpBranchmark + lazy, bodyStart);
+      if (node.m == 0) w.patch(w.popPending(), jumpHere);
+      break;
+    }
+    case NodeKind::Capture:
+      w.emit(OpCapturemark, w.slot(node.m), w.slot(node.n));
+      break;
+    case NodeKind::PositiveLookaround:
+      w.emit(OpGetmark);
+      w.emit(OpForejump);
+      break;
+    case NodeKind::NegativeLookaround:
+      w.emit(OpBackjump);
+      w.patch(w.popPending(), w.here());
+      w.emit(OpForejump);
+      break;
+    case NodeKind::Atomic:
+      w.emit(OpForejump);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int operandCount(int opcode) {
+  switch (opcode & OpCodeMask) {
+    case OpOne: case OpNotone: case OpSet: case OpMulti: case OpRef:
+    case OpLazybranch: case OpBranchmark: case OpLazybranchmark: case OpNullcount: case OpSetcount:
+    case OpTestref: case OpGoto:
+      return 1;
+    case OpOnerep: case OpNotonerep: case OpSetrep: case OpOneloop: case OpNotoneloop: case OpSetloop:
+    case OpOnelazy: case OpNotonelazy: case OpSetlazy: case OpOneloopatomic: case OpNotoneloopatomic:
+    case OpSetloopatomic: case OpBranchcount: case OpLazybranchcount: case OpCapturemark:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+Program writeProgram(const Tree& tree) {
+  Writer w{tree, {}, {}};
+  w.program.sets = tree.sets;
+  w.program.captures = tree.captures;
+  w.program.slotCount = static_cast<int>(tree.captures.numbers.size());
+  w.program.options = tree.options;
+
+  // A failed attempt backtracks into this first branch, which ends the run without a match.
+  w.emit(OpLazybranch, 0);
+
+  struct Visit {
+    int node;
+    std::size_t next;
+  };
+  std::vector<Visit> stack{{tree.root, 0}};
+  while (!stack.empty()) {
+    Visit& top = stack.back();
+    const Node& node = tree.nodes[static_cast<std::size_t>(top.node)];
+    if (node.children.empty()) {
+      emitLeaf(w, node);
+      stack.pop_back();
+      continue;
+    }
+    if (top.next > 0) afterChild(w, node, top.next - 1);
+    if (top.next < node.children.size()) {
+      std::size_t index = top.next++;
+      beforeChild(w, node, index);
+      stack.push_back({node.children[index], 0});
+      continue;
+    }
+    stack.pop_back();
+  }
+
+  w.patch(0, w.here());
+  w.emit(OpStop);
+  return std::move(w.program);
+}
+
+}  // namespace tolbrisk::regex

@@ -1,0 +1,95 @@
+// The syntax tree of a pattern, internal to the engine. The parser builds it, the reductions
+// simplify it, the find analysis and the writer read it. Nodes live in one arena and refer to
+// each other by index, so every walk over the tree can use an explicit stack.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "char_class.h"
+
+namespace tolbrisk::regex {
+
+// Set on the nodes inside a lookbehind: they match from right to left. A pattern cannot ask
+// for it directly; (?<= and (?<! switch it on for their contents.
+inline constexpr unsigned kRightToLeft = 64;
+
+enum class NodeKind : std::uint8_t {
+  // Leaves that match one code unit.
+  One,     // ch: exactly this unit
+  Notone,  // ch: any unit but this one
+  Set,     // set: any unit of sets[set]
+  Multi,   // str: this run of units, in text order
+  // Loops of one unit, m..n times (n == kInfinite for no upper bound), greedy or lazy; the
+  // atomic forms never give back what they took.
+  Oneloop,
+  Notoneloop,
+  Setloop,
+  Onelazy,
+  Notonelazy,
+  Setlazy,
+  Oneloopatomic,
+  Notoneloopatomic,
+  Setloopatomic,
+  // Zero-width leaves.
+  Backreference,  // m: the group number whose last capture must follow (fails if unset)
+  Bol,            // ^ under Multiline: start of text or after \n
+  Eol,            // $ under Multiline: end of text or before \n
+  Boundary,       // \b
+  NonBoundary,    // \B
+  Beginning,      // \A, and ^ without Multiline
+  Start,          // \G: where this search started
+  EndZ,           // \Z, and $ without Multiline: end of text or before a final \n
+  End,            // \z
+  Empty,          // matches the empty string
+  Nothing,        // never matches
+  // Interior nodes.
+  Alternate,                // 2+ children, tried in order
+  Concatenate,              // 0+ children in matching order (reversed for right to left)
+  Loop,                     // 1 child, m..n times, greedy
+  Lazyloop,                 // 1 child, m..n times, lazy
+  Capture,                  // 1 child; m: group number or -1, n: group to balance or -1
+  Group,                    // 1 child; only while parsing, gone after the reductions
+  Atomic,                   // 1 child, never backtracked into
+  PositiveLookaround,       // 1 child, zero-width; right to left for lookbehind
+  NegativeLookaround,       // 1 child, zero-width; right to left for lookbehind
+  BackreferenceConditional, // m: group number; 1 or 2 children (yes, no)
+  ExpressionConditional,    // 2 or 3 children (condition, yes, no)
+};
+
+inline constexpr int kInfinite = 0x7FFFFFFF;
+
+struct Node {
+  NodeKind kind = NodeKind::Empty;
+  unsigned options = 0;  // the options in force where the node was parsed
+  char16_t ch = 0;
+  int set = -1;          // index into Tree::sets
+  int m = 0;
+  int n = 0;
+  std::u16string str;
+  std::vector<int> children;
+};
+
+// The group numbers and names of a pattern, as the prescan finds them.
+struct CaptureTable {
+  std::vector<int> numbers;                           // every group number, ascending (0 first)
+  std::vector<std::u16string> names;                  // the name of each, in the same order
+  std::unordered_map<std::u16string, int> byName;     // name (numbers too, as text) -> number
+  std::unordered_map<int, int> slotOfNumber;          // number -> index in numbers
+};
+
+struct Tree {
+  std::vector<Node> nodes;
+  std::vector<CharSet> sets;
+  int root = -1;
+  unsigned options = 0;  // the options the pattern was compiled with
+  CaptureTable captures;
+};
+
+int addNode(Tree& tree, NodeKind kind, unsigned options);
+
+bool isOneUnitLeaf(NodeKind kind);  // One, Notone, Set
+
+}  // namespace tolbrisk::regex

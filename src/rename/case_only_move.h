@@ -1,0 +1,24 @@
+// A rename onto a name that leads to the file itself (IMG.JPG to img.JPG where letter case is
+// ignored): a direct move would be refused as "target exists", or, on some systems, reported
+// done and not made. Two moves through a temporary name make it.
+#pragma once
+
+#include <string>
+
+#include "filesystem.h"
+
+namespace tolbrisk {
+
+struct TwoStepMove {
+  MoveResult result;               // as for a direct move
+  std::u16string strandedName;     // set when the file could not be given its name back
+  std::u16string strandedReason;
+};
+
+// Moves name to a fresh temporary name of the same folder and then to newName. If the second
+// step fails (newName belongs to another file after all, or the system refuses it), the file
+// is moved back to name.
+TwoStepMove moveThroughTemporaryName(std::u16string_view folderPath, std::u16string_view name,
+                                     std::u16string_view newName);
+
+}  // namespace tolbrisk

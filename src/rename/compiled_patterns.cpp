@@ -1,0 +1,34 @@
+#include "compiled_patterns.h"
+
+#include "console.h"
+#include "decimal_text.h"
+
+namespace tolbrisk {
+
+CompiledPatterns compilePatterns(const PatternTable& patterns) {
+  CompiledPatterns compiled;
+  std::u16string notApplied;
+  const size_t count = patterns.inputPatterns.size();
+  for (size_t k = 0; k < count; ++k) {
+    const PatternEntry& input = patterns.inputPatterns[k];
+    const PatternEntry* output = k < patterns.outputPatterns.size() ? &patterns.outputPatterns[k] : nullptr;
+    if (!input || output == nullptr || !output->has_value()) {
+      notApplied += (notApplied.empty() ? u"RegEx " : u", RegEx ") + decimalText(k + 1);
+      continue;
+    }
+    regex::CompileResult result = regex::compile(*input, regex::IgnoreCase);
+    if (!result.ok) {
+      writeLine(u"RegEx " + decimalText(k + 1) + u": " + *input +
+                u" is not a valid regular expression: " + result.error.message);
+      compiled.allValid = false;
+      continue;
+    }
+    compiled.pairs.push_back({k, result.regex, regex::parseReplacement(result.regex, **output)});
+  }
+  if (compiled.allValid && !notApplied.empty()) {
+    writeLine(u"Not applied, as its input or output pattern is missing: " + notApplied);
+  }
+  return compiled;
+}
+
+}  // namespace tolbrisk

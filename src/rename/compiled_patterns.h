@@ -1,0 +1,28 @@
+// The pattern pairs of a run, each compiled once before the first file is met.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dotnet_regex.h"
+#include "pattern_table.h"
+
+namespace tolbrisk {
+
+struct CompiledPair {
+  size_t number = 0;  // the pattern number; messages show number + 1
+  regex::Regex input;
+  std::shared_ptr<const regex::Replacement> output;
+};
+
+struct CompiledPatterns {
+  std::vector<CompiledPair> pairs;  // in number order, only those that are applied
+  bool allValid = true;
+};
+
+// Compiles every pair below the pattern count that has both an input and an output entry,
+// case-insensitively. Writes one line per invalid input pattern and, when some pairs lack an
+// entry, one line naming them all.
+CompiledPatterns compilePatterns(const PatternTable& patterns);
+
+}  // namespace tolbrisk

@@ -1,0 +1,210 @@
+// -e end to end: the real program on a terminal (or piped), its hive file in the test's own
+// XDG data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "program_runner.h"
+
+namespace tolbrisk::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPrompt = "Create registry entry: 'Rename photos'?\n[Y]es / [N]o\n";
+const std::string kShell = "HKEY_CLASSES_ROOT\\Directory\\shell\\";
+constexpr int kEndRun = 255;  // main's -1 as the system reports it
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The output from the confirmation prompt on; what comes before it is the listing's business.
+std::string fromPrompt(const std::string& output) {
+  const size_t at = output.find("Create registry entry: '");
+  return at == std::string::npos ? "(no prompt in) " + output : output.substr(at);
+}
+
+// The stored command as the echo shows it and as the hive file holds it (quotes escaped).
+std::string command(const std::string& arguments) { return "\"" + tolbriskPath() + "\" " + arguments; }
+
+std::string escaped(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+class MenuEndToEnd : public ::testing::Test {
+ protected:
+  ProgramRun registration(std::vector<std::string> arguments, std::vector<KeyStep> keys = {}) {
+    ProgramRun run;
+    run.arguments = std::move(arguments);
+    if (!keys.empty()) {
+      // A key sent the moment the prompt shows may reach the terminal before the program has
+      // made it raw, and the terminal would echo it too. With the terminal's echo off from the
+      // start, the only echo is the program's own, as it is when a person presses the key.
+      run.arguments.insert(run.arguments.begin(), {"-c", "stty -echo && exec \"$0\" \"$@\"", run.program});
+      run.program = "/bin/sh";
+    }
+    run.environment = {"XDG_DATA_HOME=" + data.path.string()};
+    run.keys = std::move(keys);
+    return run;
+  }
+
+  void writeHive(const std::string& bytes) {
+    fs::create_directories(hive.parent_path());
+    std::ofstream(hive, std::ios::binary) << bytes;
+  }
+
+  TemporaryFolder data;
+  fs::path hive = data.path / "tolbrisk" / "HKEY_CLASSES_ROOT.reg";
+};
+
+const std::vector<std::string> kPhotoArguments{"-eRename photos", "-s", "-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"};
+
+TEST_F(MenuEndToEnd, ConfirmedRegistrationEchoesItsKeysStoresThemAndPauses) {
+  const ProgramResult result = runOnTerminal(
+      registration(kPhotoArguments, {{"[Y]es / [N]o", "y"}, {"Press Any Key To Continue", "k"}}));
+  const std::string stored = command("-i\"%1\" -s -r0iIMG_([0-9]+).JPG -r0oPhoto$1.jpg");
+  EXPECT_EQ(fromPrompt(result.output), kPrompt + "yCreating key\n"
+                                                 "[" + kShell + "Rename photos]\n"
+                                                 "@=Rename photos\n"
+                                                 "\n"
+                                                 "[" + kShell + "Rename photos\\command]\n"
+                                                 "@=" + stored + "\n"
+                                                 "\n"
+                                                 "Press Any Key To Continue\n"
+                                                 "k");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(readFile(hive), "Windows Registry Editor Version 5.00\n"
+                            "\n[HKEY_CLASSES_ROOT\\Directory]\n"
+                            "\n[HKEY_CLASSES_ROOT\\Directory\\shell]\n"
+                            "\n[" + kShell + "Rename photos]\n@=\"Rename photos\"\n"
+                            "\n[" + kShell + "Rename photos\\command]\n@=\"" + escaped(stored) + "\"\n");
+}
+
+TEST_F(MenuEndToEnd, YesWhateverItsCaseNoAndEscapeDecline) {
+  for (const std::string key : {"y", "Y"}) {
+    fs::remove_all(data.path / "tolbrisk");
+    const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", key}, {"Press Any", "k"}}));
+    EXPECT_EQ(fromPrompt(result.output).substr(0, kPrompt.size() + 14), kPrompt + key + "Creating key\n") << key;
+    EXPECT_TRUE(fs::exists(hive)) << key;
+  }
+  fs::remove_all(data.path / "tolbrisk");
+  for (const std::string key : {"n", "N", "\x1b"}) {
+    const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", key}, {"Press Any", "k"}}));
+    const std::string echo = key == "\x1b" ? "" : key;  // Escape has no character to show
+    EXPECT_EQ(fromPrompt(result.output), kPrompt + echo + "Press Any Key To Continue\nk") << key;
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(fs::exists(hive)) << "a declined prompt writes nothing";
+  }
+}
+
+TEST_F(MenuEndToEnd, AnotherKeyAsksAgainOnTheLineAfterItsEcho) {
+  const ProgramResult result = runOnTerminal(registration(
+      kPhotoArguments, {{"[Y]es / [N]o", "x"}, {"[Y]es / [N]o", "7"}, {"[Y]es / [N]o", "n"}, {"Press Any", "k"}}));
+  EXPECT_EQ(fromPrompt(result.output), kPrompt + "x" + kPrompt + "7" + kPrompt + "nPress Any Key To Continue\nk");
+  EXPECT_FALSE(fs::exists(hive));
+}
+
+struct StoredCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string entry;          // the key below Directory\shell
+  std::string argumentLine;   // of the stored command
+};
+
+TEST_F(MenuEndToEnd, StoredCommandFollowsTheRewriteOfTheArguments) {
+  const StoredCase cases[] = {
+      {"-i dropped, leaving its empty place", {"-iC:\\Photos", "-eRename photos", "-p"}, "Rename photos", " -i\"%1\" -p"},
+      {"-e and the name as two arguments", {"-e", "Rename", "-p"}, " Rename", "-e Rename -p"},
+      {"-E and -I kept", {"-ERename", "-IC:\\Other", "-p"}, "Rename", "-ERename -IC:\\Other -p"},
+  };
+  for (const StoredCase& c : cases) {
+    const ProgramResult result = runOnTerminal(registration(c.arguments, {{"[Y]es / [N]o", "y"}}));
+    const std::string prompt = "Create registry entry: '" + c.entry + "'?\n[Y]es / [N]o\n";
+    EXPECT_EQ(fromPrompt(result.output), prompt + "yCreating key\n"
+                                                  "[" + kShell + c.entry + "]\n"
+                                                  "@=" + c.entry + "\n"
+                                                  "\n"
+                                                  "[" + kShell + c.entry + "\\command]\n"
+                                                  "@=" + command(c.argumentLine) + "\n"
+                                                  "\n")
+        << c.what;
+    EXPECT_NE(readFile(hive).find("[" + kShell + c.entry + "\\command]\n@=\"" + escaped(command(c.argumentLine)) + "\"\n"),
+              std::string::npos)
+        << c.what;
+  }
+}
+
+TEST_F(MenuEndToEnd, MissingShellKeyEndsTheRunWithMinusOneAndNoPause) {
+  const std::string withoutShell = "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\n";
+  writeHive(withoutShell);
+  const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", "y"}}));
+  EXPECT_EQ(fromPrompt(result.output), kPrompt + "yCreating key\nFailed to open ClassesRoot\\Directory\\shell\n");
+  EXPECT_EQ(result.exitCode, kEndRun);
+  EXPECT_FALSE(result.timedOut) << "waited for a key";
+  EXPECT_EQ(readFile(hive), withoutShell);
+}
+
+TEST_F(MenuEndToEnd, HiveThatCannotBeParsedIsLeftAloneAndEndsTheRunWithMinusOne) {
+  const std::string broken = "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\nnonsense\n";
+  writeHive(broken);
+  const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", "y"}}));
+  EXPECT_EQ(fromPrompt(result.output),
+            kPrompt + "yCreating key\nFailed to read the registry: " + hive.string() +
+                " line 4: neither a [key name], a default value @=\"...\" nor an empty line\n");
+  EXPECT_EQ(result.exitCode, kEndRun);
+  EXPECT_EQ(readFile(hive), broken);
+}
+
+TEST_F(MenuEndToEnd, PipedInputAnswersThePromptAndItsEndDeclines) {
+  ProgramRun run = registration({"-eRename photos", "-p"});
+  run.input = "y";
+  ProgramResult result = runProgram(run);
+  EXPECT_EQ(fromPrompt(result.output).substr(0, kPrompt.size() + 14), kPrompt + "yCreating key\n");
+  EXPECT_TRUE(fs::exists(hive));
+
+  fs::remove_all(data.path / "tolbrisk");
+  run.input = "";
+  result = runProgram(run);
+  EXPECT_EQ(fromPrompt(result.output), kPrompt);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_FALSE(fs::exists(hive));
+}
+
+TEST_F(MenuEndToEnd, RegistrationsRunningAtOnceKeepEachOthersEntries) {
+  constexpr int kEach = 8;
+  auto registerSeveral = [this](char who) {
+    for (int i = 0; i < kEach; ++i) {
+      ProgramRun run = registration({std::string("-eEntry ") + who + std::to_string(i), "-p"});
+      run.input = "y";
+      runProgram(run);
+    }
+  };
+  std::future<void> first = std::async(std::launch::async, registerSeveral, 'a');
+  std::future<void> second = std::async(std::launch::async, registerSeveral, 'b');
+  first.get();
+  second.get();
+  const std::string saved = readFile(hive);
+  for (char who : {'a', 'b'}) {
+    for (int i = 0; i < kEach; ++i) {
+      const std::string entry = std::string("Entry ") + who + std::to_string(i);
+      EXPECT_NE(saved.find("[" + kShell + entry + "]\n@=\"" + entry + "\"\n\n[" + kShell + entry + "\\command]\n"),
+                std::string::npos)
+          << entry;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolbrisk::e2e

@@ -1,0 +1,36 @@
+#include "fake_registry.h"
+
+namespace tolbrisk {
+
+namespace testing {
+
+FakeRegistry& fakeRegistry() {
+  static FakeRegistry registry;
+  return registry;
+}
+
+}  // namespace testing
+
+using testing::fakeRegistry;
+
+KeyOpening openClassesRootKey(std::u16string_view path) {
+  const testing::FakeRegistry& registry = fakeRegistry();
+  if (path != u"Directory\\shell" || registry.shellOpening == OpenStatus::NotThere) return {OpenStatus::NotThere, {}, {}};
+  if (registry.shellOpening != OpenStatus::Opened) return {registry.shellOpening, {}, registry.openReason};
+  return {OpenStatus::Opened, {u"HKEY_CLASSES_ROOT\\Directory\\shell", nullptr}, {}};
+}
+
+KeyCreation createSubkey(const RegKey& parent, std::u16string_view name) {
+  const std::u16string fullName = parent.fullName + u"\\" + std::u16string(name);
+  if (fakeRegistry().refuseToCreate.contains(fullName)) return {std::nullopt, u"Access is denied."};
+  fakeRegistry().keys.try_emplace(fullName);
+  return {RegKey{fullName, nullptr}, {}};
+}
+
+ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value) {
+  if (fakeRegistry().refuseToSet.contains(key.fullName)) return {false, u"Access is denied."};
+  fakeRegistry().keys[key.fullName] = std::u16string(value);
+  return {true, {}};
+}
+
+}  // namespace tolbrisk

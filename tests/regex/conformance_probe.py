@@ -1,0 +1,28 @@
+"""Runs regex_probe over JSON-lines cases and survives its crashes.
+
+The probe answers one line per case and flushes each, so when it dies the number of answers
+says which case killed it: that case gets {"ok": false, "error": "probe crashed ..."} and a
+fresh probe goes on with the next one. A crash is then a disagreement like any other, and the
+cases after it are still measured.
+"""
+import json
+import subprocess
+
+
+def run_probe(command, lines, timeout=1200):
+    """Answers (parsed JSON objects) for the request lines, in order, and the ids that crashed."""
+    answers, crashed = [], []
+    rest = list(lines)
+    while rest:
+        done = subprocess.run(command, input="".join(rest).encode("ascii"), stdout=subprocess.PIPE,
+                              timeout=timeout)
+        out = [json.loads(line) for line in done.stdout.decode("ascii").splitlines() if line.strip()]
+        answers += out
+        rest = rest[len(out):]
+        if done.returncode == 0 or not rest:
+            break
+        case_id = json.loads(rest[0]).get("id")
+        crashed.append(case_id)
+        answers.append({"id": case_id, "ok": False, "error": f"probe crashed (exit {done.returncode})"})
+        rest = rest[1:]
+    return answers, crashed

@@ -1,0 +1,113 @@
+// Matching through the public API: captures of every iteration, group tables, match chains,
+// ranges, and patterns deep or long enough to break an engine that recurses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dotnet_regex.h"
+
+namespace rx = tolbrisk::regex;
+
+namespace {
+
+rx::Regex compiled(std::u16string_view pattern, unsigned options = rx::None) {
+  rx::CompileResult result = rx::compile(pattern, options);
+  EXPECT_TRUE(result.ok) << "pattern did not compile";
+  return result.regex;
+}
+
+TEST(RegexMatch, GroupsKeepEveryCaptureLastWins) {
+  rx::Regex regex = compiled(u"(?:(\\w)(\\d)?)+");
+  rx::Match m = rx::match(regex, u"a1bc2");
+  ASSERT_EQ(m.status, rx::MatchStatus::Matched);
+  ASSERT_EQ(m.groups.size(), 3u);
+  EXPECT_EQ(m.groups[0].length, 5);
+  ASSERT_EQ(m.groups[1].captures.size(), 3u);
+  EXPECT_EQ(m.groups[1].index, 3);  // c
+  ASSERT_EQ(m.groups[2].captures.size(), 2u);
+  EXPECT_EQ(m.groups[2].index, 4);
+}
+
+TEST(RegexMatch, BalancingGroupsPopCaptures) {
+  rx::Regex regex = compiled(u"^(?:(?<o>\\()|(?<-o>\\))|[^()])*(?(o)(?!))$");
+  EXPECT_EQ(rx::match(regex, u"(a(b)c)").status, rx::MatchStatus::Matched);
+  EXPECT_EQ(rx::match(regex, u"(a(b)c").status, rx::MatchStatus::NoMatch);
+  rx::Match m = rx::match(compiled(u"(?<o>a)+(?<c-o>b)+"), u"aabb");
+  ASSERT_EQ(m.status, rx::MatchStatus::Matched);
+  EXPECT_FALSE(m.groups[1].success);  // every o was popped
+  ASSERT_EQ(m.groups[2].captures.size(), 2u);
+  // Each capture spans from the popped capture's end to here: first (2,0), then (1,2).
+  EXPECT_EQ(m.groups[2].captures[0].index, 2);
+  EXPECT_EQ(m.groups[2].captures[0].length, 0);
+  EXPECT_EQ(m.groups[2].captures[1].index, 1);
+  EXPECT_EQ(m.groups[2].captures[1].length, 2);
+}
+
+TEST(RegexMatch, GroupTablesFollowDotNetNumbering) {
+  rx::Regex regex = compiled(u"(?<year>\\d+)-(\\d+)(?<7>x)?(?<m>y)?");
+  // Names take the lowest numbers left free: year 2, m 3; the explicit 7 stays.
+  EXPECT_EQ(rx::groupNumbers(regex), (std::vector<int>{0, 1, 2, 3, 7}));
+  EXPECT_EQ(rx::groupNames(regex), (std::vector<std::u16string>{u"0", u"1", u"year", u"m", u"7"}));
+  EXPECT_EQ(rx::groupNumberFromName(regex, u"m"), 3);
+  EXPECT_EQ(rx::groupNumberFromName(regex, u"nope"), -1);
+  EXPECT_EQ(rx::groupNameFromNumber(regex, 2), u"year");
+  EXPECT_EQ(rx::groupNameFromNumber(regex, 4), u"");
+}
+
+TEST(RegexMatch, NextMatchMovesOnAfterEmptyMatch) {
+  rx::Regex regex = compiled(u"a*");
+  std::u16string_view input = u"baa";
+  rx::Match m = rx::match(regex, input);
+  std::vector<std::pair<int, int>> spans;
+  while (m.status == rx::MatchStatus::Matched) {
+    spans.emplace_back(m.groups[0].index, m.groups[0].length);
+    m = rx::nextMatch(regex, input, m);
+  }
+  EXPECT_EQ(spans, (std::vector<std::pair<int, int>>{{0, 0}, {1, 2}, {3, 0}}));
+}
+
+TEST(RegexMatch, RangeIsTheWholeTextForAnchors) {
+  rx::Regex regex = compiled(u"^b+$");
+  rx::Match m = rx::match(regex, u"abbc", 1, 2);
+  ASSERT_EQ(m.status, rx::MatchStatus::Matched);
+  EXPECT_EQ(m.groups[0].index, 1);
+  EXPECT_EQ(m.groups[0].length, 2);
+  EXPECT_EQ(rx::match(regex, u"abbc", 1).status, rx::MatchStatus::NoMatch);
+}
+
+TEST(RegexMatch, LookbehindOfAnyLengthRunsRightToLeft) {
+  rx::Match m = rx::match(compiled(u"(?<=(a+)(b+))c"), u"xaabbbc");
+  ASSERT_EQ(m.status, rx::MatchStatus::Matched);
+  EXPECT_EQ(m.groups[1].index, 1);
+  EXPECT_EQ(m.groups[1].length, 2);
+  EXPECT_EQ(m.groups[2].length, 3);
+}
+
+TEST(RegexMatch, DeepNestingAndLongInputsDoNotOverflowTheStack) {
+  std::u16string deep(50000, u'(');
+  deep += u'a';
+  deep += std::u16string(50000, u')');
+  rx::Regex regex = compiled(deep);
+  EXPECT_EQ(rx::match(regex, u"xa").status, rx::MatchStatus::Matched);
+
+  std::u16string longInput(200000, u'a');
+  longInput += u'c';
+  rx::Match m = rx::match(compiled(u"(a|b)*c"), longInput);
+  ASSERT_EQ(m.status, rx::MatchStatus::Matched);
+  EXPECT_EQ(m.groups[1].captures.size(), 200000u);
+  EXPECT_EQ(rx::match(compiled(u"[a-z-[b-[c-[d]]]]"), u"d").status, rx::MatchStatus::Matched);
+}
+
+TEST(RegexMatch, StepBudgetStopsCatastrophicBacktracking) {
+  rx::Match m = rx::match(compiled(u"^(a+)+$"), u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
+  EXPECT_EQ(m.status, rx::MatchStatus::Timeout);
+}
+
+TEST(RegexMatch, ResultExpandsForOneMatch) {
+  rx::Regex regex = compiled(u"(\\d+)");
+  rx::Match m = rx::match(regex, u"ab12cd");
+  auto replacement = rx::parseReplacement(regex, u"[$1|$`|$']");
+  EXPECT_EQ(rx::result(*replacement, u"ab12cd", m), u"[12|ab|cd]");
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Replace-all through the whole engine: a table of pattern, options, input, replacement and
+// the result .NET's Regex.Replace gives.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dotnet_regex.h"
+
+namespace rx = tolbrisk::regex;
+
+namespace {
+
+struct ReplaceCase {
+  const char16_t* pattern;
+  unsigned options;
+  const char16_t* input;
+  const char16_t* replacement;
+  const char16_t* expected;
+};
+
+std::string narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) {
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+    else out += "\\u" + std::to_string(static_cast<int>(c));
+  }
+  return out;
+}
+
+std::u16string replaced(const ReplaceCase& c) {
+  rx::CompileResult compiled = rx::compile(c.pattern, c.options);
+  if (!compiled.ok) return u"<error " + compiled.error.message + u">";
+  auto replacement = rx::parseReplacement(compiled.regex, c.replacement);
+  std::u16string output;
+  if (rx::replaceAll(compiled.regex, *replacement, c.input, output) != rx::ReplaceStatus::Done) return u"<timeout>";
+  return output;
+}
+
+void expectAll(const ReplaceCase* cases, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const ReplaceCase& c = cases[i];
+    EXPECT_EQ(narrow(replaced(c)), narrow(c.expected))
+        << "pattern " << narrow(c.pattern) << " input " << narrow(c.input) << " replacement "
+        << narrow(c.replacement);
+  }
+}
+
+constexpr unsigned I = rx::IgnoreCase;
+
+TEST(RegexReplace, RenamePatternsOfTheProgram) {
+  const ReplaceCase cases[] = {
+      {u"IMG_([0-9]+)\\.JPG", I, u"IMG_0042.JPG", u"Photo$1.jpg", u"Photo0042.jpg"},
+      {u"IMG_([0-9]+)\\.JPG", I, u"img_0042.jpg", u"Photo$1.jpg", u"Photo0042.jpg"},
+      {u"IMG_([0-9]+).JPG", I, u"IMG_0042.JPG", u"2$1.jpg", u"20042.jpg"},
+      {u"IMG_([0-9]+)\\.JPG", I, u"DSC_0042.JPG", u"Photo$1.jpg", u"DSC_0042.JPG"},
+      {u"r([0-9]+)([io])(.*)", I, u"R12Ifoo", u"[$1|$2|$3]", u"[12|I|foo]"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
+// The substitution language, where implementations of it usually differ from .NET.
+TEST(RegexReplace, DollarLanguage) {
+  const ReplaceCase cases[] = {
+      {u"(\\d)", I, u"file1.txt", u"$10", u"file$10.txt"},
+      {u"(?<n>\\d+)", I, u"a1b.txt", u"${missing}", u"a${missing}b.txt"},
+      {u"(?<n>\\d+)", I, u"a1b.txt", u"${n", u"a${nb.txt"},
+      {u"(?<n>\\d+)", I, u"a1b.txt", u"${}", u"a${}b.txt"},
+      {u"(?<n>\\d+)", I, u"a1b.txt", u"${ n}", u"a${ n}b.txt"},
+      {u"(?<n>\\d+)", I, u"a1b.txt", u"$n", u"a$nb.txt"},
+      {u"\\d", I, u"a1.txt", u"$", u"a$.txt"},
+      {u"\\d", I, u"a1.txt", u"$x", u"a$x.txt"},
+      {u"\\d+", I, u"a12b.txt", u"$$1", u"a$1b.txt"},
+      {u"(?<year>\\d{4})-(\\d\\d)", I, u"2023-07.txt", u"$1|$2|${year}", u"07|2023|2023.txt"},
+      {u"(?<5>\\d+)_(\\w+)", I, u"12_ab.txt", u"$5-$1", u"12-ab.txt"},
+      {u"(?<2>a)(b)", I, u"ab.txt", u"[$1][$2][$3]", u"[b][a][$3].txt"},
+      {u"(?<1>a)(b)", I, u"ab.txt", u"[$1][$2]", u"[b][$2].txt"},
+      {u"(?<n>\\d)(?<n>\\d)", I, u"a12b.txt", u"${n}", u"a2b.txt"},
+      {u"(a)|(b)", I, u"ab.txt", u"[$+]", u"[][b].txt"},
+      {u"(?<a>x)(y)", I, u"xy", u"$+", u"x"},
+      {u"\\d+", I, u"ab12cd.txt", u"[$']", u"ab[cd.txt]cd.txt"},
+      {u"\\d+", I, u"ab12cd.txt", u"[$`]", u"ab[ab]cd.txt"},
+      {u"x", I, u"axbxc", u"$_", u"aaxbxcbaxbxcc"},
+      {u"(\\w+)", I, u"abc.txt", u"${1}0", u"abc0.txt0"},
+      {u"(\\w+)", I, u"abc", u"$01", u"abc"},
+      {u"\\d", I, u"a1.txt", u"\\$1", u"a\\$1.txt"},
+      {u"\\d", I, u"a1.txt", u"\\1", u"a\\1.txt"},
+      {u"(hello)\\s+(world)", 0, u"START hello    world END", u"$2 $1 $1 $2 $123$234",
+       u"START world hello hello world $123$234 END"},
+      {u"\\d", I, u"a1b", u"[$&][$0]", u"a[1][1]b"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
+TEST(RegexReplace, EmptyMatchesAndCodeUnits) {
+  const ReplaceCase cases[] = {
+      {u"x*", I, u"axxb", u"-", u"-a--b-"},
+      {u"", I, u"abc", u"-", u"-a-b-c-"},
+      {u"(?:)", I, u"\U0001F600.png", u"-", u"-\xD83D-\xDE00-.-p-n-g-"},
+      {u".", I, u"\U0001F600.png", u"_", u"______"},
+      {u"\\Ga", I, u"aaXaa.txt", u"b", u"bbXaa.txt"},
+      {u"a{,3}", I, u"a{,3}.txt", u"#", u"#.txt"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
+TEST(RegexReplace, UnicodeClassesAndCase) {
+  const ReplaceCase cases[] = {
+      {u"\\d+", I, u"\u0663\u0664.txt", u"#", u"#.txt"},
+      {u"[0-9]+", I, u"\u0663\u0664.txt", u"#", u"\u0663\u0664.txt"},
+      {u"\\s", I, u"a\u00A0b\u3000c\u2028d", u"_", u"a_b_c_d"},
+      {u"\\w+", I, u"a\u200Db.txt", u"W", u"W\u200DW.W"},
+      {u"\\bcat\\b", I, u"cat_cat.txt", u"dog", u"cat_cat.txt"},
+      {u"\\bcat\\b", I, u"cat-cat.txt", u"dog", u"dog-dog.txt"},
+      {u"\u0131", I, u"IRMAK.txt", u"i", u"IRMAK.txt"},
+      {u"\u00DF", I, u"SS.txt", u"_", u"SS.txt"},
+      {u"k", I, u"Kelvin_\u212A.txt", u"_", u"_elvin__.txt"},
+      {u"[a-z-[d-w-[m-o]]]", I, u"abcmnoxyz.txt", u"_", u"_________.t_t"},
+      {u"[]a]", I, u"a]b.txt", u"_", u"__b.txt"},
+      {u"(?x)[ ]", I, u"a b.txt", u"_", u"a_b.txt"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
+TEST(RegexReplace, GroupsAndReferences) {
+  const ReplaceCase cases[] = {
+      {u"(?(x)a|b)", I, u"ab.txt", u"#", u"a#.txt"},
+      {u"(a)|\\1b", I, u"ab b.txt", u"#", u"#b b.txt"},
+      {u"(?<=(\\d+))x", I, u"12x34x.txt", u"[$1]", u"12[12]34[34].txt"},
+      {u"(?<o>\\[)+(?<c-o>\\])+", I, u"a[[]]b.txt", u"{${c}}", u"a{[]}b.txt"},
+      {u"\\101\\1010", 0, u"AA0", u"#", u"#"},
+      {u"\\cA", 0, u"x\x01y", u"#", u"x#y"},
+      {u"(?n)(\\d+)(?<k>[a-z])", I, u"12b.txt", u"[$1][${k}][$2]", u"[b][b][$2].txt"},
+      {u"(a+)\\1", I, u"aAaA", u"<$1>", u"<aA>"},
+      {u"(?i:A)b", 0, u"aB ab", u"#", u"aB #"},
+      {u"(?>a+)a", 0, u"aaa", u"#", u"aaa"},
+      {u"a+?b", 0, u"aaab", u"#", u"#"},
+      {u"(?=a)\\w", 0, u"ba", u"#", u"b#"},
+      {u"(?<!a)b", 0, u"ab cb", u"#", u"ab c#"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
+TEST(RegexReplace, CountAndStartat) {
+  rx::CompileResult compiled = rx::compile(u"a", rx::None);
+  ASSERT_TRUE(compiled.ok);
+  auto replacement = rx::parseReplacement(compiled.regex, u"b");
+  std::u16string output;
+  ASSERT_EQ(rx::replace(compiled.regex, *replacement, u"aaaa", 2, 1, output), rx::ReplaceStatus::Done);
+  EXPECT_EQ(output, u"abba");
+  ASSERT_EQ(rx::replace(compiled.regex, *replacement, u"aaaa", 0, 0, output), rx::ReplaceStatus::Done);
+  EXPECT_EQ(output, u"aaaa");
+}
+
+TEST(RegexReplace, CatastrophicPatternTimesOut) {
+  rx::CompileResult compiled = rx::compile(u"^(a+)+$", rx::None);
+  ASSERT_TRUE(compiled.ok);
+  auto replacement = rx::parseReplacement(compiled.regex, u"x");
+  std::u16string output;
+  EXPECT_EQ(rx::replaceAll(compiled.regex, *replacement, u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!", output),
+            rx::ReplaceStatus::Timeout);
+}
+
+}  // namespace
