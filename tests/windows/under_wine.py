@@ -18,8 +18,6 @@ EXE = Path(os.environ.get("TOLBRISK_EXE", "tolbrisk.exe"))
 # reason until the part lands; then its line goes. TOLBRISK_RUN_PENDING=1 runs them all the same,
 # to see how far a branch has come.
 NOT_LANDED = {} if os.environ.get("TOLBRISK_RUN_PENDING") == "1" else {
-    "regex": "the regular-expression engine, which the -r options need, has not landed yet",
-    "renaming": "the renaming pass has not landed yet",
     "menu": "the menu registration has not landed yet",
 }
 
