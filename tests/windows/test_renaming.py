@@ -142,6 +142,18 @@ class RenamingPass(TempFolderCase):
         self.assertEqual(self.names(), sorted(["Photo_0042.JPG", "Ωmega 📷 0043.JPG",
                                                "相片 📷 0044.JPG"]))
 
+    def test_an_invalid_pattern_renames_nothing_and_ends_with_1_after_the_pause(self):
+        self.make_files("IMG_0042.JPG")
+        result = run("-i" + windows_path(self.folder), *CAMERA, "-r1iIMG_(", "-r1ox",
+                     stdin=b"", cwd=self.folder)
+        lines = result.lines
+        after = lines[lines.index("Progressing " + windows_path(self.folder)) + 1:]
+        self.assertEqual(len(after), 2, after)
+        self.assertRegex(after[0], r"^RegEx 2: .*IMG_\(")
+        self.assertEqual(after[1], "Press Any Key To Continue")
+        self.assertEqual(result.exit_code, 1)
+        self.assertEqual(self.names(), ["IMG_0042.JPG"])
+
     def test_a_relative_folder_is_shown_as_given_and_its_files_by_full_path(self):
         self.make_files("photos/IMG_0042.JPG")
         result = run("-iphotos", "-p", *CAMERA, cwd=self.folder)
