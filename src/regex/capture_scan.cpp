@@ -16,15 +16,16 @@ std::u16string numberText(int number) {
 }
 
 struct Found {
-  std::map<int, int> numbers;             // number -> position of first appearance
-  std::vector<std::u16string> nameOrder;  // names in order of first appearance
-  std::unordered_map<std::u16string, int> names;
+  std::map<int, int> numbers;  // number -> position of first appearance
+  std::vector<std::pair<std::u16string, int>> names;  // in order of first appearance, with position
 };
 
 void noteNumber(Found& found, int number, int position) { found.numbers.emplace(number, position); }
 
 void noteName(Found& found, std::u16string name, int position) {
-  if (found.names.emplace(name, position).second) found.nameOrder.push_back(std::move(name));
+  for (const auto& known : found.names)
+    if (known.first == name) return;
+  found.names.emplace_back(std::move(name), position);
 }
 
 }  // namespace
@@ -97,26 +98,24 @@ CaptureTable scanCaptures(std::u16string_view pattern, unsigned options) {
   }
 
   // Names take the lowest numbers not used by unnamed or numbered groups.
-  std::unordered_map<std::u16string, int> nameNumbers;
-  for (const std::u16string& name : found.nameOrder) {
+  std::vector<std::pair<int, const std::u16string*>> named;  // number -> name, ascending
+  for (const auto& [name, position] : found.names) {
     while (found.numbers.count(autocap)) ++autocap;
-    nameNumbers[name] = autocap;
-    noteNumber(found, autocap, found.names[name]);
+    named.emplace_back(autocap, &name);
+    noteNumber(found, autocap, position);
     ++autocap;
   }
 
-  std::unordered_map<int, const std::u16string*> nameOfNumber;
-  for (const auto& [name, number] : nameNumbers) nameOfNumber[number] = &name;
-
   CaptureTable table;
+  std::size_t nextName = 0;
   for (const auto& entry : found.numbers) {
     int number = entry.first;
-    auto named = nameOfNumber.find(number);
-    std::u16string name = named != nameOfNumber.end() ? *named->second : numberText(number);
-    table.slotOfNumber[number] = static_cast<int>(table.numbers.size());
     table.numbers.push_back(number);
-    table.byName.emplace(name, number);
-    table.names.push_back(std::move(name));
+    if (nextName < named.size() && named[nextName].first == number) {
+      table.names.push_back(*named[nextName++].second);
+    } else {
+      table.names.push_back(numberText(number));
+    }
   }
   return table;
 }

@@ -97,13 +97,15 @@ bool firstUnits(const Tree& tree, ClassBuilder& first) {
 
 }  // namespace
 
-void analyzeFind(const Tree& tree, Program& program) {
-  program.leadingAnchor = leadingAnchorOf(tree);
+FindShortcuts analyzeFind(const Tree& tree) {
+  FindShortcuts find;
+  find.leadingAnchor = leadingAnchorOf(tree);
   ClassBuilder first;
   if (firstUnits(tree, first) && first.ranges.size() < 4096) {
-    program.hasFirstSet = true;
-    program.firstSet = freeze(first);
+    find.hasFirstSet = true;
+    find.firstSet = freeze(first);
   }
+  return find;
 }
 
 }  // namespace tolbrisk::regex

@@ -8,6 +8,6 @@
 
 namespace tolbrisk::regex {
 
-void analyzeFind(const Tree& tree, Program& program);
+FindShortcuts analyzeFind(const Tree& tree);
 
 }  // namespace tolbrisk::regex

@@ -126,22 +126,30 @@ RunResult run(Runner& r) {
   if (r.track.size() < 64) r.track.resize(64);
   if (r.stack.size() < 64) r.stack.resize(64);
   int* T = r.track.data();
-  int* S = r.stack.data();
+  // The grouping stack starts above a floor of spare slots: a pattern whose empty lazy
+  // iterations unbalance the stack (see OpLazybranchmark) reads them instead of memory
+  // outside, and the run is abandoned at the next step.
+  constexpr int kFloor = 8;
+  int* S = r.stack.data() + kFloor;
   // Room for the largest frame any one opcode pushes, forward or backtracking.
+  auto unwindable = [&](int trackTo, int crawlTo) {
+    return trackTo >= 0 && trackTo <= tt && crawlTo >= 0 && crawlTo <= static_cast<int>(r.crawl.size());
+  };
   auto makeRoom = [&] {
     if (tt + 8 > static_cast<int>(r.track.size())) {
       r.track.resize(r.track.size() * 2);
       T = r.track.data();
     }
-    if (st + 8 > static_cast<int>(r.stack.size())) {
+    if (st + kFloor + 8 > static_cast<int>(r.stack.size())) {
       r.stack.resize(r.stack.size() * 2);
-      S = r.stack.data();
+      S = r.stack.data() + kFloor;
     }
   };
 
   for (;;) {
     makeRoom();
     if (++r.steps > kStepBudget) return RunResult::Timeout;
+    if (st < 0 || pos < beg || pos > end) goto abandon;
 
     const int op = code[ip];
     const bool rtl = (op & OpRightToLeft) != 0;
@@ -218,9 +226,10 @@ RunResult run(Runner& r) {
           T[tt++] = pos;
           T[tt++] = ip;
         } else {
-          // An empty iteration: backtracking goes straight to the second way back. (.NET's
-          // interpreter leaves the mark on the grouping stack here, which an enclosing atomic
-          // group then misreads; keeping the stack balanced gives its compiled engine's result.)
+          // An empty iteration: backtracking goes straight to the second way back, which pops
+          // the mark pushed here. The code after the loop sees it too, as in .NET, whose
+          // results depend on it.
+          S[st++] = oldMark;
           T[tt++] = oldMark;
           T[tt++] = -ip;
         }
@@ -285,11 +294,13 @@ RunResult run(Runner& r) {
         continue;
       case OpBackjump:
         st -= 2;
+        if (!unwindable(S[st], S[st + 1])) goto abandon;
         tt = S[st];
         while (static_cast<int>(r.crawl.size()) != S[st + 1]) uncapture(r);
         goto backtrack;
       case OpForejump:
         st -= 2;
+        if (!unwindable(S[st], S[st + 1])) goto abandon;
         tt = S[st];
         T[tt++] = S[st + 1];
         T[tt++] = ip;
@@ -437,6 +448,7 @@ RunResult run(Runner& r) {
       }
       makeRoom();
       if (++r.steps > kStepBudget) return RunResult::Timeout;
+      if (st < 0) goto abandon;
       int resume = T[--tt];
       bool second = resume < 0;
       ip = second ? -resume : resume;
@@ -470,6 +482,7 @@ RunResult run(Runner& r) {
         }
         case OpForejump: {
           int crawlTo = T[--tt];
+          if (crawlTo < 0 || crawlTo > static_cast<int>(r.crawl.size())) goto abandon;
           while (static_cast<int>(r.crawl.size()) != crawlTo) uncapture(r);
           continue;
         }
@@ -497,6 +510,7 @@ RunResult run(Runner& r) {
             ip = code[ip + 1];
             break;
           }
+          --st;
           S[st++] = T[--tt];
           continue;
         case OpBranchcount:
@@ -590,6 +604,11 @@ RunResult run(Runner& r) {
       break;  // resume running forward at ip
     }
   }
+
+abandon:
+  r.captureCount[0] = 0;
+  r.pos = pos;
+  return RunResult::Done;
 }
 
 }  // namespace
@@ -627,7 +646,7 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   r.captureCount.assign(slots, 0);
 
   for (int p = startAt;; ++p) {
-    switch (program.leadingAnchor) {
+    switch (program.find.leadingAnchor) {
       case NodeKind::Beginning:
         if (p > beginning) return SearchResult::NoMatch;
         break;
@@ -640,8 +659,8 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
       default:
         break;
     }
-    if (program.hasFirstSet) {
-      while (p < end && !contains(program.firstSet, text[p])) ++p;
+    if (program.find.hasFirstSet) {
+      while (p < end && !contains(program.find.firstSet, text[p])) ++p;
       if (p >= end) return SearchResult::NoMatch;
     }
     if (p > end) return SearchResult::NoMatch;

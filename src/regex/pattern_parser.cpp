@@ -26,6 +26,7 @@ struct Parser {
   std::vector<Open> stack;  // the groups that enclose the open one
   int autocap = 1;
   bool ignoreNextParen = false;
+  std::vector<std::pair<char16_t, int>> caseSets;  // literal -> its set of case equivalents
 };
 
 NodeKind kindOf(const Parser& p, int node) { return p.tree.nodes[static_cast<std::size_t>(node)].kind; }
@@ -42,6 +43,18 @@ int makeSetNode(Parser& p, const ClassBuilder& cls, unsigned options) {
   return node;
 }
 
+// The set of a literal's case equivalents, shared by every literal of that unit.
+int caseSetOf(Parser& p, char16_t c, const char16_t* equivalents, int count) {
+  for (const auto& [unit, set] : p.caseSets)
+    if (unit == c) return set;
+  ClassBuilder cls;
+  for (int i = 0; i < count; ++i) addRange(cls, equivalents[i], equivalents[i]);
+  p.tree.sets.push_back(freeze(cls));
+  int set = static_cast<int>(p.tree.sets.size()) - 1;
+  p.caseSets.emplace_back(c, set);
+  return set;
+}
+
 // A literal unit; under IgnoreCase the set of its case equivalents when it has any.
 int makeOne(Parser& p, char16_t c) {
   unsigned options = p.s.options & ~IgnoreCase;
@@ -49,9 +62,10 @@ int makeOne(Parser& p, char16_t c) {
     char16_t equivalents[4];
     int count = caseEquivalents(c, equivalents);
     if (count > 1) {
-      ClassBuilder cls;
-      for (int i = 0; i < count; ++i) addRange(cls, equivalents[i], equivalents[i]);
-      return makeSetNode(p, cls, options);
+      int set = caseSetOf(p, c, equivalents, count);
+      int node = makeNode(p, NodeKind::Set, options);
+      nodeAt(p, node).set = set;
+      return node;
     }
   }
   int node = makeNode(p, NodeKind::One, options);
@@ -464,6 +478,7 @@ done:
 
 Tree parsePattern(std::u16string_view pattern, unsigned options) {
   Parser p;
+  p.tree.nodes.reserve(pattern.size() * 2 + 8);
   p.tree.captures = scanCaptures(pattern, options);
   p.tree.options = options;
   p.s.pattern = pattern;

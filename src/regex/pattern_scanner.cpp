@@ -2,8 +2,6 @@
 // cursor position at the moment the problem is seen, which is what .NET reports.
 #include "pattern_scanner.h"
 
-#include <memory>
-
 namespace tolbrisk::regex {
 namespace {
 
@@ -133,13 +131,13 @@ void popOptions(PatternScanner& s) {
 void popKeepOptions(PatternScanner& s) { s.optionsStack.pop_back(); }
 
 bool isCaptureSlot(const PatternScanner& s, int number) {
-  return s.captures->slotOfNumber.count(number) != 0;
+  return slotOfNumber(*s.captures, number) >= 0;
 }
 bool isCaptureName(const PatternScanner& s, std::u16string_view name) {
-  return s.captures->byName.count(std::u16string(name)) != 0;
+  return numberOfName(*s.captures, name) >= 0;
 }
 int captureSlotFromName(const PatternScanner& s, std::u16string_view name) {
-  return s.captures->byName.at(std::u16string(name));
+  return numberOfName(*s.captures, name);
 }
 
 void scanBlank(PatternScanner& s) {
@@ -435,10 +433,10 @@ ClassBuilder scanCharClass(PatternScanner& s, bool caseInsensitive, bool scanOnl
     if (!scanOnly && caseInsensitive) addCaseEquivalences(f.cls);
     if (frames.size() == 1) return std::move(f.cls);
 
-    auto child = std::make_shared<ClassBuilder>(std::move(f.cls));
+    ClassBuilder child = std::move(f.cls);
     frames.pop_back();
     if (!scanOnly) {
-      frames.back().cls.subtraction = std::move(child);
+      addSubtraction(frames.back().cls, std::move(child));
       if (!atEnd(s) && at(s, s.pos) != u']') failAt(s, ParseErrorKind::ExclusionGroupNotLast);
     }
   }

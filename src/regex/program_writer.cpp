@@ -32,7 +32,7 @@ struct Writer {
   }
   int slot(int number) const {
     if (number < 0) return -1;
-    return tree.captures.slotOfNumber.at(number);
+    return slotOfNumber(program.captures, number);
   }
 };
 
@@ -225,11 +225,11 @@ int operandCount(int opcode) {
   }
 }
 
-Program writeProgram(const Tree& tree) {
+Program writeProgram(Tree& tree) {
   Writer w{tree, {}, {}};
-  w.program.sets = tree.sets;
-  w.program.captures = tree.captures;
-  w.program.slotCount = static_cast<int>(tree.captures.numbers.size());
+  w.program.captures = std::move(tree.captures);
+  w.program.sets = std::move(tree.sets);
+  w.program.slotCount = static_cast<int>(w.program.captures.numbers.size());
   w.program.options = tree.options;
 
   // A failed attempt backtracks into this first branch, which ends the run without a match.

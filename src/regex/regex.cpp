@@ -56,8 +56,9 @@ CompileResult compile(std::u16string_view pattern, unsigned options) {
   try {
     Tree tree = parsePattern(pattern, options);
     reduceTree(tree);
+    FindShortcuts find = analyzeFind(tree);
     auto program = std::make_shared<Program>(writeProgram(tree));
-    analyzeFind(tree, *program);
+    program->find = std::move(find);
     result.ok = true;
     result.regex.program = std::move(program);
   } catch (const ParseFailure& failure) {
@@ -100,14 +101,13 @@ std::vector<std::u16string> groupNames(const Regex& regex) { return regex.progra
 
 int groupNumberFromName(const Regex& regex, std::u16string_view name) {
   const CaptureTable& captures = regex.program->captures;
-  auto found = captures.byName.find(std::u16string(name));
-  return found == captures.byName.end() ? -1 : found->second;
+  return numberOfName(captures, name);
 }
 
 std::u16string groupNameFromNumber(const Regex& regex, int number) {
   const CaptureTable& captures = regex.program->captures;
-  auto found = captures.slotOfNumber.find(number);
-  return found == captures.slotOfNumber.end() ? std::u16string() : captures.names[static_cast<std::size_t>(found->second)];
+  int slot = slotOfNumber(captures, number);
+  return slot < 0 ? std::u16string() : captures.names[static_cast<std::size_t>(slot)];
 }
 
 }  // namespace tolbrisk::regex

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "char_class.h"
@@ -72,13 +72,15 @@ struct Node {
   std::vector<int> children;
 };
 
-// The group numbers and names of a pattern, as the prescan finds them.
+// The group numbers and names of a pattern, as the prescan finds them. A group's slot is its
+// index here.
 struct CaptureTable {
-  std::vector<int> numbers;                           // every group number, ascending (0 first)
-  std::vector<std::u16string> names;                  // the name of each, in the same order
-  std::unordered_map<std::u16string, int> byName;     // name (numbers too, as text) -> number
-  std::unordered_map<int, int> slotOfNumber;          // number -> index in numbers
+  std::vector<int> numbers;           // every group number, ascending (0 first)
+  std::vector<std::u16string> names;  // the name of each (an unnamed group's number as text)
 };
+
+int slotOfNumber(const CaptureTable& table, int number);             // -1 when no such group
+int numberOfName(const CaptureTable& table, std::u16string_view name);  // -1 when no such group
 
 struct Tree {
   std::vector<Node> nodes;

@@ -2,6 +2,7 @@
 // reduced after its children, and its parent's child index is replaced by the result.
 #include "tree_reduce.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tolbrisk::regex {
@@ -13,6 +14,89 @@ NodeKind loopKindOf(NodeKind unit, bool lazy) {
     case NodeKind::Notone: return lazy ? NodeKind::Notonelazy : NodeKind::Notoneloop;
     default: return lazy ? NodeKind::Setlazy : NodeKind::Setloop;
   }
+}
+
+bool isUnitLoop(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Oneloop: case NodeKind::Notoneloop: case NodeKind::Setloop:
+    case NodeKind::Onelazy: case NodeKind::Notonelazy: case NodeKind::Setlazy:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isLazyUnitLoop(NodeKind kind) {
+  return kind == NodeKind::Onelazy || kind == NodeKind::Notonelazy || kind == NodeKind::Setlazy;
+}
+
+NodeKind unitOfLoop(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Oneloop: case NodeKind::Onelazy: return NodeKind::One;
+    case NodeKind::Notoneloop: case NodeKind::Notonelazy: return NodeKind::Notone;
+    default: return NodeKind::Set;
+  }
+}
+
+int addCounts(int a, int b) { return a == kInfinite || b == kInfinite || a > kInfinite - b ? kInfinite : a + b; }
+
+int multiplyCounts(int a, int b) {
+  if (a == kInfinite || b == kInfinite) return kInfinite;
+  long long product = static_cast<long long>(a) * b;
+  return product >= kInfinite ? kInfinite : static_cast<int>(product);
+}
+
+bool sameUnit(const Tree& tree, const Node& a, const Node& b) {
+  if (a.options != b.options) return false;
+  if (a.set >= 0 || b.set >= 0) {
+    if (a.set < 0 || b.set < 0) return false;
+    const CharSet& x = tree.sets[static_cast<std::size_t>(a.set)];
+    const CharSet& y = tree.sets[static_cast<std::size_t>(b.set)];
+    return x.ranges.size() == y.ranges.size() &&
+           std::equal(x.ranges.begin(), x.ranges.end(), y.ranges.begin(),
+                      [](CharRange l, CharRange r) { return l.first == r.first && l.last == r.last; });
+  }
+  return a.ch == b.ch;
+}
+
+// The unit and counts of a unit loop, or of a single unit as a loop of one.
+bool asUnitLoop(const Node& node, NodeKind& unit, bool& lazy, int& m, int& n) {
+  if (isUnitLoop(node.kind)) {
+    unit = unitOfLoop(node.kind);
+    lazy = isLazyUnitLoop(node.kind);
+    m = node.m;
+    n = node.n;
+    return true;
+  }
+  if (isOneUnitLeaf(node.kind)) {
+    unit = node.kind;
+    lazy = false;
+    m = n = 1;
+    return true;
+  }
+  return false;
+}
+
+// x+x+ is x{2,}, x*x is x+: adjacent loops of one unit, at least one of them a loop, match
+// the same texts in the same order as one loop, and make backtracking linear.
+bool mergeAdjacentLoops(Tree& tree, int prevIndex, int curIndex, int& merged) {
+  const Node& prev = tree.nodes[static_cast<std::size_t>(prevIndex)];
+  const Node& cur = tree.nodes[static_cast<std::size_t>(curIndex)];
+  if (!isUnitLoop(prev.kind) && !isUnitLoop(cur.kind)) return false;
+  NodeKind unitA, unitB;
+  bool lazyA, lazyB;
+  int mA, nA, mB, nB;
+  if (!asUnitLoop(prev, unitA, lazyA, mA, nA) || !asUnitLoop(cur, unitB, lazyB, mB, nB)) return false;
+  if (unitA != unitB || !sameUnit(tree, prev, cur)) return false;
+  bool lazy = isUnitLoop(prev.kind) ? lazyA : lazyB;
+  if (isUnitLoop(prev.kind) && isUnitLoop(cur.kind) && lazyA != lazyB) return false;
+  Node loop = isUnitLoop(prev.kind) ? prev : cur;
+  loop.kind = loopKindOf(unitA, lazy);
+  loop.m = addCounts(mA, mB);
+  loop.n = addCounts(nA, nB);
+  tree.nodes.push_back(std::move(loop));
+  merged = static_cast<int>(tree.nodes.size()) - 1;
+  return true;
 }
 
 bool isLiteral(const Node& node) { return node.kind == NodeKind::One || node.kind == NodeKind::Multi; }
@@ -36,15 +120,27 @@ int reduceConcatenation(Tree& tree, int index) {
   // Adjacent literals of one direction become one Multi, in text order.
   std::vector<int> merged;
   for (int child : flat) {
+    int loop = -1;
+    if (!merged.empty() && mergeAdjacentLoops(tree, merged.back(), child, loop)) {
+      merged.back() = loop;
+      continue;
+    }
     if (!merged.empty()) {
       const Node& prev = tree.nodes[static_cast<std::size_t>(merged.back())];
       const Node& cur = tree.nodes[static_cast<std::size_t>(child)];
       if (isLiteral(prev) && isLiteral(cur) && prev.options == cur.options) {
         bool rtl = (cur.options & kRightToLeft) != 0;
-        std::u16string text = rtl ? literalText(cur) + literalText(prev) : literalText(prev) + literalText(cur);
-        int multi = addNode(tree, NodeKind::Multi, cur.options);
-        tree.nodes[static_cast<std::size_t>(multi)].str = std::move(text);
-        merged.back() = multi;
+        std::u16string tail = literalText(cur);
+        if (prev.kind == NodeKind::One) {
+          int multi = addNode(tree, NodeKind::Multi, cur.options);
+          Node& made = tree.nodes[static_cast<std::size_t>(multi)];
+          made.str = literalText(tree.nodes[static_cast<std::size_t>(merged.back())]);
+          merged.back() = multi;
+        }
+        // A Multi here has this concatenation as its only parent, so it can grow in place.
+        std::u16string& text = tree.nodes[static_cast<std::size_t>(merged.back())].str;
+        if (rtl) text.insert(0, tail);
+        else text.append(tail);
         continue;
       }
     }
@@ -64,6 +160,18 @@ int reduceLoop(Tree& tree, int index) {
     // An empty body matches empty however often it runs; Nothing only for zero runs.
     if (child.kind == NodeKind::Empty || node.m == 0) return addNode(tree, NodeKind::Empty, node.options);
     return node.children.front();
+  }
+  // (?:a+)+ is a+ and (?:x{2,})+ is x{2,}: a loop of a unit loop is one unit loop when every
+  // count the product allows can be made, as .NET reduces it.
+  bool lazy = node.kind == NodeKind::Lazyloop;
+  if (isUnitLoop(child.kind) && isLazyUnitLoop(child.kind) == lazy &&
+      (child.options & kRightToLeft) == (node.options & kRightToLeft) &&
+      !((node.m == 0 && child.m > 1) || child.n < multiplyCounts(child.m, 2))) {
+    Node loop = child;
+    loop.m = multiplyCounts(node.m, child.m);
+    loop.n = multiplyCounts(node.n, child.n);
+    tree.nodes.push_back(std::move(loop));
+    return static_cast<int>(tree.nodes.size()) - 1;
   }
   if (isOneUnitLeaf(child.kind) && (child.options & kRightToLeft) == (node.options & kRightToLeft)) {
     Node loop = child;

@@ -103,6 +103,16 @@ TEST(RegexMatch, StepBudgetStopsCatastrophicBacktracking) {
   EXPECT_EQ(m.status, rx::MatchStatus::Timeout);
 }
 
+TEST(RegexMatch, NestedLoopsOfOneUnitFailFastAsInDotNet) {
+  std::u16string xs(40, u'x');
+  for (const char16_t* pattern : {u"(?:x+x+)+y", u"(?:x+)+y", u"(?:\\w*)+\\."}) {
+    EXPECT_EQ(rx::match(compiled(pattern), xs).status, rx::MatchStatus::NoMatch);
+  }
+  rx::Match m = rx::match(compiled(u"(?:a+a*?)+?b"), u"aaab");
+  ASSERT_EQ(m.status, rx::MatchStatus::Matched);
+  EXPECT_EQ(m.groups[0].length, 4);
+}
+
 TEST(RegexMatch, ResultExpandsForOneMatch) {
   rx::Regex regex = compiled(u"(\\d+)");
   rx::Match m = rx::match(regex, u"ab12cd");
