@@ -4,7 +4,7 @@ the missing shell key. A fresh prefix has no HKEY_CLASSES_ROOT\\Directory: each 
 import re
 import unittest
 
-from under_wine import (EXE, Console, TempFolderCase, exported_keys, needs, reg, run,
+from under_wine import (EXE, Console, TempFolderCase, exported_keys, reg, run,
                         windows_path)
 
 SHELL = "HKEY_CLASSES_ROOT\\Directory\\shell"
@@ -16,7 +16,6 @@ def command(argument_line):
     return f'"{windows_path(EXE)}" {argument_line}'
 
 
-@needs("menu")
 class MenuEntryCase(TempFolderCase):
     def setUp(self):
         super().setUp()

@@ -4,14 +4,12 @@ renames and names in any script."""
 import subprocess
 import unittest
 
-from under_wine import TempFolderCase, needs, run, windows_path
+from under_wine import TempFolderCase, run, windows_path
 
-SKIPPED = "Skipped file: target already exists"
+TARGET_EXISTS = "Skipped file: target already exists"
 CAMERA = ["-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"]
 
 
-@needs("renaming")
-@needs("regex")
 class RenamingPass(TempFolderCase):
     def make_files(self, *names, folder=None):
         folder = folder or self.folder
@@ -50,7 +48,7 @@ class RenamingPass(TempFolderCase):
         self.make_files("IMG_0042.JPG", "Photo0042.jpg")
         lines = self.rename(*CAMERA)
         self.assertEqual(lines, [self.line(self.folder / "IMG_0042.JPG", 1, "Photo0042.jpg"),
-                                 SKIPPED])
+                                 TARGET_EXISTS])
         self.assertEqual((self.folder / "Photo0042.jpg").read_text(), "Photo0042.jpg")
         self.assertEqual((self.folder / "IMG_0042.JPG").read_text(), "IMG_0042.JPG")
 
@@ -60,9 +58,9 @@ class RenamingPass(TempFolderCase):
         self.assertCountEqual(lines, [
             self.line(self.folder / "IMG_0042.JPG", 1, "Photo0042.jpg"),
             self.line(self.folder / "IMG_0043.JPG", 1, "Photo0043.jpg"),
-            SKIPPED,
+            TARGET_EXISTS,
         ])
-        self.assertEqual(lines.index(SKIPPED) - 1,
+        self.assertEqual(lines.index(TARGET_EXISTS) - 1,
                          lines.index(self.line(self.folder / "IMG_0043.JPG", 1, "Photo0043.jpg")))
         self.assertEqual(self.names(), ["IMG_0042.JPG", "IMG_0043.JPG", "Photo0043.jpg"])
 
@@ -128,7 +126,7 @@ class RenamingPass(TempFolderCase):
         self.make_files("IMG_0042.JPG", "photo0042.JPG")
         lines = self.rename(*CAMERA)
         self.assertEqual(lines, [self.line(self.folder / "IMG_0042.JPG", 1, "Photo0042.jpg"),
-                                 SKIPPED])
+                                 TARGET_EXISTS])
         self.assertEqual(self.names(), ["IMG_0042.JPG", "photo0042.JPG"])
 
     def test_names_in_any_script_are_renamed_both_ways(self):

@@ -14,17 +14,6 @@ from pathlib import Path
 
 EXE = Path(os.environ.get("TOLBRISK_EXE", "tolbrisk.exe"))
 
-# Parts of the program that have not reached this branch yet. Their cases are skipped with this
-# reason until the part lands; then its line goes. TOLBRISK_RUN_PENDING=1 runs them all the same,
-# to see how far a branch has come.
-NOT_LANDED = {} if os.environ.get("TOLBRISK_RUN_PENDING") == "1" else {
-    "menu": "the menu registration has not landed yet",
-}
-
-
-def needs(part):
-    return unittest.skipIf(part in NOT_LANDED, NOT_LANDED.get(part, ""))
-
 
 def windows_path(path):
     """The name Wine's drive Z: (the Linux root) gives a Linux path."""
