@@ -10,6 +10,7 @@ from under_wine import (EXE, Console, TempFolderCase, exported_keys, reg, run,
 SHELL = "HKEY_CLASSES_ROOT\\Directory\\shell"
 PROMPT = ["Create registry entry: 'Menu test'?", "[Y]es / [N]o"]
 PAUSE = "Press Any Key To Continue"
+UNICODE_ENTRY = "Фото Ωmega 写真"
 
 
 def command(argument_line):
@@ -25,7 +26,7 @@ class MenuEntryCase(TempFolderCase):
     def start_afresh(self):
         """The shell key there, and none of the entries the cases write."""
         self.assertEqual(reg("add", "HKCR\\Directory\\shell", "/f"), 0)
-        for entry in ("Menu test", "Rename photos"):
+        for entry in ("Menu test", "Rename photos", UNICODE_ENTRY):
             reg("delete", "HKCR\\Directory\\shell\\" + entry, "/f")
 
     def assertStored(self, entry, argument_line):
@@ -70,6 +71,11 @@ class RedirectedConfirmation(MenuEntryCase):
                 result = run(*args, stdin=b"Y", cwd=self.folder)
                 self.assertIn("@=" + command(argument_line), result.lines)
                 self.assertStored("Menu test", argument_line)
+
+    def test_an_entry_name_of_no_code_page_is_stored_as_typed(self):
+        result = run("-e" + UNICODE_ENTRY, "-p", stdin=b"y", cwd=self.folder)
+        self.assertIn(f"[{SHELL}\\{UNICODE_ENTRY}]", result.lines)
+        self.assertStored(UNICODE_ENTRY, '-i"%1" -p')
 
     def test_a_declined_prompt_writes_nothing(self):
         # n and N are the N key; Escape declines as N does; so does the end of the input.
