@@ -14,19 +14,6 @@ from pathlib import Path
 
 EXE = Path(os.environ.get("TOLBRISK_EXE", "tolbrisk.exe"))
 
-# Parts of the program that have not reached this branch yet. Their cases are skipped with this
-# reason until the part lands; then its line goes. TOLBRISK_RUN_PENDING=1 runs them all the same,
-# to see how far a branch has come.
-NOT_LANDED = {} if os.environ.get("TOLBRISK_RUN_PENDING") == "1" else {
-    "regex": "the regular-expression engine, which the -r options need, has not landed yet",
-    "renaming": "the renaming pass has not landed yet",
-    "menu": "the menu registration has not landed yet",
-}
-
-
-def needs(part):
-    return unittest.skipIf(part in NOT_LANDED, NOT_LANDED.get(part, ""))
-
 
 def windows_path(path):
     """The name Wine's drive Z: (the Linux root) gives a Linux path."""
@@ -50,8 +37,7 @@ class Run:
 def run(*args, stdin=b"", cwd=None, timeout=30):
     """Starts tolbrisk.exe with these arguments, its standard input and output redirected.
     Wine builds the command line from them, quoting where needed."""
-    return _finish(subprocess.run(["wine", str(EXE), *args], input=stdin, capture_output=True,
-                                  cwd=cwd, timeout=timeout))
+    return _start(["wine", str(EXE), *args], stdin, cwd, timeout)
 
 
 def run_command_line(command_line, folder, stdin=b"", timeout=30):
@@ -60,11 +46,11 @@ def run_command_line(command_line, folder, stdin=b"", timeout=30):
     batch files in code page 437."""
     script = Path(folder) / "start.cmd"
     script.write_bytes(f'@"{windows_path(EXE)}" {command_line}\r\n'.encode("ascii"))
-    return _finish(subprocess.run(["wine", "cmd", "/c", windows_path(script)], input=stdin,
-                                  capture_output=True, cwd=folder, timeout=timeout))
+    return _start(["wine", "cmd", "/c", windows_path(script)], stdin, folder, timeout)
 
 
-def _finish(done):
+def _start(command, stdin, cwd, timeout):
+    done = subprocess.run(command, input=stdin, capture_output=True, cwd=cwd, timeout=timeout)
     return Run(done.returncode, done.stdout)
 
 
