@@ -48,13 +48,6 @@ class MenuEndToEnd : public ::testing::Test {
   ProgramRun registration(std::vector<std::string> arguments, std::vector<KeyStep> keys = {}) {
     ProgramRun run;
     run.arguments = std::move(arguments);
-    if (!keys.empty()) {
-      // A key sent the moment the prompt shows may reach the terminal before the program has
-      // made it raw, and the terminal would echo it too. With the terminal's echo off from the
-      // start, the only echo is the program's own, as it is when a person presses the key.
-      run.arguments.insert(run.arguments.begin(), {"-c", "stty -echo && exec \"$0\" \"$@\"", run.program});
-      run.program = "/bin/sh";
-    }
     run.environment = {"XDG_DATA_HOME=" + data.path.string()};
     run.keys = std::move(keys);
     return run;
@@ -114,6 +107,13 @@ TEST_F(MenuEndToEnd, AnotherKeyAsksAgainOnTheLineAfterItsEcho) {
       kPhotoArguments, {{"[Y]es / [N]o", "x"}, {"[Y]es / [N]o", "7"}, {"[Y]es / [N]o", "n"}, {"Press Any", "k"}}));
   EXPECT_EQ(fromPrompt(result.output), kPrompt + "x" + kPrompt + "7" + kPrompt + "nPress Any Key To Continue\nk");
   EXPECT_FALSE(fs::exists(hive));
+}
+
+TEST_F(MenuEndToEnd, KeysPressedTogetherAreEachEchoedOnceAtTheirPrompt) {
+  // The second key waits unread, and unechoed, while the prompt is written again.
+  const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", "xn"}, {"Press Any", "k"}}));
+  EXPECT_EQ(fromPrompt(result.output), kPrompt + "x" + kPrompt + "nPress Any Key To Continue\nk");
+  EXPECT_TRUE(result.terminalModeRestored);
 }
 
 struct StoredCase {

@@ -208,13 +208,19 @@ ProgramResult runOnTerminal(const ProgramRun& run) {
   termios before{};
   tcgetattr(slave, &before);
 
+  ProgramResult result;
+  for (; result.stepsSent < run.keys.size(); ++result.stepsSent) {
+    const KeyStep& step = run.keys[result.stepsSent];
+    if (!step.after.empty() || step.awaitRawMode || step.signal != 0) break;
+    writeAll(master, step.keys);
+  }
+
   const pid_t pid = startProgram(run, [&] {
     if (login_tty(slave) != 0) _exit(125);
   });
   // Only the master: the slave's open file is shared with the program, which reads it blocking.
   setNonBlocking(master);
 
-  ProgramResult result;
   const Clock::time_point deadline = Clock::now() + run.timeout;
   size_t searchFrom = 0;  // each step looks only at output written after the previous match
   for (;;) {

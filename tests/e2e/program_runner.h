@@ -30,6 +30,9 @@ std::string tolbriskPath();
 // With `awaitRawMode` the step also waits until the program has put the terminal in raw mode
 // (no line editing, no echo), so that the keys arrive as key presses once it reads them;
 // clear it for a program that reads whole lines.
+// Steps at the front of the script with an empty `after`, `awaitRawMode` cleared and no
+// signal are typed ahead: sent before the program starts, while the terminal still echoes
+// them itself, as a person typing before a prompt is up.
 struct KeyStep {
   std::string after;
   std::string keys;
