@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <sstream>
 
 #include "program_runner.h"
 
@@ -17,13 +15,6 @@ namespace fs = std::filesystem;
 const std::string kPrompt = "Create registry entry: 'Rename photos'?\n[Y]es / [N]o\n";
 const std::string kShell = "HKEY_CLASSES_ROOT\\Directory\\shell\\";
 constexpr int kEndRun = 255;  // main's -1 as the system reports it
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The output from the confirmation prompt on; what comes before it is the listing's business.
 std::string fromPrompt(const std::string& output) {
@@ -51,11 +42,6 @@ class MenuEndToEnd : public ::testing::Test {
     run.environment = {"XDG_DATA_HOME=" + data.path.string()};
     run.keys = std::move(keys);
     return run;
-  }
-
-  void writeHive(const std::string& bytes) {
-    fs::create_directories(hive.parent_path());
-    std::ofstream(hive, std::ios::binary) << bytes;
   }
 
   TemporaryFolder data;
@@ -148,7 +134,7 @@ TEST_F(MenuEndToEnd, StoredCommandFollowsTheRewriteOfTheArguments) {
 
 TEST_F(MenuEndToEnd, MissingShellKeyEndsTheRunWithMinusOneAndNoPause) {
   const std::string withoutShell = "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\n";
-  writeHive(withoutShell);
+  writeFile(hive, withoutShell);
   const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", "y"}}));
   EXPECT_EQ(fromPrompt(result.output), kPrompt + "yCreating key\nFailed to open ClassesRoot\\Directory\\shell\n");
   EXPECT_EQ(result.exitCode, kEndRun);
@@ -158,7 +144,7 @@ TEST_F(MenuEndToEnd, MissingShellKeyEndsTheRunWithMinusOneAndNoPause) {
 
 TEST_F(MenuEndToEnd, HiveThatCannotBeParsedIsLeftAloneAndEndsTheRunWithMinusOne) {
   const std::string broken = "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\nnonsense\n";
-  writeHive(broken);
+  writeFile(hive, broken);
   const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", "y"}}));
   EXPECT_EQ(fromPrompt(result.output),
             kPrompt + "yCreating key\nFailed to read the registry: " + hive.string() +

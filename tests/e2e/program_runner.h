@@ -72,6 +72,12 @@ ProgramResult runProgram(const ProgramRun& run);
 // Stdin, stdout and stderr are one pseudo-terminal, the program's controlling terminal.
 ProgramResult runOnTerminal(const ProgramRun& run);
 
+// The file's bytes, for a test to compare; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+// Writes bytes as the whole file, creating the folders above it.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
 // A fresh folder under the system's temporary directory, removed with its contents at the
 // end of the scope.
 struct TemporaryFolder {
