@@ -153,6 +153,18 @@ TEST_F(MenuEndToEnd, HiveThatCannotBeParsedIsLeftAloneAndEndsTheRunWithMinusOne)
   EXPECT_EQ(readFile(hive), broken);
 }
 
+TEST_F(MenuEndToEnd, RegistrationModeListsThePatternsFirstAndRenamesNothing) {
+  TemporaryFolder photos;
+  writeFile(photos.path / "IMG_0042.JPG", "");
+  ProgramRun run = registration({"-i" + photos.path.string(), "-eRename photos", "-r0iIMG", "-r0oPHOTO", "-p"});
+  run.input = "n";
+  const ProgramResult result = runProgram(run);
+  EXPECT_EQ(result.output, "Tolbrisk v1.5 Copyright (c) 2026 the Tolbrisk authors\n"
+                           "Not waiting for keypress when done\n"
+                           "RegEx 1: IMG => PHOTO\n" + kPrompt + "n");
+  EXPECT_TRUE(fs::exists(photos.path / "IMG_0042.JPG")) << "the -i folder was processed";
+}
+
 TEST_F(MenuEndToEnd, PipedInputAnswersThePromptAndItsEndDeclines) {
   ProgramRun run = registration({"-eRename photos", "-p"});
   run.input = "y";
