@@ -53,6 +53,14 @@ TEST(ProgramRunner, TerminalSendsEachStepOnceItsTextAppears) {
   EXPECT_TRUE(result.terminalModeRestored);
 }
 
+TEST(ProgramRunner, TerminalTypesAheadBeforeTheProgramStarts) {
+  // Typed ahead, the line waits for the shell's read, and the terminal's own echo comes first.
+  ProgramRun run = shell("echo started; read a; echo \"got $a\"");
+  run.keys = {{"", "early\n", 0, false}};
+  const ProgramResult result = runOnTerminal(run);
+  EXPECT_EQ(result.output, "early\nstarted\ngot early\n");
+}
+
 TEST(ProgramRunner, TerminalReportsAChangedModeUnreadKeysAndTheEndingSignal) {
   ProgramRun run = shell("stty -echo; echo ready; sleep 0.2; kill -TERM $$");
   run.keys = {{"ready", "left over", 0, false}};
