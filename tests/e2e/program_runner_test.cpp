@@ -54,11 +54,14 @@ TEST(ProgramRunner, TerminalSendsEachStepOnceItsTextAppears) {
 }
 
 TEST(ProgramRunner, TerminalTypesAheadBeforeTheProgramStarts) {
-  // Typed ahead, the line waits for the shell's read, and the terminal's own echo comes first.
+  // Typed ahead, the line waits for the shell's read. The terminal echoes it when the kernel
+  // gets round to the input, which may be before or after the program's first line.
   ProgramRun run = shell("echo started; read a; echo \"got $a\"");
   run.keys = {{"", "early\n", 0, false}};
   const ProgramResult result = runOnTerminal(run);
-  EXPECT_EQ(result.output, "early\nstarted\ngot early\n");
+  EXPECT_TRUE(result.output == "early\nstarted\ngot early\n" ||
+              result.output == "started\nearly\ngot early\n")
+      << result.output;
 }
 
 TEST(ProgramRunner, TerminalReportsAChangedModeUnreadKeysAndTheEndingSignal) {
