@@ -432,11 +432,9 @@ def lazy_loop_over_empty(pattern):
     return found[0]
 
 
-# Mono's known departures from modern .NET, each a rule over (case, diffs, ours, mono).
+# Mono's known departures from modern .NET, each a rule over (case, diffs, ours, mono); the
+# first that applies names the reason, so the broad non-ASCII rule comes last.
 EXPLAINED = [
-    ("Mono: case-insensitivity outside ASCII (culture lower-casing, not .NET's equivalence table)",
-     lambda c, d, o, m: about_matching(d) and ignores_case(c)
-     and any(ord(ch) > 127 for ch in c["pattern"] + c["input"])),
     ("Mono: (?(expression)yes) without a no branch fails where .NET matches empty ((?(\\w+)\\w+) on abcd)",
      lambda c, d, o, m: about_matching(d) and expression_conditional_without_no(c["pattern"])),
     ("Mono: a lazy loop over something that can match empty stops differently (@(a*)+? on @)",
@@ -445,6 +443,9 @@ EXPLAINED = [
      lambda c, d, o, m: not m.get("ok") and not m.get("error", "").startswith("System.ArgumentException")),
     ("Mono: '-\\-' class ranges (modern .NET rejects the reversed range)",
      lambda c, d, o, m: about_errors(d) and re.search(r"\[[^\]]*-\\-", c["pattern"])),
+    ("Mono: case-insensitivity outside ASCII (culture lower-casing, not .NET's equivalence table)",
+     lambda c, d, o, m: about_matching(d) and ignores_case(c)
+     and any(ord(ch) > 127 for ch in c["pattern"] + c["input"])),
 ]
 
 
