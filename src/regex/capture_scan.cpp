@@ -2,7 +2,6 @@
 #include "capture_scan.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 #include "pattern_scanner.h"
@@ -16,11 +15,20 @@ std::u16string numberText(int number) {
 }
 
 struct Found {
-  std::map<int, int> numbers;  // number -> position of first appearance
+  std::vector<std::pair<int, int>> numbers;  // number -> position of first appearance, ascending
   std::vector<std::pair<std::u16string, int>> names;  // in order of first appearance, with position
 };
 
-void noteNumber(Found& found, int number, int position) { found.numbers.emplace(number, position); }
+void noteNumber(Found& found, int number, int position) {
+  auto at = std::lower_bound(found.numbers.begin(), found.numbers.end(), number,
+                             [](const std::pair<int, int>& entry, int n) { return entry.first < n; });
+  if (at == found.numbers.end() || at->first != number) found.numbers.insert(at, {number, position});
+}
+
+bool hasNumber(const Found& found, int number) {
+  return std::binary_search(found.numbers.begin(), found.numbers.end(), std::pair<int, int>{number, 0},
+                            [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+}
 
 void noteName(Found& found, std::u16string name, int position) {
   for (const auto& known : found.names)
@@ -100,13 +108,15 @@ CaptureTable scanCaptures(std::u16string_view pattern, unsigned options) {
   // Names take the lowest numbers not used by unnamed or numbered groups.
   std::vector<std::pair<int, const std::u16string*>> named;  // number -> name, ascending
   for (const auto& [name, position] : found.names) {
-    while (found.numbers.count(autocap)) ++autocap;
+    while (hasNumber(found, autocap)) ++autocap;
     named.emplace_back(autocap, &name);
     noteNumber(found, autocap, position);
     ++autocap;
   }
 
   CaptureTable table;
+  table.numbers.reserve(found.numbers.size());
+  table.names.reserve(found.numbers.size());
   std::size_t nextName = 0;
   for (const auto& entry : found.numbers) {
     int number = entry.first;

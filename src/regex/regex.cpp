@@ -54,7 +54,8 @@ Match runSearch(const Regex& regex, std::u16string_view input, int beginning, in
 CompileResult compile(std::u16string_view pattern, unsigned options) {
   CompileResult result;
   try {
-    Tree tree = parsePattern(pattern, options);
+    thread_local Tree tree;
+    parsePattern(tree, pattern, options);
     reduceTree(tree);
     FindShortcuts find = analyzeFind(tree);
     auto program = std::make_shared<Program>(writeProgram(tree));
