@@ -191,6 +191,20 @@ const CaseEntry* findCaseEntry(char16_t c) {
                           [](const CaseEntry& entry, char16_t x) { return entry.c < x; });
 }
 
+// The table entry of each ASCII unit (null for none): literals are mostly ASCII, and every
+// literal under IgnoreCase asks.
+const std::array<const CaseEntry*, 0x80>& asciiCaseEntries() {
+  static const std::array<const CaseEntry*, 0x80> entries = [] {
+    std::array<const CaseEntry*, 0x80> found{};
+    for (char16_t c = 0; c < 0x80; ++c) {
+      const CaseEntry* e = findCaseEntry(c);
+      found[c] = e != caseEntriesEnd() && e->c == c ? e : nullptr;
+    }
+    return found;
+  }();
+  return entries;
+}
+
 }  // namespace
 
 bool contains(const CharSet& set, char16_t c) {
@@ -299,8 +313,8 @@ CharSet unitSet(const char16_t* units, int count) {
 
 int caseEquivalents(char16_t c, char16_t out[4]) {
   out[0] = c;
-  const CaseEntry* e = findCaseEntry(c);
-  if (e == caseEntriesEnd() || e->c != c) return 1;
+  const CaseEntry* e = c < 0x80 ? asciiCaseEntries()[c] : findCaseEntry(c);
+  if (e == nullptr || e == caseEntriesEnd() || e->c != c) return 1;
   for (int k = 0; k < e->count; ++k) out[k + 1] = e->others[k];
   return 1 + e->count;
 }

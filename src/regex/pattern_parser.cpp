@@ -37,8 +37,7 @@ void addChild(Parser& p, int parent, int child) { nodeAt(p, parent).children.pus
 
 int makeSetNode(Parser& p, ClassBuilder&& cls, unsigned options) {
   int node = makeNode(p, NodeKind::Set, options & ~IgnoreCase);
-  p.tree.sets.push_back(freeze(std::move(cls)));
-  nodeAt(p, node).set = static_cast<int>(p.tree.sets.size()) - 1;
+  nodeAt(p, node).set = addSet(p.tree, freeze(std::move(cls)));
   return node;
 }
 
@@ -46,8 +45,7 @@ int makeSetNode(Parser& p, ClassBuilder&& cls, unsigned options) {
 int caseSetOf(Parser& p, char16_t c, const char16_t* equivalents, int count) {
   for (const auto& [unit, set] : p.tree.caseSets)
     if (unit == c) return set;
-  p.tree.sets.push_back(unitSet(equivalents, count));
-  int set = static_cast<int>(p.tree.sets.size()) - 1;
+  int set = addSet(p.tree, unitSet(equivalents, count));
   p.tree.caseSets.emplace_back(c, set);
   return set;
 }

@@ -44,6 +44,13 @@ int copyNode(Tree& tree, int source) {
   return index;
 }
 
+int addSet(Tree& tree, CharSet set) {
+  // Room for a typical pattern's sets at once: they move to the Program, so this is per compile.
+  if (tree.sets.capacity() == 0) tree.sets.reserve(8);
+  tree.sets.push_back(std::move(set));
+  return static_cast<int>(tree.sets.size()) - 1;
+}
+
 int slotOfNumber(const CaptureTable& table, int number) {
   auto found = std::lower_bound(table.numbers.begin(), table.numbers.end(), number);
   return found != table.numbers.end() && *found == number ? static_cast<int>(found - table.numbers.begin()) : -1;

@@ -110,6 +110,7 @@ void resetTree(Tree& tree, unsigned options);
 
 int addNode(Tree& tree, NodeKind kind, unsigned options);
 int copyNode(Tree& tree, int source);  // a new node equal to the source
+int addSet(Tree& tree, CharSet set);   // its index in tree.sets
 
 bool isOneUnitLeaf(NodeKind kind);  // One, Notone, Set
 
