@@ -2,7 +2,7 @@
 """Random patterns of the .NET dialect against random file names, through regex_probe and
 through the .NET oracle on Mono; every difference is reported.
 
-usage: differential_test.py --probe PROBE --work DIR [--cases N] [--seed S] [--show K]
+usage: differential_test.py --probe PROBE [--runner WORD...] --work DIR [--cases N] [--seed S] [--show K]
 
 Patterns come from a small grammar (literals, classes, groups, named groups, quantifiers,
 alternation, anchors, lookarounds, backreferences, conditionals, balancing groups, inline
@@ -14,7 +14,8 @@ chain with every group and capture. Some cases search from a start position, ins
 
 Mono follows the older .NET Framework in a few documented places; a difference that one of
 the EXPLAINED rules covers is counted but does not fail. Cases where Mono timed out are not
-compared; our engine exhausting its step budget on these short names is a difference. Exits 77 (CTest's skip) when mono or mcs is missing.
+compared; our engine exhausting its step budget on these short names is a difference.
+Exits 77 (CTest's skip) when mono or mcs is missing.
 """
 import argparse
 import collections
