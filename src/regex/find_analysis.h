@@ -8,6 +8,7 @@
 
 namespace tolbrisk::regex {
 
-FindShortcuts analyzeFind(const Tree& tree);
+// Uses the tree's scratch, and changes nothing else.
+FindShortcuts analyzeFind(Tree& tree);
 
 }  // namespace tolbrisk::regex

@@ -1,10 +1,11 @@
 // The public face of the engine (dotnet_regex.h): compile runs the stages (prescan and parse,
-// reductions, find analysis, writer); match and nextMatch run the interpreter and copy its
-// capture slots into Match values.
+// reductions, loop atomicity, find analysis, writer) on a tree reused per thread; match and
+// nextMatch run the interpreter and copy its capture slots into Match values.
 #include "dotnet_regex.h"
 
 #include "find_analysis.h"
 #include "interpreter.h"
+#include "loop_atomicity.h"
 #include "parse_error_text.h"
 #include "pattern_parser.h"
 #include "pattern_scanner.h"
@@ -54,8 +55,10 @@ Match runSearch(const Regex& regex, std::u16string_view input, int beginning, in
 CompileResult compile(std::u16string_view pattern, unsigned options) {
   CompileResult result;
   try {
-    Tree tree = parsePattern(pattern, options);
+    thread_local Tree tree;
+    parsePattern(tree, pattern, options);
     reduceTree(tree);
+    makeLoopsAtomic(tree);
     FindShortcuts find = analyzeFind(tree);
     auto program = std::make_shared<Program>(writeProgram(tree));
     program->find = std::move(find);
