@@ -30,6 +30,20 @@ std::string systemPath(std::u16string_view folder, std::u16string_view name) {
   return encodeUtf8Lossless(joinPath(folder, name));
 }
 
+// The folder of the latest move, kept open: the pass moves files folder by folder, and a
+// rename relative to an open folder walks only the name, not the whole path again. AT_FDCWD
+// when the folder does not open.
+int openFolder(std::u16string_view path) {
+  static std::u16string openPath;
+  static int openFd = AT_FDCWD;
+  if (openFd != AT_FDCWD && openPath == path) return openFd;
+  if (openFd != AT_FDCWD) close(openFd);
+  openFd = open(encodeUtf8Lossless(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (openFd < 0) openFd = AT_FDCWD;
+  openPath = path;
+  return openFd;
+}
+
 bool isDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -146,27 +160,29 @@ Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders)
 
 MoveResult moveEntry(std::u16string_view folderPath, std::u16string_view name,
                      std::u16string_view newName) {
-  const std::string from = systemPath(folderPath, name);
-  const std::string to = systemPath(folderPath, newName);
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return {MoveStatus::Moved, {}};
-  }
+  // Relative to the open folder when it opens; else by full paths, so that a failure is the
+  // move's own with its own reason.
+  const int folder = openFolder(folderPath);
+  const std::string from = folder == AT_FDCWD ? systemPath(folderPath, name) : encodeUtf8Lossless(name);
+  const std::string to = folder == AT_FDCWD ? systemPath(folderPath, newName) : encodeUtf8Lossless(newName);
+  if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return {MoveStatus::Moved, {}};
   if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
   if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);
 
   // The file system refuses the flag; a hard link claims the new name just as atomically.
-  if (link(from.c_str(), to.c_str()) == 0) {
-    if (unlink(from.c_str()) == 0) return {MoveStatus::Moved, {}};
+  if (linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+    if (unlinkat(folder, from.c_str(), 0) == 0) return {MoveStatus::Moved, {}};
     const int err = errno;
-    unlink(to.c_str());
+    unlinkat(folder, to.c_str(), 0);
     return failedMove(err);
   }
   if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return failedMove(errno);
 
   // No hard links either (FAT and the like): here the test and the move are two steps.
-  if (entryExists(decodeUtf8Lossless(to))) return {MoveStatus::TargetExists, {}};
-  if (std::rename(from.c_str(), to.c_str()) == 0) return {MoveStatus::Moved, {}};
+  struct stat st {};
+  if (fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return {MoveStatus::TargetExists, {}};
+  if (renameat(folder, from.c_str(), folder, to.c_str()) == 0) return {MoveStatus::Moved, {}};
   return failedMove(errno);
 }
 
