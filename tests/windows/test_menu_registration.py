@@ -107,9 +107,11 @@ class RedirectedConfirmation(MenuEntryCase):
 class ConfirmationOnTheConsole(MenuEntryCase):
     def test_keys_are_told_apart_by_the_key_not_the_character(self):
         # The key as tmux sends it, the echo before "Creating key", and whether the entry is
-        # written. Wine sends a key press of Shift alone before a capital letter.
-        cases = [("y", "y", True), ("Y", "Y", True), ("n", "n", False), ("N", "N", False),
-                 ("Escape", "", False)]
+        # written. Wine sends a key press of the modifier alone first: Shift before a capital
+        # letter, Ctrl before C-y (whose character, a control character, shows nothing), Alt
+        # before M-y.
+        cases = [("y", "y", True), ("Y", "Y", True), ("C-y", "", True), ("M-y", "y", True),
+                 ("n", "n", False), ("N", "N", False), ("Escape", "", False)]
         for key, echo, written in cases:
             self.start_afresh()
             with self.subTest(key=key), Console("-eMenu test", "-p", cwd=self.folder) as console:
@@ -126,14 +128,16 @@ class ConfirmationOnTheConsole(MenuEntryCase):
                     self.assertEqual(exported_keys("Directory\\shell\\Menu test"), {})
 
     def test_another_key_asks_again_and_waits(self):
-        with Console("-eMenu test", "-p", cwd=self.folder) as console:
-            console.wait_for("^" + re.escape(PROMPT[1]) + "$")
-            console.press("x")
-            console.wait_for("^" + re.escape(f"x{PROMPT[0]}\n{PROMPT[1]}") + "$")
-            self.assertTrue(console.is_running())
-            console.press("n")
-            self.assertEqual(console.exit_code(), 0)
-
+        # The key, and its echo before the prompt comes again: an arrow key has no character.
+        for key, echo in [("x", "x"), ("Up", "")]:
+            with self.subTest(key=key), Console("-eMenu test", "-p", cwd=self.folder) as console:
+                console.wait_for("^" + re.escape(PROMPT[1]) + "$")
+                console.press(key)
+                asked_again = f"{PROMPT[1]}\n{echo}{PROMPT[0]}\n{PROMPT[1]}"
+                console.wait_for("^" + re.escape(asked_again) + "$")
+                self.assertTrue(console.is_running())
+                console.press("n")
+                self.assertEqual(console.exit_code(), 0)
 
 if __name__ == "__main__":
     unittest.main()
