@@ -11,11 +11,12 @@
 
 namespace tolbrisk {
 
-// The separator this system writes between the folders of a path.
-char16_t pathSeparator();
+// Every character that separates folders in a path here: "/", on Windows "\\/".
+std::u16string_view pathSeparators();
 
-// True for every character that separates folders in a path here ('/'; on Windows '\' too).
-bool isPathSeparator(char16_t c);
+// name in the folder at folderPath, joined by the separator this system writes ('/' or '\\');
+// with an empty name, the folder's path ready for one.
+std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name);
 
 // True when path names an existing directory (a link to one included).
 bool isDirectory(std::u16string_view path);

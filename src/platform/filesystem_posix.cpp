@@ -25,11 +25,9 @@ std::u16string systemReason(int err) {
 
 MoveResult failedMove(int err) { return {MoveStatus::Failed, systemReason(err)}; }
 
-std::string joinPath(std::u16string_view folder, std::u16string_view name) {
-  std::string path = encodeUtf8Lossless(folder);
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path += encodeUtf8Lossless(name);
-  return path;
+// The bytes of a joined path, as the system calls take it.
+std::string systemPath(std::u16string_view folder, std::u16string_view name) {
+  return encodeUtf8Lossless(joinPath(folder, name));
 }
 
 bool isDot(const char* name) {
@@ -63,7 +61,6 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
   folder.firstEntry = static_cast<std::uint32_t>(listing.entries.size());
   const auto folderIndex = static_cast<std::uint32_t>(listing.folders.size());
   const size_t firstSubfolder = pending != nullptr ? pending->size() : 0;
-  const std::u16string prefix = path.back() == u'/' ? path : path + u'/';
 
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
@@ -74,7 +71,7 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
     listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(listing.names.size()),
                                static_cast<std::uint16_t>(name.size()), kind});
     listing.names += name;
-    if (enter && pending != nullptr) pending->push_back(prefix + name);
+    if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
     errno = 0;
   }
   if (errno != 0) listing.failures.push_back({path, systemReason(errno)});
@@ -89,9 +86,14 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
 
 }  // namespace
 
-char16_t pathSeparator() { return u'/'; }
+std::u16string_view pathSeparators() { return u"/"; }
 
-bool isPathSeparator(char16_t c) { return c == u'/'; }
+std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name) {
+  std::u16string path(folderPath);
+  if (path.empty() || path.back() != u'/') path.push_back(u'/');
+  path += name;
+  return path;
+}
 
 bool isDirectory(std::u16string_view path) {
   struct stat st {};
@@ -144,8 +146,8 @@ Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders)
 
 MoveResult moveEntry(std::u16string_view folderPath, std::u16string_view name,
                      std::u16string_view newName) {
-  const std::string from = joinPath(folderPath, name);
-  const std::string to = joinPath(folderPath, newName);
+  const std::string from = systemPath(folderPath, name);
+  const std::string to = systemPath(folderPath, newName);
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
     return {MoveStatus::Moved, {}};
   }
@@ -171,8 +173,8 @@ MoveResult moveEntry(std::u16string_view folderPath, std::u16string_view name,
 bool isSameEntry(std::u16string_view folderPath, std::u16string_view name,
                  std::u16string_view otherName) {
   struct stat a {}, b {};
-  return lstat(joinPath(folderPath, name).c_str(), &a) == 0 &&
-         lstat(joinPath(folderPath, otherName).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+  return lstat(systemPath(folderPath, name).c_str(), &a) == 0 &&
+         lstat(systemPath(folderPath, otherName).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
 }
 

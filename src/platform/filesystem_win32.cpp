@@ -24,13 +24,6 @@ std::wstring systemPath(std::u16string_view path) {
   return wide(path);
 }
 
-std::u16string joinPath(std::u16string_view folder, std::u16string_view name) {
-  std::u16string path(folder);
-  if (path.empty() || path.back() != u'\\') path.push_back(u'\\');
-  path += name;
-  return path;
-}
-
 std::u16string systemReason(DWORD err) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
@@ -98,9 +91,14 @@ bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) 
 
 }  // namespace
 
-char16_t pathSeparator() { return u'\\'; }
+std::u16string_view pathSeparators() { return u"\\/"; }
 
-bool isPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name) {
+  std::u16string path(folderPath);
+  if (path.empty() || path.back() != u'\\') path.push_back(u'\\');
+  path += name;
+  return path;
+}
 
 bool isDirectory(std::u16string_view path) {
   // The -i text comes as typed; after the \\?\ prefix ".", ".." and doubled separators would be

@@ -18,8 +18,8 @@ CompiledPatterns compilePatterns(const PatternTable& patterns) {
     }
     regex::CompileResult result = regex::compile(*input, regex::IgnoreCase);
     if (!result.ok) {
-      writeLine(u"RegEx " + decimalText(k + 1) + u": " + *input +
-                u" is not a valid regular expression: " + result.error.message);
+      // The engine's message shows the pattern and where in it the fault lies.
+      writeLine(u"RegEx " + decimalText(k + 1) + u" is not a valid regular expression: " + result.error.message);
       compiled.allValid = false;
       continue;
     }

@@ -1,7 +1,5 @@
 #include "new_name_check.h"
 
-#include <algorithm>
-
 #include "filesystem.h"
 
 namespace tolbrisk {
@@ -9,7 +7,7 @@ namespace tolbrisk {
 const char16_t* newNameProblem(std::u16string_view name) {
   if (name.empty()) return u"is empty";
   if (name == u"." || name == u"..") return u"names a folder, not a file";
-  if (std::any_of(name.begin(), name.end(), isPathSeparator)) return u"holds a path separator";
+  if (name.find_first_of(pathSeparators()) != std::u16string_view::npos) return u"holds a path separator";
   if (name.find(u'\0') != std::u16string_view::npos) return u"holds a NUL character";
   return nullptr;
 }

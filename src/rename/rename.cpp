@@ -53,7 +53,7 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
       break;
   }
   if (!move.strandedName.empty()) {
-    writeLine(u"Could not rename " + pass.prefix + move.strandedName + u" back to " +
+    writeLine(u"Could not rename " + joinPath(pass.folder.path, move.strandedName) + u" back to " +
               std::u16string(name) + u": " + move.strandedReason);
   }
 }
@@ -75,21 +75,20 @@ void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_vie
   reportMove(pass, fullPath, name, newName, move);
 }
 
-// What a real run would meet, played against the folder's names instead of the disk.
-void previewMove(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
+// What a real run would meet, played against the folder's names instead of the disk: true
+// when the move would be made.
+bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::u16string_view newName) {
   if (!pass.namesLoaded) {
     loadFolderNames(pass.names, pass.listing, pass.folder, ignoresLetterCase(pass));
     pass.namesLoaded = true;
   }
-  if (!isCaseOnlyChange(pass, name, newName) && holdsName(pass.names, newName)) {
-    writeLine(u"Skipped file: target already exists");
-    return;
-  }
-  recordMove(pass.names, name, newName);
+  // A change of letter case alone, where case is ignored, keeps the name the folder knows.
+  return isCaseOnlyChange(pass, name, newName) || takeName(pass.names, entry, newName);
 }
 
-void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly,
-                std::u16string_view name, std::u16string& newName, std::u16string& fullPath) {
+void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
+                std::u16string_view name, std::u16string& newName, std::u16string& fullPath,
+                std::u16string& line) {
   fullPath.assign(pass.prefix).append(name);
   for (const CompiledPair& pair : patterns.pairs) {
     const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, newName);
@@ -100,12 +99,17 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     }
     if (newName == name) continue;
 
-    writeLine(fullPath + u" > RegEx " + decimalText(pair.number + 1) + u" > " + newName);
-    if (const char16_t* problem = newNameProblem(newName)) {
+    const char16_t* problem = newNameProblem(newName);
+    // A preview's outcome is decided before its line is written, so that the lookup's wait for
+    // memory overlaps the writing.
+    const bool previewSkips = problem == nullptr && outputOnly && !previewMove(pass, entry, name, newName);
+    line.assign(fullPath).append(u" > RegEx ").append(decimalText(pair.number + 1)).append(u" > ").append(newName);
+    writeLine(line);
+    if (problem != nullptr) {
       writeLine(u"Not renamed: " + fullPath + u": the new name " + problem);
-    } else if (outputOnly) {
-      previewMove(pass, name, newName);
-    } else {
+    } else if (previewSkips) {
+      writeLine(u"Skipped file: target already exists");
+    } else if (!outputOnly) {
       moveFile(pass, fullPath, name, newName);
     }
     return;
@@ -129,15 +133,16 @@ RenameOutcome renameFiles(const RunSettings& settings) {
     writeLine(u"Could not list folder " + failure.folder + u": " + failure.reason);
   }
 
+  // Reused for every file, so that the pass allocates nothing per file once they have grown.
   std::u16string newName;
   std::u16string fullPath;
+  std::u16string line;
   for (const ListedFolder& folder : listing.folders) {
-    FolderPass pass{listing, folder, folder.path, false, false, false, {}};
-    if (pass.prefix.empty() || !isPathSeparator(pass.prefix.back())) pass.prefix += pathSeparator();
-    const auto first = listing.entries.begin() + folder.firstEntry;
-    for (auto entry = first; entry != first + folder.entryCount; ++entry) {
-      if (entry->kind != EntryKind::File) continue;
-      renameFile(pass, patterns, settings.outputOnly, entryName(listing, *entry), newName, fullPath);
+    FolderPass pass{listing, folder, joinPath(folder.path, u""), false, false, false, {}};
+    for (size_t entry = 0; entry < folder.entryCount; ++entry) {
+      const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
+      if (listed.kind != EntryKind::File) continue;
+      renameFile(pass, patterns, settings.outputOnly, entry, entryName(listing, listed), newName, fullPath, line);
     }
   }
   return RenameOutcome::Completed;

@@ -13,8 +13,8 @@ chain with every group and capture. Some cases search from a start position, ins
 (Match(input, beginning, length)) or replace a limited count.
 
 Mono follows the older .NET Framework in a few documented places; a difference that one of
-the EXPLAINED rules covers is counted but does not fail. Cases where either engine timed out
-are not compared. Exits 77 (CTest's skip) when mono or mcs is missing.
+the EXPLAINED rules covers is counted but does not fail. Cases where Mono timed out are not
+compared; our engine exhausting its step budget on these short names is a difference. Exits 77 (CTest's skip) when mono or mcs is missing.
 """
 import argparse
 import collections
@@ -260,7 +260,8 @@ ERROR_ASPECTS = ("error", "error kind", "error vs no error")
 
 
 def about_matching(diffs):
-    return all(aspect not in ERROR_ASPECTS for aspect, _, _ in diffs)
+    """Both engines answered, and the answers differ in what was matched or replaced."""
+    return all(aspect not in ERROR_ASPECTS + ("step budget exhausted",) for aspect, _, _ in diffs)
 
 
 def about_errors(diffs):
@@ -498,10 +499,15 @@ def main():
     explained = collections.defaultdict(list)
     for c in cases:
         ours, mono = ours_by_id.get(c["id"], {}), mono_by_id.get(c["id"], {})
-        if ours.get("timeout") or mono.get("timeout") or mono.get("error") in ("oracle hung", "oracle crashed"):
-            tally["not compared (a timeout)"] += 1
+        if mono.get("timeout") or mono.get("error") in ("oracle hung", "oracle crashed"):
+            tally["mono timed out"] += 1
             continue
-        diffs = differences(compare, ours, mono)
+        # Names this short never need the step budget: running out of it is a difference.
+        if ours.get("timeout"):
+            diffs = [("step budget exhausted", "timeout", mono.get("error") or
+                      [(m["index"], m["length"]) for m in mono.get("matches", [])])]
+        else:
+            diffs = differences(compare, ours, mono)
         if not diffs:
             tally["same"] += 1
             continue
@@ -521,7 +527,7 @@ def main():
 
     print(f"differential, seed {args.seed}: {len(cases)} cases, {tally['same']} same, "
           f"{tally['explained']} explained, {tally['different']} different, "
-          f"{tally['not compared (a timeout)']} not compared (a timeout)")
+          f"{tally['mono timed out']} not compared (Mono timed out)")
     for reason, entries in explained.items():
         print(f"  explained {len(entries):4d}  {reason}")
     for aspect, entries in sorted(unexplained.items(), key=lambda kv: -len(kv[1])):

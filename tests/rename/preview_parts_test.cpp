@@ -40,25 +40,39 @@ Listing listingOf(std::initializer_list<std::u16string_view> names) {
 }
 
 TEST(FolderNames, FreesVacatedNamesAndTakesGivenOnes) {
-  const Listing listing = listingOf({u"a", u"b"});
+  const Listing listing = listingOf({u"a", u"b", u"x"});
   FolderNames names;
   loadFolderNames(names, listing, listing.folders[0], false);
-  EXPECT_TRUE(holdsName(names, u"b"));
-  EXPECT_FALSE(holdsName(names, u"B"));
-  recordMove(names, u"b", u"c");
-  EXPECT_FALSE(holdsName(names, u"b"));
-  EXPECT_TRUE(holdsName(names, u"c"));
+  EXPECT_FALSE(takeName(names, 0, u"b")) << "held by b";
+  EXPECT_TRUE(takeName(names, 1, u"c"));
+  EXPECT_TRUE(takeName(names, 0, u"b")) << "vacated by b";
+  EXPECT_FALSE(takeName(names, 2, u"c")) << "given to b";
+  EXPECT_TRUE(takeName(names, 2, u"B")) << "another name where case counts";
 }
 
 TEST(FolderNames, IgnoresLetterCaseWhereTheFolderDoes) {
-  const Listing listing = listingOf({u"IMG.JPG", u"x"});
+  const Listing listing = listingOf({u"IMG.JPG", u"x", u"y"});
   FolderNames names;
   loadFolderNames(names, listing, listing.folders[0], true);
-  EXPECT_TRUE(holdsName(names, u"img.jpg"));
-  recordMove(names, u"IMG.JPG", u"photo.JPG");
-  EXPECT_FALSE(holdsName(names, u"Img.Jpg"));
-  EXPECT_TRUE(holdsName(names, u"PHOTO.jpg"));
-  EXPECT_TRUE(holdsName(names, u"X"));
+  EXPECT_FALSE(takeName(names, 1, u"img.jpg"));
+  EXPECT_TRUE(takeName(names, 0, u"photo.JPG"));
+  EXPECT_TRUE(takeName(names, 1, u"Img.Jpg"));
+  EXPECT_FALSE(takeName(names, 2, u"PHOTO.jpg"));
+  EXPECT_TRUE(takeName(names, 2, u"X"));
+}
+
+TEST(FolderNames, GrowsBeyondWhatTheListingReservedAndLosesNoName) {
+  const Listing listing = listingOf({u"a"});
+  FolderNames names;
+  loadFolderNames(names, listing, listing.folders[0], false);
+  const auto nameOf = [](int n) {
+    const std::string digits = std::to_string(n);
+    std::u16string name(digits.begin(), digits.end());
+    name.push_back(u'.');
+    return name;
+  };
+  for (int n = 0; n < 1000; ++n) EXPECT_TRUE(takeName(names, 0, nameOf(n)));
+  for (int n = 0; n < 1000; ++n) EXPECT_FALSE(takeName(names, 0, nameOf(n)));
 }
 
 }  // namespace

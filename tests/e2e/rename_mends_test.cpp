@@ -1,0 +1,208 @@
+// The renaming pass where it goes beyond the plain rules: invalid patterns, targets taken
+// during the pass, a preview that tells what a real run does, names that are no plain file
+// names, folders it cannot read, odd bytes in names, links, and volumes that ignore case.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "rename_run.h"
+#include "exfat_volume.h"
+
+namespace tolbrisk::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+TEST(RenameMends, AnInvalidPatternIsReportedAndNothingIsRenamed) {
+  TemporaryFolder folder;
+  createFiles(folder.path, {"IMG_1.JPG", "a_b"});
+  const ProgramResult result =
+      runRename(folder.path, {"-r0iIMG_([0-9]+", "-r0oPhoto$1.jpg", "-r1i_", "-r1o-", "-r2i[a-", "-r2o-x"});
+  const Names lines = passLines(result.output);
+  ASSERT_EQ(lines.size(), 3u) << result.output;
+  EXPECT_EQ(lines[1], "RegEx 1 is not a valid regular expression: Invalid pattern 'IMG_([0-9]+' at offset 11: not enough )'s");
+  EXPECT_EQ(lines[2], "RegEx 3 is not a valid regular expression: Invalid pattern '[a-' at offset 3: unterminated [] set");
+  EXPECT_EQ(namesBelow(folder.path), (Names{"IMG_1.JPG", "a_b"}));
+  EXPECT_EQ(result.exitCode, 1);
+}
+
+TEST(RenameMends, PairsWithAnAbsentEntryAreNamedOnceAndNotApplied) {
+  TemporaryFolder folder;
+  createFiles(folder.path, {"a_b"});
+  // RegEx 2 has no input, RegEx 3 no output, RegEx 4 an output the table never grew to.
+  const ProgramResult result = runRename(folder.path, {"-r0i_", "-r0o-", "-r1o+", "-r2ia", "-r3ib", "-r4ix"});
+  const std::string dir = folder.path.string();
+  EXPECT_EQ(passLines(result.output),
+            (Names{"Progressing " + dir, "Not applied, as its input or output pattern is missing: RegEx 2, RegEx 3, RegEx 4, RegEx 5",
+                   dir + "/a_b > RegEx 1 > a-b"}));
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+// Trees where a target is taken or freed by the pass itself: the second of two files with the
+// same new name meets a target that did not exist when the folder was listed.
+struct TrickyTree {
+  const char* what;
+  Names files;
+  std::vector<std::string> patterns;
+};
+
+const TrickyTree kTrickyTrees[] = {
+    {"two files, one new name", {"IMG_1.JPG", "img_1.jpg", "IMG_01.JPG"}, {"-r0iIMG_0*([0-9]+).JPG", "-r0oPhoto$1.jpg"}},
+    {"a chain where each file takes the name the one before vacates",
+     {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt"},
+     {"-r0i^1", "-r0o0", "-r1i^2", "-r1o1", "-r2i^3", "-r2o2", "-r3i^4", "-r3o3", "-r4i^5", "-r4o4", "-r5i^6", "-r5o5"}},
+    {"a swap, a folder and a link in the way", {"a", "b", "c", "sub/x"}, {"-r0i^a$", "-r0ob", "-r1i^b$", "-r1oa", "-r2i^c$", "-r2osub"}},
+    {"a change of letter case", {"IMG.JPG", "x"}, {"-r0iimg", "-r0oimg"}},
+};
+
+class PreviewOfTrickyTree : public ::testing::TestWithParam<TrickyTree> {};
+
+TEST_P(PreviewOfTrickyTree, WritesTheLinesOfTheRealRun) {
+  const TrickyTree& tree = GetParam();
+  TemporaryFolder folder;
+  createFiles(folder.path, tree.files);
+  const Names before = namesBelow(folder.path);
+  std::vector<std::string> previewArguments = tree.patterns;
+  previewArguments.push_back("-o");
+  const ProgramResult preview = runRename(folder.path, previewArguments);
+  EXPECT_EQ(namesBelow(folder.path), before);
+  const ProgramResult real = runRename(folder.path, tree.patterns);
+  EXPECT_EQ(passLines(preview.output), passLines(real.output)) << tree.what;
+  EXPECT_NE(passLines(real.output).size(), 1u) << "the tree renames something";
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, PreviewOfTrickyTree, ::testing::ValuesIn(kTrickyTrees));
+
+TEST(RenameMends, TheSecondFileForOneNewNameIsSkippedAndOverwritesNothing) {
+  TemporaryFolder folder;
+  createFiles(folder.path, {"IMG_1.JPG", "img_1.jpg"});
+  const ProgramResult result = runRename(folder.path, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
+  const Names blocks = fileBlocks(result.output);
+  ASSERT_EQ(blocks.size(), 3u) << result.output;
+  const std::string skipped = "\nSkipped file: target already exists";
+  EXPECT_NE(blocks[1].ends_with(skipped), blocks[2].ends_with(skipped)) << result.output;
+  const Names names = namesBelow(folder.path);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names == (Names{"IMG_1.JPG", "Photo1.jpg"}) || names == (Names{"Photo1.jpg", "img_1.jpg"}));
+  const std::string survivor = names[0] == "Photo1.jpg" ? names[1] : names[0];
+  EXPECT_NE(testing::readFile(folder.path / "Photo1.jpg"), testing::readFile(folder.path / survivor));
+}
+
+TEST(RenameMends, ANewNameThatIsNoPlainFileNameMovesNothing) {
+  TemporaryFolder folder;
+  createFiles(folder.path, {"a_b", "dots", "empty", "sub/keep"});
+  const ProgramResult result =
+      runRename(folder.path, {"-r0i_", "-r0o/", "-r1i^dots$", "-r1o..", "-r2i^empty$", "-r2o"});
+  const std::string dir = folder.path.string();
+  EXPECT_EQ(fileBlocks(result.output),
+            (Names{"Progressing " + dir,
+                   dir + "/a_b > RegEx 1 > a/b\nNot renamed: " + dir + "/a_b: the new name holds a path separator",
+                   dir + "/dots > RegEx 2 > ..\nNot renamed: " + dir + "/dots: the new name names a folder, not a file",
+                   dir + "/empty > RegEx 3 > \nNot renamed: " + dir + "/empty: the new name is empty"}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{"a_b", "dots", "empty", "sub", "sub/keep"}));
+}
+
+TEST(RenameMends, AFailedMoveGivesTheSystemsReasonAndThePassGoesOn) {
+  TemporaryFolder folder;
+  createFiles(folder.path, {"a_1", "b_2"});
+  const ProgramResult result = runRename(folder.path, {"-r0ia_", "-r0o" + std::string(300, 'x'), "-r1i_", "-r1o-"});
+  const std::string dir = folder.path.string();
+  const Names blocks = fileBlocks(result.output);
+  ASSERT_EQ(blocks.size(), 3u) << result.output;
+  EXPECT_TRUE(blocks[1].ends_with("\nCould not rename " + dir + "/a_1 to " + std::string(300, 'x') +
+                                  "1: File name too long"))
+      << blocks[1];
+  EXPECT_EQ(blocks[2], dir + "/b_2 > RegEx 2 > b-2");
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
+  }
+  TemporaryFolder folder;
+  createFiles(folder.path, {"locked/IMG_1.JPG", "open/IMG_2.JPG"});
+  for (const char* path : {"", "open"}) fs::permissions(folder.path / path, fs::perms::all);
+  fs::permissions(folder.path / "locked", fs::perms::none);
+  ProgramRun run;
+  run.program = "/usr/bin/setpriv";
+  run.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", tolbriskPath(), "-p",
+                   "-i" + folder.path.string(), "-s", "-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"};
+  const ProgramResult result = runProgram(run);
+  const std::string dir = folder.path.string();
+  EXPECT_EQ(passLines(result.output),
+            (Names{"Progressing " + dir, "Could not list folder " + dir + "/locked: Permission denied",
+                   dir + "/open/IMG_2.JPG > RegEx 1 > Photo2.jpg"}));
+  EXPECT_TRUE(fs::exists(folder.path / "open" / "Photo2.jpg"));
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(RenameMends, NamesThatAreNotUtf8SurviveByteForByte) {
+  TemporaryFolder folder;
+  const std::string odd = "caf\xc3\xa9\xff_1.jpg";
+  createFiles(folder.path, {odd});
+  const ProgramResult result = runRename(folder.path, {"-r0i_", "-r0o-"});
+  const std::string renamed = "caf\xc3\xa9\xff-1.jpg";
+  EXPECT_EQ(passLines(result.output), (Names{"Progressing " + folder.path.string(),
+                                             (folder.path / odd).string() + " > RegEx 1 > " + renamed}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{renamed}));
+}
+
+TEST(RenameMends, AMatchThatRunsOutOfStepsLeavesTheFileAloneAndThePassGoesOn) {
+  TemporaryFolder folder;
+  const std::string hard = std::string(40, 'a') + "!";
+  createFiles(folder.path, {hard, "b_1"});
+  const ProgramResult result = runRename(folder.path, {"-r0i^(a+)+$", "-r0ox", "-r1i_", "-r1o-"});
+  const std::string dir = folder.path.string();
+  EXPECT_EQ(fileBlocks(result.output),
+            (Names{"Progressing " + dir, dir + "/b_1 > RegEx 2 > b-1",
+                   "RegEx 1 took too long on " + dir + "/" + hard + "; the file is left alone"}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{hard, "b-1"}));
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
+  TemporaryFolder folder;
+  TemporaryFolder elsewhere;
+  createFiles(elsewhere.path, {"target_1", "inside/x_2"});
+  createFiles(folder.path, {"sub/y_3"});
+  fs::create_symlink(elsewhere.path / "target_1", folder.path / "link_1");
+  fs::create_symlink(elsewhere.path / "inside", folder.path / "folder_link");
+  fs::create_symlink(folder.path, folder.path / "sub" / "loop_back");
+  const ProgramResult result = runRename(folder.path, {"-s", "-r0i_", "-r0o-"});
+  const std::string dir = folder.path.string();
+  EXPECT_EQ(fileBlocks(result.output), (Names{"Progressing " + dir, dir + "/link_1 > RegEx 1 > link-1",
+                                              dir + "/sub/y_3 > RegEx 1 > y-3"}));
+  EXPECT_EQ(fs::read_symlink(folder.path / "link-1"), elsewhere.path / "target_1");
+  EXPECT_EQ(namesBelow(elsewhere.path), (Names{"inside", "inside/x_2", "target_1"}));
+}
+
+class OnCaseInsensitiveVolume : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!volume.skipReason.empty()) GTEST_SKIP() << "no exFAT volume: " << volume.skipReason;
+  }
+  testing::ExfatVolume volume;
+};
+
+TEST_F(OnCaseInsensitiveVolume, ACaseOnlyRenameIsMadeAndACaseClashIsSkipped) {
+  createFiles(volume.path, {"IMG_1.JPG", "a.txt", "B.txt"});
+  const std::vector<std::string> patterns = {"-r0iIMG", "-r0oimg", "-r1i^B", "-r1oA"};
+  std::vector<std::string> previewArguments = patterns;
+  previewArguments.push_back("-o");
+  const ProgramResult preview = runRename(volume.path, previewArguments);
+  const ProgramResult real = runRename(volume.path, patterns);
+  const std::string dir = volume.path.string();
+  EXPECT_EQ(fileBlocks(real.output),
+            (Names{"Progressing " + dir, dir + "/B.txt > RegEx 2 > A.txt\nSkipped file: target already exists",
+                   dir + "/IMG_1.JPG > RegEx 1 > img_1.JPG"}));
+  EXPECT_EQ(passLines(preview.output), passLines(real.output));
+  EXPECT_EQ(namesBelow(volume.path), (Names{"B.txt", "a.txt", "img_1.JPG"}));
+  EXPECT_EQ(testing::readFile(volume.path / "img_1.JPG"), "IMG_1.JPG");
+}
+
+}  // namespace
+}  // namespace tolbrisk::e2e
