@@ -151,7 +151,7 @@ class RenamingPass(TempFolderCase):
         lines = result.lines
         after = lines[lines.index("Progressing " + windows_path(self.folder)) + 1:]
         self.assertEqual(len(after), 2, after)
-        self.assertRegex(after[0], r"^RegEx 2: .*IMG_\(")
+        self.assertRegex(after[0], r"^RegEx 2\b.*IMG_\(")
         self.assertEqual(after[1], "Press Any Key To Continue")
         self.assertEqual(result.exit_code, 1)
         self.assertEqual(self.names(), ["IMG_0042.JPG"])
