@@ -2,8 +2,8 @@
 # prefix of their own in a temporary folder, quiet and without any install prompt or X display,
 # and one wine server kept running for all of them: without it every start costs seconds. The
 # prefix is made in the background (8 to 20 s), so the caller can build meanwhile; waitForWine
-# returns once programs can run. The caller's EXIT trap stops the server and removes the prefix,
-# whatever way the script ends.
+# returns once programs can run. It takes the caller's EXIT trap, which stops the server and
+# removes the prefix whatever way the script ends.
 
 tolbrisk_wine_root=$(mktemp -d "${TMPDIR:-/tmp}/tolbrisk-wine.XXXXXX")
 export WINEPREFIX="$tolbrisk_wine_root/prefix"
