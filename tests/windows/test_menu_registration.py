@@ -2,6 +2,7 @@
 on the console), the echo, the stored command, the keys as a registry export shows them, and
 the missing shell key. A fresh prefix has no HKEY_CLASSES_ROOT\\Directory: each case makes it."""
 import re
+import shutil
 import unittest
 
 from under_wine import (EXE, Console, TempFolderCase, exported_keys, reg, run,
@@ -13,8 +14,8 @@ PAUSE = "Press Any Key To Continue"
 UNICODE_ENTRY = "Фото Ωmega 写真"
 
 
-def command(argument_line):
-    return f'"{windows_path(EXE)}" {argument_line}'
+def command(argument_line, exe=EXE):
+    return f'"{windows_path(exe)}" {argument_line}'
 
 
 class MenuEntryCase(TempFolderCase):
@@ -29,10 +30,10 @@ class MenuEntryCase(TempFolderCase):
         for entry in ("Menu test", "Rename photos", UNICODE_ENTRY):
             reg("delete", "HKCR\\Directory\\shell\\" + entry, "/f")
 
-    def assertStored(self, entry, argument_line):
+    def assertStored(self, entry, argument_line, exe=EXE):
         self.assertEqual(exported_keys("Directory\\shell\\" + entry), {
             f"{SHELL}\\{entry}": entry,
-            f"{SHELL}\\{entry}\\command": command(argument_line),
+            f"{SHELL}\\{entry}\\command": command(argument_line, exe),
         })
 
 
@@ -76,6 +77,14 @@ class RedirectedConfirmation(MenuEntryCase):
         result = run("-e" + UNICODE_ENTRY, "-p", stdin=b"y", cwd=self.folder)
         self.assertIn(f"[{SHELL}\\{UNICODE_ENTRY}]", result.lines)
         self.assertStored(UNICODE_ENTRY, '-i"%1" -p')
+
+    def test_the_program_is_named_by_its_full_path_beyond_260_characters_and_any_code_page(self):
+        exe = self.folder / "Программы 写真" / ("a" * 120) / ("b" * 120) / "tolbrisk.exe"
+        exe.parent.mkdir(parents=True)
+        shutil.copy(EXE, exe)
+        self.assertGreater(len(windows_path(exe)), 260)
+        run("-eMenu test", "-p", stdin=b"y", cwd=self.folder, exe=exe)
+        self.assertStored("Menu test", '-i"%1" -p', exe)
 
     def test_a_declined_prompt_writes_nothing(self):
         # n and N are the N key; Escape declines as N does; so does the end of the input.

@@ -33,10 +33,10 @@ class Run:
         return lines
 
 
-def run(*args, stdin=b"", cwd=None, timeout=30):
-    """Starts tolbrisk.exe with these arguments, its standard input and output redirected.
-    Wine builds the command line from them, quoting where needed."""
-    return _start(["wine", str(EXE), *args], stdin, cwd, timeout)
+def run(*args, stdin=b"", cwd=None, timeout=30, exe=EXE):
+    """Starts tolbrisk.exe (or a copy of it at exe) with these arguments, its standard input and
+    output redirected. Wine builds the command line from them, quoting where needed."""
+    return _start(["wine", str(exe), *args], stdin, cwd, timeout)
 
 
 def run_command_line(command_line, folder, stdin=b"", timeout=30):
