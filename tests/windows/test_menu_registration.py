@@ -2,6 +2,7 @@
 on the console), the echo, the stored command, the keys as a registry export shows them, and
 the missing shell key. A fresh prefix has no HKEY_CLASSES_ROOT\\Directory: each case makes it."""
 import re
+import shutil
 import unittest
 
 from under_wine import (EXE, Console, TempFolderCase, exported_keys, reg, run,
@@ -13,8 +14,8 @@ PAUSE = "Press Any Key To Continue"
 UNICODE_ENTRY = "Фото Ωmega 写真"
 
 
-def command(argument_line):
-    return f'"{windows_path(EXE)}" {argument_line}'
+def command(argument_line, exe=EXE):
+    return f'"{windows_path(exe)}" {argument_line}'
 
 
 class MenuEntryCase(TempFolderCase):
@@ -29,10 +30,10 @@ class MenuEntryCase(TempFolderCase):
         for entry in ("Menu test", "Rename photos", UNICODE_ENTRY):
             reg("delete", "HKCR\\Directory\\shell\\" + entry, "/f")
 
-    def assertStored(self, entry, argument_line):
+    def assertStored(self, entry, argument_line, exe=EXE):
         self.assertEqual(exported_keys("Directory\\shell\\" + entry), {
             f"{SHELL}\\{entry}": entry,
-            f"{SHELL}\\{entry}\\command": command(argument_line),
+            f"{SHELL}\\{entry}\\command": command(argument_line, exe),
         })
 
 
@@ -77,6 +78,14 @@ class RedirectedConfirmation(MenuEntryCase):
         self.assertIn(f"[{SHELL}\\{UNICODE_ENTRY}]", result.lines)
         self.assertStored(UNICODE_ENTRY, '-i"%1" -p')
 
+    def test_the_program_is_named_by_its_full_path_beyond_260_characters_and_any_code_page(self):
+        exe = self.folder / "Программы 写真" / ("a" * 120) / ("b" * 120) / "tolbrisk.exe"
+        exe.parent.mkdir(parents=True)
+        shutil.copy(EXE, exe)
+        self.assertGreater(len(windows_path(exe)), 260)
+        run("-eMenu test", "-p", stdin=b"y", cwd=self.folder, exe=exe)
+        self.assertStored("Menu test", '-i"%1" -p', exe)
+
     def test_a_declined_prompt_writes_nothing(self):
         # n and N are the N key; Escape declines as N does; so does the end of the input.
         for key in [b"n", b"N", b"\x1b", b""]:
@@ -107,9 +116,11 @@ class RedirectedConfirmation(MenuEntryCase):
 class ConfirmationOnTheConsole(MenuEntryCase):
     def test_keys_are_told_apart_by_the_key_not_the_character(self):
         # The key as tmux sends it, the echo before "Creating key", and whether the entry is
-        # written. Wine sends a key press of Shift alone before a capital letter.
-        cases = [("y", "y", True), ("Y", "Y", True), ("n", "n", False), ("N", "N", False),
-                 ("Escape", "", False)]
+        # written. Wine sends a key press of the modifier alone first: Shift before a capital
+        # letter, Ctrl before C-y (whose character, a control character, shows nothing), Alt
+        # before M-y.
+        cases = [("y", "y", True), ("Y", "Y", True), ("C-y", "", True), ("M-y", "y", True),
+                 ("n", "n", False), ("N", "N", False), ("Escape", "", False)]
         for key, echo, written in cases:
             self.start_afresh()
             with self.subTest(key=key), Console("-eMenu test", "-p", cwd=self.folder) as console:
@@ -126,14 +137,16 @@ class ConfirmationOnTheConsole(MenuEntryCase):
                     self.assertEqual(exported_keys("Directory\\shell\\Menu test"), {})
 
     def test_another_key_asks_again_and_waits(self):
-        with Console("-eMenu test", "-p", cwd=self.folder) as console:
-            console.wait_for("^" + re.escape(PROMPT[1]) + "$")
-            console.press("x")
-            console.wait_for("^" + re.escape(f"x{PROMPT[0]}\n{PROMPT[1]}") + "$")
-            self.assertTrue(console.is_running())
-            console.press("n")
-            self.assertEqual(console.exit_code(), 0)
-
+        # The key, and its echo before the prompt comes again: an arrow key has no character.
+        for key, echo in [("x", "x"), ("Up", "")]:
+            with self.subTest(key=key), Console("-eMenu test", "-p", cwd=self.folder) as console:
+                console.wait_for("^" + re.escape(PROMPT[1]) + "$")
+                console.press(key)
+                asked_again = f"{PROMPT[1]}\n{echo}{PROMPT[0]}\n{PROMPT[1]}"
+                console.wait_for("^" + re.escape(asked_again) + "$")
+                self.assertTrue(console.is_running())
+                console.press("n")
+                self.assertEqual(console.exit_code(), 0)
 
 if __name__ == "__main__":
     unittest.main()

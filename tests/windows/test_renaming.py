@@ -84,12 +84,15 @@ class RenamingPass(TempFolderCase):
     def test_hidden_and_system_files_are_renamed_too(self):
         # Wine shows a name that starts with a dot as hidden; attrib adds the system attribute.
         self.make_files(".IMG_0001.JPG", "IMG_0002.JPG")
-        attrib = subprocess.run(["wine", "attrib", "+h", "+s", windows_path(self.folder / "IMG_0002.JPG")],
-                                stdin=subprocess.DEVNULL, capture_output=True)
+        attrib = subprocess.run(
+            ["wine", "attrib", "+h", "+s", windows_path(self.folder / "IMG_0002.JPG")],
+            stdin=subprocess.DEVNULL, capture_output=True)
         self.assertEqual(attrib.returncode, 0)
         lines = self.rename("-r0iIMG_", "-r0oPhoto_")
-        self.assertCountEqual(lines, [self.line(self.folder / ".IMG_0001.JPG", 1, ".Photo_0001.JPG"),
-                                      self.line(self.folder / "IMG_0002.JPG", 1, "Photo_0002.JPG")])
+        self.assertCountEqual(lines, [
+            self.line(self.folder / ".IMG_0001.JPG", 1, ".Photo_0001.JPG"),
+            self.line(self.folder / "IMG_0002.JPG", 1, "Photo_0002.JPG"),
+        ])
         self.assertEqual(self.names(), [".Photo_0001.JPG", "Photo_0002.JPG"])
 
     def test_paths_longer_than_260_characters_are_renamed(self):
@@ -131,7 +134,8 @@ class RenamingPass(TempFolderCase):
 
     def test_names_in_any_script_are_renamed_both_ways(self):
         self.make_files("Фото_0042.JPG", "IMG_0043.JPG", "写真 📷 0044.JPG")
-        lines = self.rename("-r0iФото_", "-r0oPhoto_", "-r1iIMG_", "-r1oΩmega 📷 ", "-r2i写真", "-r2o相片")
+        lines = self.rename("-r0iФото_", "-r0oPhoto_", "-r1iIMG_", "-r1oΩmega 📷 ",
+                            "-r2i写真", "-r2o相片")
         self.assertCountEqual(lines, [
             self.line(self.folder / "Фото_0042.JPG", 1, "Photo_0042.JPG"),
             self.line(self.folder / "IMG_0043.JPG", 2, "Ωmega 📷 0043.JPG"),
@@ -147,7 +151,7 @@ class RenamingPass(TempFolderCase):
         lines = result.lines
         after = lines[lines.index("Progressing " + windows_path(self.folder)) + 1:]
         self.assertEqual(len(after), 2, after)
-        self.assertRegex(after[0], r"^RegEx 2: .*IMG_\(")
+        self.assertRegex(after[0], r"^RegEx 2\b.*IMG_\(")
         self.assertEqual(after[1], "Press Any Key To Continue")
         self.assertEqual(result.exit_code, 1)
         self.assertEqual(self.names(), ["IMG_0042.JPG"])

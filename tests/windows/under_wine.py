@@ -1,7 +1,6 @@
 """What the end-to-end cases share: tolbrisk.exe started under Wine as a user would start it,
 in a temporary folder of its own, and what it left behind read back: its standard output as
 bytes, the console screen through tmux, and the registry through `wine reg export`."""
-import itertools
 import os
 import re
 import shlex
@@ -34,10 +33,10 @@ class Run:
         return lines
 
 
-def run(*args, stdin=b"", cwd=None, timeout=30):
-    """Starts tolbrisk.exe with these arguments, its standard input and output redirected.
-    Wine builds the command line from them, quoting where needed."""
-    return _start(["wine", str(EXE), *args], stdin, cwd, timeout)
+def run(*args, stdin=b"", cwd=None, timeout=30, exe=EXE):
+    """Starts tolbrisk.exe (or a copy of it at exe) with these arguments, its standard input and
+    output redirected. Wine builds the command line from them, quoting where needed."""
+    return _start(["wine", str(exe), *args], stdin, cwd, timeout)
 
 
 def run_command_line(command_line, folder, stdin=b"", timeout=30):
@@ -63,15 +62,13 @@ class TempFolderCase(unittest.TestCase):
         self.folder = Path(temp.name)
 
 
-_sockets = itertools.count()
-
-
 class Console:
     """tolbrisk.exe on a console of its own: a tmux session on a private socket, so that the
     program writes to a console and reads key presses as console input records."""
 
     def __init__(self, *args, cwd):
-        self.socket = f"tolbrisk-e2e-{os.getpid()}-{next(_sockets)}"
+        self._socket_folder = tempfile.TemporaryDirectory(prefix="tolbrisk-e2e-tmux-")
+        self.socket = str(Path(self._socket_folder.name) / "socket")
         program = shlex.join(["wine", str(EXE), *args])
         # The marker line shows that the program has ended, and with which exit code.
         self._tmux("new-session", "-d", "-x", "160", "-y", "50", "-c", str(cwd),
@@ -82,9 +79,10 @@ class Console:
 
     def __exit__(self, *exc):
         self._tmux("kill-server", check=False)
+        self._socket_folder.cleanup()
 
     def _tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, *args], check=check,
+        return subprocess.run(["tmux", "-S", self.socket, *args], check=check,
                               capture_output=True, text=True,
                               env={**os.environ, "LC_ALL": "C.UTF-8"})
 
