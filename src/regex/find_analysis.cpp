@@ -46,7 +46,7 @@ bool isLoopOfOne(NodeKind kind) {
 
 // The units every match must begin with; false when any unit might begin one, or a match
 // might be empty.
-bool firstUnits(Tree& tree, ClassBuilder& first) {
+bool firstUnits(Tree& tree, std::vector<CharRange>& first) {
   std::vector<int>& work = tree.work;
   work.assign(1, tree.root);
   while (!work.empty()) {
@@ -64,13 +64,13 @@ bool firstUnits(Tree& tree, ClassBuilder& first) {
     }
     switch (kind) {
       case NodeKind::One:
-        addRange(first, node.ch, node.ch);
+        first.push_back({node.ch, node.ch});
         break;
       case NodeKind::Multi:
-        addRange(first, node.str.front(), node.str.front());
+        first.push_back({node.str.front(), node.str.front()});
         break;
       case NodeKind::Set:
-        for (const CharRange& r : tree.sets[static_cast<std::size_t>(node.set)].ranges) addRange(first, r.first, r.last);
+        for (const CharRange& r : setRanges(tree.sets, node.set)) first.push_back(r);
         break;
       case NodeKind::Alternate:
         work.insert(work.end(), node.children.begin(), node.children.end());
@@ -103,10 +103,11 @@ bool firstUnits(Tree& tree, ClassBuilder& first) {
 FindShortcuts analyzeFind(Tree& tree) {
   FindShortcuts find;
   find.leadingAnchor = leadingAnchorOf(tree);
-  ClassBuilder first;
-  if (firstUnits(tree, first) && first.ranges.size() < 4096) {
-    find.hasFirstSet = true;
-    find.firstSet = freeze(std::move(first));
+  std::vector<CharRange>& first = tree.ranges;
+  first.clear();
+  if (firstUnits(tree, first) && first.size() < 4096) {
+    normalizeRanges(first);
+    find.firstSet = poolSet(tree.sets, first);
   }
   return find;
 }

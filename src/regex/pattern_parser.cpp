@@ -37,7 +37,7 @@ void addChild(Parser& p, int parent, int child) { nodeAt(p, parent).children.pus
 
 int makeSetNode(Parser& p, ClassBuilder&& cls, unsigned options) {
   int node = makeNode(p, NodeKind::Set, options & ~IgnoreCase);
-  nodeAt(p, node).set = addSet(p.tree, freeze(std::move(cls)));
+  nodeAt(p, node).set = poolFrozen(p.tree.sets, std::move(cls));
   return node;
 }
 
@@ -45,7 +45,7 @@ int makeSetNode(Parser& p, ClassBuilder&& cls, unsigned options) {
 int caseSetOf(Parser& p, char16_t c, const char16_t* equivalents, int count) {
   for (const auto& [unit, set] : p.tree.caseSets)
     if (unit == c) return set;
-  int set = addSet(p.tree, unitSet(equivalents, count));
+  int set = poolUnits(p.tree.sets, equivalents, count);
   p.tree.caseSets.emplace_back(c, set);
   return set;
 }
@@ -300,6 +300,11 @@ int backslashUnit(Parser& p) {
     case BackslashToken::Anchor:
       return makeNode(p, token.anchor, options);
     case BackslashToken::Class:
+      if (token.standard != nullptr) {
+        int node = makeNode(p, NodeKind::Set, options & ~IgnoreCase);
+        nodeAt(p, node).set = poolSet(p.tree.sets, token.standard->ranges);
+        return node;
+      }
       return makeSetNode(p, std::move(token.cls), options);
     case BackslashToken::Backreference: {
       int node = makeNode(p, NodeKind::Backreference, options);

@@ -247,9 +247,10 @@ BackslashToken scanBackslash(PatternScanner& s, bool scanOnly) {
       ++s.pos;
       if (scanOnly) return token;
       token.kind = BackslashToken::Class;
-      if (c == u'w' || c == u'W') addWordClass(token.cls, c == u'W');
-      else if (c == u's' || c == u'S') addSpaceClass(token.cls, c == u'S');
-      else addDigitClass(token.cls, c == u'D');
+      if (c == u'w' || c == u's' || c == u'd') token.standard = &standardClass(c);
+      else if (c == u'W') addWordClass(token.cls, true);
+      else if (c == u'S') addSpaceClass(token.cls, true);
+      else addDigitClass(token.cls, true);
       return token;
     case u'p': case u'P': {
       ++s.pos;

@@ -62,6 +62,7 @@ struct BackslashToken {
   char16_t ch = 0;
   int group = 0;
   ClassBuilder cls;
+  const CharSet* standard = nullptr;  // \d \w \s, used as they are instead of cls
 };
 
 // After the backslash. With scanOnly (the prescan) group references are not checked and no

@@ -17,7 +17,8 @@ int claimNode(Tree& tree) {
 
 void resetTree(Tree& tree, unsigned options) {
   tree.nodeCount = 0;
-  tree.sets.clear();
+  tree.sets.entries.clear();
+  tree.sets.ranges.clear();
   tree.root = -1;
   tree.options = options;
   tree.captures = {};
@@ -42,13 +43,6 @@ int copyNode(Tree& tree, int source) {
   int index = claimNode(tree);
   tree.nodes[static_cast<std::size_t>(index)] = tree.nodes[static_cast<std::size_t>(source)];
   return index;
-}
-
-int addSet(Tree& tree, CharSet set) {
-  // Room for a typical pattern's sets at once: they move to the Program, so this is per compile.
-  if (tree.sets.capacity() == 0) tree.sets.reserve(8);
-  tree.sets.push_back(std::move(set));
-  return static_cast<int>(tree.sets.size()) - 1;
 }
 
 int slotOfNumber(const CaptureTable& table, int number) {

@@ -94,7 +94,7 @@ struct WalkStep {
 struct Tree {
   std::vector<Node> nodes;  // [0, nodeCount) hold this pattern; the rest wait to be reused
   int nodeCount = 0;
-  std::vector<CharSet> sets;
+  SetPool sets;
   int root = -1;
   unsigned options = 0;  // the options the pattern was compiled with
   CaptureTable captures;
@@ -103,6 +103,7 @@ struct Tree {
   std::vector<int> work;
   std::vector<WalkStep> walk;
   std::vector<std::pair<char16_t, int>> caseSets;  // literal unit -> the set of its case equivalents
+  std::vector<CharRange> ranges;
 };
 
 // Empties the tree for the next pattern, keeping what it has allocated.
@@ -110,7 +111,6 @@ void resetTree(Tree& tree, unsigned options);
 
 int addNode(Tree& tree, NodeKind kind, unsigned options);
 int copyNode(Tree& tree, int source);  // a new node equal to the source
-int addSet(Tree& tree, CharSet set);   // its index in tree.sets
 
 bool isOneUnitLeaf(NodeKind kind);  // One, Notone, Set
 
