@@ -20,10 +20,7 @@ struct Parser {
   int alternation = -1;
   int concatenation = -1;
   int unit = -1;
-  struct Open {
-    int group, alternation, concatenation;
-  };
-  std::vector<Open> stack{};  // the groups that enclose the open one
+  std::vector<int>& stack;  // the groups that enclose the open one: group, alternation, concatenation
   int autocap = 1;
   bool ignoreNextParen = false;
 };
@@ -74,18 +71,19 @@ void startGroup(Parser& p, int openGroup) {
   p.concatenation = makeNode(p, NodeKind::Concatenate, p.s.options);
 }
 
-void pushGroup(Parser& p) { p.stack.push_back({p.group, p.alternation, p.concatenation}); }
+void pushGroup(Parser& p) { p.stack.insert(p.stack.end(), {p.group, p.alternation, p.concatenation}); }
 
 bool isConditional(NodeKind kind) {
   return kind == NodeKind::ExpressionConditional || kind == NodeKind::BackreferenceConditional;
 }
 
 void popGroup(Parser& p) {
-  Parser::Open open = p.stack.back();
+  p.concatenation = p.stack.back();
   p.stack.pop_back();
-  p.group = open.group;
-  p.alternation = open.alternation;
-  p.concatenation = open.concatenation;
+  p.alternation = p.stack.back();
+  p.stack.pop_back();
+  p.group = p.stack.back();
+  p.stack.pop_back();
   // The first group inside (?( is the condition itself.
   if (kindOf(p, p.group) == NodeKind::ExpressionConditional && nodeAt(p, p.group).children.empty()) {
     if (p.unit < 0) failAt(p.s, ParseErrorKind::AlternationHasMalformedCondition);
@@ -478,11 +476,14 @@ done:
 
 void parsePattern(Tree& tree, std::u16string_view pattern, unsigned options) {
   resetTree(tree, options);
-  tree.captures = scanCaptures(pattern, options);
-  Parser p{tree};
+  scanCaptures(tree, pattern, options);
+  tree.groupStack.clear();
+  tree.optionsStack.clear();
+  Parser p{tree, {}, -1, -1, -1, -1, tree.groupStack};
   p.s.pattern = pattern;
   p.s.options = options;
   p.s.captures = &tree.captures;
+  p.s.optionsStack = &tree.optionsStack;
   scanRegex(p);
 }
 

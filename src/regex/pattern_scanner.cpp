@@ -123,12 +123,12 @@ bool isStopperX(char16_t c) { return c <= u'|' && categoryOf(c) >= kSpace; }
 bool isQuantifierChar(char16_t c) { return c <= u'{' && categoryOf(c) == kQuant; }
 bool isSpaceX(char16_t c) { return c <= u' ' && categoryOf(c) == kSpace; }
 
-void pushOptions(PatternScanner& s) { s.optionsStack.push_back(s.options); }
+void pushOptions(PatternScanner& s) { s.optionsStack->push_back(s.options); }
 void popOptions(PatternScanner& s) {
-  s.options = s.optionsStack.back();
-  s.optionsStack.pop_back();
+  s.options = s.optionsStack->back();
+  s.optionsStack->pop_back();
 }
-void popKeepOptions(PatternScanner& s) { s.optionsStack.pop_back(); }
+void popKeepOptions(PatternScanner& s) { s.optionsStack->pop_back(); }
 
 bool isCaptureSlot(const PatternScanner& s, int number) {
   return slotOfNumber(*s.captures, number) >= 0;

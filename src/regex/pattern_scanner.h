@@ -23,7 +23,7 @@ struct PatternScanner {
   std::u16string_view pattern;
   int pos = 0;
   unsigned options = 0;
-  std::vector<unsigned> optionsStack;
+  std::vector<unsigned>* optionsStack = nullptr;  // scratch that outlives the scanner
   const CaptureTable* captures = nullptr;  // known after the prescan
 };
 

@@ -69,14 +69,14 @@ struct Program {
   std::vector<int> code;
   SetPool sets;
   std::u16string text;  // the units of every Multi, one after another
-  CaptureTable captures;  // slot i is group number captures.numbers[i]
+  CaptureTable captures;  // slot i is group number numberOfSlot(captures, i)
   int slotCount = 0;
   unsigned options = 0;
 
   FindShortcuts find;
 };
 
-// Writes the program of a reduced tree, taking over its sets and capture table.
+// Writes the program of a reduced tree, with copies of its sets and capture table.
 Program writeProgram(Tree& tree);
 
 }  // namespace tolbrisk::regex

@@ -228,9 +228,9 @@ Program writeProgram(Tree& tree) {
   Writer w{{}, tree.work};
   w.pending.clear();
   w.program.code.reserve(static_cast<std::size_t>(tree.nodeCount) * 3 + 4);
-  w.program.captures = std::move(tree.captures);
+  w.program.captures = tree.captures;
   w.program.sets = tree.sets;  // copied at its size; the tree keeps its room for the next pattern
-  w.program.slotCount = static_cast<int>(w.program.captures.numbers.size());
+  w.program.slotCount = w.program.captures.count;
   w.program.options = tree.options;
 
   // A failed attempt backtracks into this first branch, which ends the run without a match.
