@@ -47,6 +47,15 @@ int caseSetOf(Parser& p, char16_t c, const char16_t* equivalents, int count) {
   return set;
 }
 
+// \d \w or \s, pooled once however often the pattern uses it.
+int standardSetOf(Parser& p, const CharSet& standard) {
+  for (const auto& [known, set] : p.tree.standardSets)
+    if (known == &standard) return set;
+  int set = poolSet(p.tree.sets, standard.ranges);
+  p.tree.standardSets.emplace_back(&standard, set);
+  return set;
+}
+
 // A literal unit; under IgnoreCase the set of its case equivalents when it has any.
 int makeOne(Parser& p, char16_t c) {
   unsigned options = p.s.options & ~IgnoreCase;
@@ -300,7 +309,7 @@ int backslashUnit(Parser& p) {
     case BackslashToken::Class:
       if (token.standard != nullptr) {
         int node = makeNode(p, NodeKind::Set, options & ~IgnoreCase);
-        nodeAt(p, node).set = poolSet(p.tree.sets, token.standard->ranges);
+        nodeAt(p, node).set = standardSetOf(p, *token.standard);
         return node;
       }
       return makeSetNode(p, std::move(token.cls), options);

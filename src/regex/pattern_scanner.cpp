@@ -334,6 +334,8 @@ ClassBuilder scanCharClass(PatternScanner& s, bool caseInsensitive, bool scanOnl
   std::vector<Frame> frames;
   auto openFrame = [&] {
     frames.emplace_back();
+    // Room for a typical class and its case equivalents, grown once instead of step by step.
+    if (!scanOnly) frames.back().cls.ranges.reserve(32);
     if (!atEnd(s) && at(s, s.pos) == u'^') {
       ++s.pos;
       frames.back().cls.negated = true;

@@ -26,6 +26,7 @@ void resetTree(Tree& tree, unsigned options) {
   tree.captures.numbers.clear();
   tree.captures.names.clear();
   tree.caseSets.clear();
+  tree.standardSets.clear();
 }
 
 int addNode(Tree& tree, NodeKind kind, unsigned options) {

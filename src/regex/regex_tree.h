@@ -108,6 +108,7 @@ struct Tree {
   std::vector<int> work;
   std::vector<WalkStep> walk;
   std::vector<std::pair<char16_t, int>> caseSets;  // literal unit -> the set of its case equivalents
+  std::vector<std::pair<const CharSet*, int>> standardSets;  // \d \w \s -> its set
   std::vector<CharRange> ranges;
   std::vector<unsigned> optionsStack;  // the scanner's, for the prescan and the parse
   std::vector<int> groupStack;         // the parser's open groups
