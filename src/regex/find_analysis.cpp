@@ -45,8 +45,10 @@ bool isLoopOfOne(NodeKind kind) {
 }
 
 // The units every match must begin with; false when any unit might begin one, or a match
-// might be empty.
-bool firstUnits(Tree& tree, std::vector<CharRange>& first) {
+// might be empty. soleSet is the set they all come from when they come from one, as in \s+,
+// and -1 otherwise.
+bool firstUnits(Tree& tree, std::vector<CharRange>& first, int& soleSet) {
+  soleSet = -2;  // none seen yet
   std::vector<int>& work = tree.work;
   work.assign(1, tree.root);
   while (!work.empty()) {
@@ -65,12 +67,15 @@ bool firstUnits(Tree& tree, std::vector<CharRange>& first) {
     switch (kind) {
       case NodeKind::One:
         first.push_back({node.ch, node.ch});
+        soleSet = -1;
         break;
       case NodeKind::Multi:
         first.push_back({node.str.front(), node.str.front()});
+        soleSet = -1;
         break;
       case NodeKind::Set:
         for (const CharRange& r : setRanges(tree.sets, node.set)) first.push_back(r);
+        soleSet = soleSet == -2 || soleSet == node.set ? node.set : -1;
         break;
       case NodeKind::Alternate:
         work.insert(work.end(), node.children.begin(), node.children.end());
@@ -105,7 +110,12 @@ FindShortcuts analyzeFind(Tree& tree) {
   find.leadingAnchor = leadingAnchorOf(tree);
   std::vector<CharRange>& first = tree.ranges;
   first.clear();
-  if (firstUnits(tree, first) && first.size() < 4096) {
+  int soleSet = -1;
+  if (!firstUnits(tree, first, soleSet)) return find;
+  if (first.size() >= 4096) return find;
+  if (soleSet >= 0) {
+    find.firstSet = soleSet;  // already frozen: no sorting, no copy
+  } else {
     normalizeRanges(first);
     find.firstSet = poolSet(tree.sets, first);
   }
