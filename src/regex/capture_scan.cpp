@@ -2,21 +2,15 @@
 #include "capture_scan.h"
 
 #include <algorithm>
-#include <string>
 
 #include "pattern_scanner.h"
 
 namespace tolbrisk::regex {
 namespace {
 
-std::u16string numberText(int number) {
-  std::string digits = std::to_string(number);
-  return std::u16string(digits.begin(), digits.end());
-}
-
 struct Found {
-  std::vector<int> numbers;           // ascending; becomes the table's
-  std::vector<std::u16string> names;  // in order of first appearance
+  std::vector<int>& numbers;            // ascending; the table's own
+  std::vector<std::u16string> names{};  // in order of first appearance
 };
 
 void noteNumber(Found& found, int number) {
@@ -36,11 +30,15 @@ void noteName(Found& found, std::u16string name) {
 
 }  // namespace
 
-CaptureTable scanCaptures(std::u16string_view pattern, unsigned options) {
+void scanCaptures(Tree& tree, std::u16string_view pattern, unsigned options) {
   PatternScanner s;
   s.pattern = pattern;
   s.options = options;
-  Found found;
+  s.optionsStack = &tree.optionsStack;
+  s.optionsStack->clear();
+  CaptureTable& table = tree.captures;
+  Found found{table.numbers};
+  found.numbers.clear();
   noteNumber(found, 0);
   int autocap = 1;
   bool ignoreNextParen = false;
@@ -61,7 +59,7 @@ CaptureTable scanCaptures(std::u16string_view pattern, unsigned options) {
         scanCharClass(s, false, true);
         break;
       case u')':
-        if (!s.optionsStack.empty()) popOptions(s);
+        if (!s.optionsStack->empty()) popOptions(s);
         break;
       case u'(':
         if (s.pos + 1 < patternLength(s) && at(s, s.pos + 1) == u'#' && at(s, s.pos) == u'?') {
@@ -111,18 +109,20 @@ CaptureTable scanCaptures(std::u16string_view pattern, unsigned options) {
     ++autocap;
   }
 
-  CaptureTable table;
-  table.names.reserve(found.numbers.size());
-  std::size_t nextName = 0;
-  for (int number : found.numbers) {
-    if (nextName < named.size() && named[nextName].first == number) {
-      table.names.push_back(*named[nextName++].second);
-    } else {
-      table.names.push_back(numberText(number));
+  table.count = static_cast<int>(table.numbers.size());
+  if (!named.empty()) {
+    table.names.reserve(table.numbers.size());
+    std::size_t nextName = 0;
+    for (std::size_t slot = 0; slot < table.numbers.size(); ++slot) {
+      if (nextName < named.size() && named[nextName].first == table.numbers[slot]) {
+        table.names.push_back(*named[nextName++].second);
+      } else {
+        table.names.push_back(numberText(table.numbers[slot]));
+      }
     }
   }
-  table.numbers = std::move(found.numbers);
-  return table;
+  // Numbered 0, 1, 2 ... as most patterns are: the slots say it all.
+  if (table.numbers.back() == table.count - 1) table.numbers.clear();
 }
 
 }  // namespace tolbrisk::regex

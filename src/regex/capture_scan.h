@@ -10,7 +10,7 @@
 
 namespace tolbrisk::regex {
 
-// Throws ParseFailure for the errors a scan of escapes and classes can find.
-CaptureTable scanCaptures(std::u16string_view pattern, unsigned options);
+// Fills tree.captures. Throws ParseFailure for the errors a scan of escapes and classes can find.
+void scanCaptures(Tree& tree, std::u16string_view pattern, unsigned options);
 
 }  // namespace tolbrisk::regex

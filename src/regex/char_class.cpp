@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 #include "unicode_blocks.h"
@@ -25,8 +26,9 @@ constexpr std::uint32_t bit(int category) { return std::uint32_t{1} << category;
 constexpr std::uint32_t kWordCategories =
     bit(Lu) | bit(Ll) | bit(Lt) | bit(Lm) | bit(Lo) | bit(Mn) | bit(Nd) | bit(Pc);
 
-// Sorts and merges overlapping or adjacent ranges in place.
-void normalize(std::vector<CharRange>& ranges) {
+}  // namespace
+
+void normalizeRanges(std::vector<CharRange>& ranges) {
   std::sort(ranges.begin(), ranges.end(),
             [](CharRange a, CharRange b) { return a.first < b.first; });
   std::size_t out = 0;
@@ -40,16 +42,22 @@ void normalize(std::vector<CharRange>& ranges) {
   ranges.resize(out);
 }
 
-// Complement of a normalized range list over U+0000..U+FFFF.
-std::vector<CharRange> complement(const std::vector<CharRange>& ranges) {
-  std::vector<CharRange> result;
+namespace {
+
+// Appends the complement of a normalized range list over U+0000..U+FFFF.
+void appendComplement(std::span<const CharRange> ranges, std::vector<CharRange>& out) {
   int next = 0;
   for (const CharRange& r : ranges) {
     if (r.first > next)
-      result.push_back({static_cast<char16_t>(next), static_cast<char16_t>(r.first - 1)});
+      out.push_back({static_cast<char16_t>(next), static_cast<char16_t>(r.first - 1)});
     next = r.last + 1;
   }
-  if (next <= kLastChar) result.push_back({static_cast<char16_t>(next), kLastChar});
+  if (next <= kLastChar) out.push_back({static_cast<char16_t>(next), kLastChar});
+}
+
+std::vector<CharRange> complement(std::span<const CharRange> ranges) {
+  std::vector<CharRange> result;
+  appendComplement(ranges, result);
   return result;
 }
 
@@ -70,16 +78,43 @@ std::vector<CharRange> subtract(const std::vector<CharRange>& a, const std::vect
   return result;
 }
 
+void fillAscii(std::span<const CharRange> ranges, std::uint64_t ascii[2]) {
+  for (const CharRange& r : ranges) {
+    if (r.first > 0x7F) break;
+    for (int c = r.first; c <= std::min<int>(r.last, 0x7F); ++c) {
+      ascii[c >> 6] |= std::uint64_t{1} << (c & 63);
+    }
+  }
+}
+
 CharSet makeSet(std::vector<CharRange> ranges) {
   CharSet set;
   set.ranges = std::move(ranges);
-  for (const CharRange& r : set.ranges) {
-    if (r.first > 0x7F) break;
-    for (int c = r.first; c <= std::min<int>(r.last, 0x7F); ++c) {
-      set.ascii[c >> 6] |= std::uint64_t{1} << (c & 63);
+  fillAscii(set.ranges, set.ascii);
+  return set;
+}
+
+bool sameRanges(std::span<const CharRange> a, std::span<const CharRange> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](CharRange x, CharRange y) { return x.first == y.first && x.last == y.last; });
+}
+
+// Makes the ranges appended to the pool since `first` a set, or drops them for an equal one.
+int sealPoolSet(SetPool& pool, std::size_t first) {
+  std::span<const CharRange> added(pool.ranges.data() + first, pool.ranges.size() - first);
+  for (std::size_t i = 0; i < pool.entries.size(); ++i) {
+    const SetPool::Entry& e = pool.entries[i];
+    if (e.count == added.size() && sameRanges(setRanges(pool, static_cast<int>(i)), added)) {
+      pool.ranges.resize(first);
+      return static_cast<int>(i);
     }
   }
-  return set;
+  SetPool::Entry entry;
+  entry.first = static_cast<std::uint32_t>(first);
+  entry.count = static_cast<std::uint32_t>(added.size());
+  fillAscii(added, entry.ascii);
+  pool.entries.push_back(entry);
+  return static_cast<int>(pool.entries.size()) - 1;
 }
 
 // The sets behind \d \w \s and every category, computed once on first use; \d \w \s are
@@ -99,7 +134,7 @@ std::vector<CharRange> unionOfCategories(const StandardSets& sets, std::uint32_t
     if ((mask & bit(cat)) == 0) continue;
     ranges.insert(ranges.end(), sets.categories[cat].begin(), sets.categories[cat].end());
   }
-  normalize(ranges);
+  normalizeRanges(ranges);
   return ranges;
 }
 
@@ -118,7 +153,7 @@ StandardSets computeStandardSets() {
   s.space = unionOfCategories(s, bit(Zs) | bit(Zl) | bit(Zp));
   s.space.push_back({0x09, 0x0D});
   s.space.push_back({0x85, 0x85});
-  normalize(s.space);
+  normalizeRanges(s.space);
   s.digitSet = makeSet(s.categories[Nd]);
   s.wordSet = makeSet(s.word);
   s.spaceSet = makeSet(s.space);
@@ -168,7 +203,7 @@ std::vector<CharRange> baseRanges(const ClassBuilder& builder) {
   for (const CharSet& set : builder.categories) {
     ranges.insert(ranges.end(), set.ranges.begin(), set.ranges.end());
   }
-  normalize(ranges);
+  normalizeRanges(ranges);
   return builder.negated ? complement(ranges) : ranges;
 }
 
@@ -252,7 +287,8 @@ bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool ne
   if (!negate) {
     addRange(builder, block->first, block->last);
   } else {
-    for (const CharRange& r : complement({{block->first, block->last}}))
+    const CharRange whole[] = {{block->first, block->last}};
+    for (const CharRange& r : complement(whole))
       addRange(builder, r.first, r.last);
   }
   return true;
@@ -275,7 +311,7 @@ void addCaseEquivalences(ClassBuilder& builder) {
       for (int k = 0; k < e->count; ++k) ranges.push_back({e->others[k], e->others[k]});
     }
   }
-  normalize(ranges);
+  normalizeRanges(ranges);
 }
 
 CharSet freeze(const ClassBuilder& builder) {
@@ -296,19 +332,64 @@ CharSet freeze(const ClassBuilder& builder) {
 CharSet freeze(ClassBuilder&& builder) {
   if (builder.subtraction || builder.negated) return freeze(std::as_const(builder));
   if (builder.categories.empty()) {
-    normalize(builder.ranges);
+    normalizeRanges(builder.ranges);
     return makeSet(std::move(builder.ranges));
   }
   if (builder.ranges.empty() && builder.categories.size() == 1) return std::move(builder.categories.front());
   return freeze(std::as_const(builder));
 }
 
-CharSet unitSet(const char16_t* units, int count) {
-  std::vector<CharRange> ranges;
-  ranges.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) ranges.push_back({units[i], units[i]});
-  normalize(ranges);
-  return makeSet(std::move(ranges));
+std::span<const CharRange> setRanges(const SetPool& pool, int set) {
+  const SetPool::Entry& e = pool.entries[static_cast<std::size_t>(set)];
+  return {pool.ranges.data() + e.first, e.count};
+}
+
+int poolSet(SetPool& pool, std::span<const CharRange> ranges) {
+  std::size_t first = pool.ranges.size();
+  pool.ranges.insert(pool.ranges.end(), ranges.begin(), ranges.end());
+  return sealPoolSet(pool, first);
+}
+
+int poolFrozen(SetPool& pool, ClassBuilder&& builder) {
+  if (builder.subtraction) return poolSet(pool, freeze(std::as_const(builder)).ranges);
+  if (builder.categories.empty()) {
+    normalizeRanges(builder.ranges);
+  } else if (builder.ranges.empty() && builder.categories.size() == 1) {
+    builder.ranges.swap(builder.categories.front().ranges);
+  } else {
+    for (const CharSet& set : builder.categories)
+      builder.ranges.insert(builder.ranges.end(), set.ranges.begin(), set.ranges.end());
+    normalizeRanges(builder.ranges);
+  }
+  if (!builder.negated) return poolSet(pool, builder.ranges);
+  std::size_t first = pool.ranges.size();
+  appendComplement(builder.ranges, pool.ranges);
+  return sealPoolSet(pool, first);
+}
+
+int poolUnits(SetPool& pool, const char16_t* units, int count) {
+  // A few units: sorted by insertion, merged where adjacent.
+  std::size_t first = pool.ranges.size();
+  for (int i = 0; i < count; ++i) {
+    auto at = pool.ranges.begin() + static_cast<std::ptrdiff_t>(first);
+    while (at != pool.ranges.end() && at->first < units[i]) ++at;
+    pool.ranges.insert(at, {units[i], units[i]});
+  }
+  std::size_t out = first;
+  for (std::size_t i = first; i < pool.ranges.size(); ++i) {
+    if (out > first && pool.ranges[i].first <= pool.ranges[out - 1].last + 1) {
+      pool.ranges[out - 1].last = std::max(pool.ranges[out - 1].last, pool.ranges[i].last);
+    } else {
+      pool.ranges[out++] = pool.ranges[i];
+    }
+  }
+  pool.ranges.resize(out);
+  return sealPoolSet(pool, first);
+}
+
+const CharSet& standardClass(char16_t letter) {
+  const StandardSets& sets = standardSets();
+  return letter == u'd' ? sets.digitSet : letter == u'w' ? sets.wordSet : sets.spaceSet;
 }
 
 int caseEquivalents(char16_t c, char16_t out[4]) {

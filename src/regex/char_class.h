@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,37 @@ struct CharSet {
 };
 
 bool contains(const CharSet& set, char16_t c);
+
+// The frozen sets of one pattern together: every set's ranges lie in one shared vector, so a
+// pattern's sets cost two allocations however many it has. Sets are named by their index.
+struct SetPool {
+  struct Entry {
+    std::uint32_t first = 0;  // into ranges
+    std::uint32_t count = 0;
+    std::uint64_t ascii[2] = {0, 0};
+  };
+  std::vector<Entry> entries;
+  std::vector<CharRange> ranges;
+};
+
+inline bool contains(const SetPool& pool, int set, char16_t c) {
+  const SetPool::Entry& e = pool.entries[static_cast<std::size_t>(set)];
+  if (c < 0x80) return (e.ascii[c >> 6] >> (c & 63)) & 1;
+  const CharRange* begin = pool.ranges.data() + e.first;
+  const CharRange* end = begin + e.count;
+  while (begin < end) {  // the last range whose first unit is <= c
+    const CharRange* mid = begin + (end - begin) / 2;
+    if (c < mid->first) end = mid;
+    else begin = mid + 1;
+  }
+  return begin != pool.ranges.data() + e.first && c <= begin[-1].last;
+}
+
+std::span<const CharRange> setRanges(const SetPool& pool, int set);
+
+// Adds a set of sorted, disjoint, non-adjacent ranges and returns its index; a set equal to
+// one already there (the same \d twice, the same letter twice) is that one.
+int poolSet(SetPool& pool, std::span<const CharRange> ranges);
 
 // A class under construction, in the order .NET builds one.
 struct ClassBuilder {
@@ -62,8 +94,17 @@ void addCaseEquivalences(ClassBuilder& builder);
 CharSet freeze(const ClassBuilder& builder);
 CharSet freeze(ClassBuilder&& builder);
 
+// Freezes into the pool without a CharSet of its own; the builder is used up.
+int poolFrozen(SetPool& pool, ClassBuilder&& builder);
+
 // The set of a few code units, such as a literal's case equivalents.
-CharSet unitSet(const char16_t* units, int count);
+int poolUnits(SetPool& pool, const char16_t* units, int count);
+
+// Sorts and merges overlapping or adjacent ranges in place.
+void normalizeRanges(std::vector<CharRange>& ranges);
+
+// The frozen \d, \w or \s (letter d, w or s), computed once.
+const CharSet& standardClass(char16_t letter);
 
 // The code units that are equal to c ignoring case (c itself first), at most 4.
 int caseEquivalents(char16_t c, char16_t out[4]);

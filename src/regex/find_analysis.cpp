@@ -45,8 +45,10 @@ bool isLoopOfOne(NodeKind kind) {
 }
 
 // The units every match must begin with; false when any unit might begin one, or a match
-// might be empty.
-bool firstUnits(Tree& tree, ClassBuilder& first) {
+// might be empty. soleSet is the set they all come from when they come from one, as in \s+,
+// and -1 otherwise.
+bool firstUnits(Tree& tree, std::vector<CharRange>& first, int& soleSet) {
+  soleSet = -2;  // none seen yet
   std::vector<int>& work = tree.work;
   work.assign(1, tree.root);
   while (!work.empty()) {
@@ -64,13 +66,16 @@ bool firstUnits(Tree& tree, ClassBuilder& first) {
     }
     switch (kind) {
       case NodeKind::One:
-        addRange(first, node.ch, node.ch);
+        first.push_back({node.ch, node.ch});
+        soleSet = -1;
         break;
       case NodeKind::Multi:
-        addRange(first, node.str.front(), node.str.front());
+        first.push_back({node.str.front(), node.str.front()});
+        soleSet = -1;
         break;
       case NodeKind::Set:
-        for (const CharRange& r : tree.sets[static_cast<std::size_t>(node.set)].ranges) addRange(first, r.first, r.last);
+        for (const CharRange& r : setRanges(tree.sets, node.set)) first.push_back(r);
+        soleSet = soleSet == -2 || soleSet == node.set ? node.set : -1;
         break;
       case NodeKind::Alternate:
         work.insert(work.end(), node.children.begin(), node.children.end());
@@ -103,10 +108,16 @@ bool firstUnits(Tree& tree, ClassBuilder& first) {
 FindShortcuts analyzeFind(Tree& tree) {
   FindShortcuts find;
   find.leadingAnchor = leadingAnchorOf(tree);
-  ClassBuilder first;
-  if (firstUnits(tree, first) && first.ranges.size() < 4096) {
-    find.hasFirstSet = true;
-    find.firstSet = freeze(std::move(first));
+  std::vector<CharRange>& first = tree.ranges;
+  first.clear();
+  int soleSet = -1;
+  if (!firstUnits(tree, first, soleSet)) return find;
+  if (first.size() >= 4096) return find;
+  if (soleSet >= 0) {
+    find.firstSet = soleSet;  // already frozen: no sorting, no copy
+  } else {
+    normalizeRanges(first);
+    find.firstSet = poolSet(tree.sets, first);
   }
   return find;
 }

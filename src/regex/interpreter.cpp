@@ -352,19 +352,19 @@ RunResult run(Runner& r) {
         continue;
       case OpSet:
         if (forwardChars < 1 ||
-            !contains(program.sets[static_cast<std::size_t>(code[ip + 1])], text[rtl ? pos - 1 : pos]))
+            !contains(program.sets, code[ip + 1], text[rtl ? pos - 1 : pos]))
           goto backtrack;
         pos += bump;
         ip += 2;
         continue;
       case OpMulti: {
-        const std::u16string& str = program.strings[static_cast<std::size_t>(code[ip + 1])];
-        int length = static_cast<int>(str.size());
+        int length = code[ip + 2];
         if (forwardChars < length) goto backtrack;
+        const char16_t* str = program.text.data() + code[ip + 1];
         const char16_t* from = text + (rtl ? pos - length : pos);
-        if (!std::equal(str.begin(), str.end(), from)) goto backtrack;
+        if (!std::equal(str, str + length, from)) goto backtrack;
         pos += rtl ? -length : length;
-        ip += 2;
+        ip += 3;
         continue;
       }
       case OpRef: {
@@ -397,7 +397,7 @@ RunResult run(Runner& r) {
           char16_t c = text[rtl ? pos - 1 : pos];
           bool ok = base == OpOnerep    ? c == operand
                     : base == OpNotonerep ? c != operand
-                                          : contains(program.sets[static_cast<std::size_t>(operand)], c);
+                                          : contains(program.sets, operand, c);
           if (!ok) goto backtrack;
           pos += bump;
         }
@@ -415,8 +415,7 @@ RunResult run(Runner& r) {
         } else if (base == OpNotoneloop || base == OpNotoneloopatomic) {
           while (taken < limit && text[rtl ? pos - 1 : pos] != operand) { pos += bump; ++taken; }
         } else {
-          const CharSet& set = program.sets[static_cast<std::size_t>(operand)];
-          while (taken < limit && contains(set, text[rtl ? pos - 1 : pos])) { pos += bump; ++taken; }
+          while (taken < limit && contains(program.sets, operand, text[rtl ? pos - 1 : pos])) { pos += bump; ++taken; }
         }
         if (taken > 0 && base <= OpSetloop) {
           T[tt++] = taken - 1;
@@ -587,7 +586,7 @@ RunResult run(Runner& r) {
           int operand = code[ip + 1];
           bool ok = base == OpOnelazy    ? c == operand
                     : base == OpNotonelazy ? c != operand
-                                           : contains(program.sets[static_cast<std::size_t>(operand)], c);
+                                           : contains(program.sets, operand, c);
           if (!ok) continue;
           pos += bbump;
           if (left > 0) {
@@ -659,8 +658,8 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
       default:
         break;
     }
-    if (program.find.hasFirstSet) {
-      while (p < end && !contains(program.find.firstSet, text[p])) ++p;
+    if (program.find.firstSet >= 0) {
+      while (p < end && !contains(program.sets, program.find.firstSet, text[p])) ++p;
       if (p >= end) return SearchResult::NoMatch;
     }
     if (p > end) return SearchResult::NoMatch;

@@ -48,22 +48,22 @@ bool matches(const Tree& tree, const Unit& unit, char16_t c) {
   switch (unit.kind) {
     case NodeKind::One: return unit.ch == c;
     case NodeKind::Notone: return unit.ch != c;
-    default: return contains(tree.sets[static_cast<std::size_t>(unit.set)], c);
+    default: return contains(tree.sets, unit.set, c);
   }
 }
 
 // Does the set hold nothing but c?
-bool onlyHolds(const CharSet& set, char16_t c) {
-  return std::all_of(set.ranges.begin(), set.ranges.end(),
+bool onlyHolds(std::span<const CharRange> set, char16_t c) {
+  return std::all_of(set.begin(), set.end(),
                      [c](CharRange r) { return r.first == c && r.last == c; });
 }
 
-bool setsDisjoint(const CharSet& a, const CharSet& b) {
+bool setsDisjoint(std::span<const CharRange> a, std::span<const CharRange> b) {
   std::size_t i = 0;
   std::size_t j = 0;
-  while (i < a.ranges.size() && j < b.ranges.size()) {
-    if (a.ranges[i].last < b.ranges[j].first) ++i;
-    else if (b.ranges[j].last < a.ranges[i].first) ++j;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].last < b[j].first) ++i;
+    else if (b[j].last < a[i].first) ++j;
     else return false;
   }
   return true;
@@ -73,9 +73,9 @@ bool unitsDisjoint(const Tree& tree, const Unit& a, const Unit& b) {
   if (a.kind == NodeKind::One) return !matches(tree, b, a.ch);
   if (b.kind == NodeKind::One) return !matches(tree, a, b.ch);
   if (a.kind == NodeKind::Notone && b.kind == NodeKind::Notone) return false;
-  if (a.kind == NodeKind::Notone) return onlyHolds(tree.sets[static_cast<std::size_t>(b.set)], a.ch);
-  if (b.kind == NodeKind::Notone) return onlyHolds(tree.sets[static_cast<std::size_t>(a.set)], b.ch);
-  return setsDisjoint(tree.sets[static_cast<std::size_t>(a.set)], tree.sets[static_cast<std::size_t>(b.set)]);
+  if (a.kind == NodeKind::Notone) return onlyHolds(setRanges(tree.sets, b.set), a.ch);
+  if (b.kind == NodeKind::Notone) return onlyHolds(setRanges(tree.sets, a.set), b.ch);
+  return setsDisjoint(setRanges(tree.sets, a.set), setRanges(tree.sets, b.set));
 }
 
 // Can nothing that the follower matches begin with a unit of the loop?

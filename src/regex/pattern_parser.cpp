@@ -20,10 +20,7 @@ struct Parser {
   int alternation = -1;
   int concatenation = -1;
   int unit = -1;
-  struct Open {
-    int group, alternation, concatenation;
-  };
-  std::vector<Open> stack{};  // the groups that enclose the open one
+  std::vector<int>& stack;  // the groups that enclose the open one: group, alternation, concatenation
   int autocap = 1;
   bool ignoreNextParen = false;
 };
@@ -37,7 +34,7 @@ void addChild(Parser& p, int parent, int child) { nodeAt(p, parent).children.pus
 
 int makeSetNode(Parser& p, ClassBuilder&& cls, unsigned options) {
   int node = makeNode(p, NodeKind::Set, options & ~IgnoreCase);
-  nodeAt(p, node).set = addSet(p.tree, freeze(std::move(cls)));
+  nodeAt(p, node).set = poolFrozen(p.tree.sets, std::move(cls));
   return node;
 }
 
@@ -45,8 +42,17 @@ int makeSetNode(Parser& p, ClassBuilder&& cls, unsigned options) {
 int caseSetOf(Parser& p, char16_t c, const char16_t* equivalents, int count) {
   for (const auto& [unit, set] : p.tree.caseSets)
     if (unit == c) return set;
-  int set = addSet(p.tree, unitSet(equivalents, count));
+  int set = poolUnits(p.tree.sets, equivalents, count);
   p.tree.caseSets.emplace_back(c, set);
+  return set;
+}
+
+// \d \w or \s, pooled once however often the pattern uses it.
+int standardSetOf(Parser& p, const CharSet& standard) {
+  for (const auto& [known, set] : p.tree.standardSets)
+    if (known == &standard) return set;
+  int set = poolSet(p.tree.sets, standard.ranges);
+  p.tree.standardSets.emplace_back(&standard, set);
   return set;
 }
 
@@ -74,18 +80,19 @@ void startGroup(Parser& p, int openGroup) {
   p.concatenation = makeNode(p, NodeKind::Concatenate, p.s.options);
 }
 
-void pushGroup(Parser& p) { p.stack.push_back({p.group, p.alternation, p.concatenation}); }
+void pushGroup(Parser& p) { p.stack.insert(p.stack.end(), {p.group, p.alternation, p.concatenation}); }
 
 bool isConditional(NodeKind kind) {
   return kind == NodeKind::ExpressionConditional || kind == NodeKind::BackreferenceConditional;
 }
 
 void popGroup(Parser& p) {
-  Parser::Open open = p.stack.back();
+  p.concatenation = p.stack.back();
   p.stack.pop_back();
-  p.group = open.group;
-  p.alternation = open.alternation;
-  p.concatenation = open.concatenation;
+  p.alternation = p.stack.back();
+  p.stack.pop_back();
+  p.group = p.stack.back();
+  p.stack.pop_back();
   // The first group inside (?( is the condition itself.
   if (kindOf(p, p.group) == NodeKind::ExpressionConditional && nodeAt(p, p.group).children.empty()) {
     if (p.unit < 0) failAt(p.s, ParseErrorKind::AlternationHasMalformedCondition);
@@ -300,6 +307,11 @@ int backslashUnit(Parser& p) {
     case BackslashToken::Anchor:
       return makeNode(p, token.anchor, options);
     case BackslashToken::Class:
+      if (token.standard != nullptr) {
+        int node = makeNode(p, NodeKind::Set, options & ~IgnoreCase);
+        nodeAt(p, node).set = standardSetOf(p, *token.standard);
+        return node;
+      }
       return makeSetNode(p, std::move(token.cls), options);
     case BackslashToken::Backreference: {
       int node = makeNode(p, NodeKind::Backreference, options);
@@ -473,11 +485,14 @@ done:
 
 void parsePattern(Tree& tree, std::u16string_view pattern, unsigned options) {
   resetTree(tree, options);
-  tree.captures = scanCaptures(pattern, options);
-  Parser p{tree};
+  scanCaptures(tree, pattern, options);
+  tree.groupStack.clear();
+  tree.optionsStack.clear();
+  Parser p{tree, {}, -1, -1, -1, -1, tree.groupStack};
   p.s.pattern = pattern;
   p.s.options = options;
   p.s.captures = &tree.captures;
+  p.s.optionsStack = &tree.optionsStack;
   scanRegex(p);
 }
 

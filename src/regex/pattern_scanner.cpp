@@ -123,12 +123,12 @@ bool isStopperX(char16_t c) { return c <= u'|' && categoryOf(c) >= kSpace; }
 bool isQuantifierChar(char16_t c) { return c <= u'{' && categoryOf(c) == kQuant; }
 bool isSpaceX(char16_t c) { return c <= u' ' && categoryOf(c) == kSpace; }
 
-void pushOptions(PatternScanner& s) { s.optionsStack.push_back(s.options); }
+void pushOptions(PatternScanner& s) { s.optionsStack->push_back(s.options); }
 void popOptions(PatternScanner& s) {
-  s.options = s.optionsStack.back();
-  s.optionsStack.pop_back();
+  s.options = s.optionsStack->back();
+  s.optionsStack->pop_back();
 }
-void popKeepOptions(PatternScanner& s) { s.optionsStack.pop_back(); }
+void popKeepOptions(PatternScanner& s) { s.optionsStack->pop_back(); }
 
 bool isCaptureSlot(const PatternScanner& s, int number) {
   return slotOfNumber(*s.captures, number) >= 0;
@@ -247,9 +247,10 @@ BackslashToken scanBackslash(PatternScanner& s, bool scanOnly) {
       ++s.pos;
       if (scanOnly) return token;
       token.kind = BackslashToken::Class;
-      if (c == u'w' || c == u'W') addWordClass(token.cls, c == u'W');
-      else if (c == u's' || c == u'S') addSpaceClass(token.cls, c == u'S');
-      else addDigitClass(token.cls, c == u'D');
+      if (c == u'w' || c == u's' || c == u'd') token.standard = &standardClass(c);
+      else if (c == u'W') addWordClass(token.cls, true);
+      else if (c == u'S') addSpaceClass(token.cls, true);
+      else addDigitClass(token.cls, true);
       return token;
     case u'p': case u'P': {
       ++s.pos;
@@ -333,6 +334,8 @@ ClassBuilder scanCharClass(PatternScanner& s, bool caseInsensitive, bool scanOnl
   std::vector<Frame> frames;
   auto openFrame = [&] {
     frames.emplace_back();
+    // Room for a typical class and its case equivalents, grown once instead of step by step.
+    if (!scanOnly) frames.back().cls.ranges.reserve(32);
     if (!atEnd(s) && at(s, s.pos) == u'^') {
       ++s.pos;
       frames.back().cls.negated = true;

@@ -23,7 +23,7 @@ struct PatternScanner {
   std::u16string_view pattern;
   int pos = 0;
   unsigned options = 0;
-  std::vector<unsigned> optionsStack;
+  std::vector<unsigned>* optionsStack = nullptr;  // scratch that outlives the scanner
   const CaptureTable* captures = nullptr;  // known after the prescan
 };
 
@@ -62,6 +62,7 @@ struct BackslashToken {
   char16_t ch = 0;
   int group = 0;
   ClassBuilder cls;
+  const CharSet* standard = nullptr;  // \d \w \s, used as they are instead of cls
 };
 
 // After the backslash. With scanOnly (the prescan) group references are not checked and no

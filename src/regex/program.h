@@ -12,13 +12,13 @@
 namespace tolbrisk::regex {
 
 // Each opcode's operands follow it in Program::code. "ch" is a code unit, "set" an index into
-// Program::sets, "str" an index into Program::strings, "target" a code position, "slot" a
-// dense group slot.
+// Program::sets, "str" an offset into Program::text and a length, "target" a code position,
+// "slot" a dense group slot.
 enum Opcode : int {
   OpOne,         // ch: match this unit
   OpNotone,      // ch: match any other unit
   OpSet,         // set: match a unit of the set
-  OpMulti,       // str: match the run of units
+  OpMulti,       // str, length: match the run of units
   OpRef,         // slot: match the group's last capture again; fails if the group has none
   OpOnerep,      // ch, count: exactly count units equal to ch
   OpNotonerep,   // ch, count
@@ -62,22 +62,21 @@ int operandCount(int opcode);
 // set, only positions whose unit is in it.
 struct FindShortcuts {
   NodeKind leadingAnchor = NodeKind::Empty;  // Beginning, Start, Bol or Empty for none
-  bool hasFirstSet = false;
-  CharSet firstSet;
+  int firstSet = -1;                         // in Program::sets; -1 for none
 };
 
 struct Program {
   std::vector<int> code;
-  std::vector<CharSet> sets;
-  std::vector<std::u16string> strings;
-  CaptureTable captures;  // slot i is group number captures.numbers[i]
+  SetPool sets;
+  std::u16string text;  // the units of every Multi, one after another
+  CaptureTable captures;  // slot i is group number numberOfSlot(captures, i)
   int slotCount = 0;
   unsigned options = 0;
 
   FindShortcuts find;
 };
 
-// Writes the program of a reduced tree, taking over its sets and capture table.
+// Writes the program of a reduced tree, with copies of its sets and capture table.
 Program writeProgram(Tree& tree);
 
 }  // namespace tolbrisk::regex

@@ -50,8 +50,8 @@ void emitLeaf(Writer& w, const Node& node) {
     case NodeKind::Notone: w.emit(OpNotone | bits, node.ch); break;
     case NodeKind::Set: w.emit(OpSet | bits, node.set); break;
     case NodeKind::Multi:
-      w.program.strings.push_back(node.str);
-      w.emit(OpMulti | bits, static_cast<int>(w.program.strings.size()) - 1);
+      w.emit(OpMulti | bits, static_cast<int>(w.program.text.size()), static_cast<int>(node.str.size()));
+      w.program.text += node.str;
       break;
     case NodeKind::Oneloop: emitLoopOf(w, node, OpOnerep, OpOneloop, node.ch); break;
     case NodeKind::Notoneloop: emitLoopOf(w, node, OpNotonerep, OpNotoneloop, node.ch); break;
@@ -211,11 +211,11 @@ void afterChild(Writer& w, const Node& node, std::size_t index) {
 
 int operandCount(int opcode) {
   switch (opcode & OpCodeMask) {
-    case OpOne: case OpNotone: case OpSet: case OpMulti: case OpRef:
+    case OpOne: case OpNotone: case OpSet: case OpRef:
     case OpLazybranch: case OpBranchmark: case OpLazybranchmark: case OpNullcount: case OpSetcount:
     case OpTestref: case OpGoto:
       return 1;
-    case OpOnerep: case OpNotonerep: case OpSetrep: case OpOneloop: case OpNotoneloop: case OpSetloop:
+    case OpMulti: case OpOnerep: case OpNotonerep: case OpSetrep: case OpOneloop: case OpNotoneloop: case OpSetloop:
     case OpOnelazy: case OpNotonelazy: case OpSetlazy: case OpOneloopatomic: case OpNotoneloopatomic:
     case OpSetloopatomic: case OpBranchcount: case OpLazybranchcount: case OpCapturemark:
       return 2;
@@ -228,9 +228,9 @@ Program writeProgram(Tree& tree) {
   Writer w{{}, tree.work};
   w.pending.clear();
   w.program.code.reserve(static_cast<std::size_t>(tree.nodeCount) * 3 + 4);
-  w.program.captures = std::move(tree.captures);
-  w.program.sets = std::move(tree.sets);
-  w.program.slotCount = static_cast<int>(w.program.captures.numbers.size());
+  w.program.captures = tree.captures;
+  w.program.sets = tree.sets;  // copied at its size; the tree keeps its room for the next pattern
+  w.program.slotCount = w.program.captures.count;
   w.program.options = tree.options;
 
   // A failed attempt backtracks into this first branch, which ends the run without a match.

@@ -21,8 +21,8 @@ Match collectMatch(const Runner& runner, const Program& program) {
   m.groups.resize(static_cast<std::size_t>(program.slotCount));
   for (int slot = 0; slot < program.slotCount; ++slot) {
     Group& g = m.groups[static_cast<std::size_t>(slot)];
-    g.number = program.captures.numbers[static_cast<std::size_t>(slot)];
-    g.name = program.captures.names[static_cast<std::size_t>(slot)];
+    g.number = numberOfSlot(program.captures, slot);
+    g.name = nameOfSlot(program.captures, slot);
     int count = runner.captureCount[static_cast<std::size_t>(slot)];
     const std::vector<int>& list = runner.captures[static_cast<std::size_t>(slot)];
     g.captures.reserve(static_cast<std::size_t>(count));
@@ -98,9 +98,19 @@ Match nextMatch(const Regex& regex, std::u16string_view input, const Match& prev
   return runSearch(regex, input, previous.textBeginning, previous.textEnd, from, searchStart);
 }
 
-std::vector<int> groupNumbers(const Regex& regex) { return regex.program->captures.numbers; }
+std::vector<int> groupNumbers(const Regex& regex) {
+  const CaptureTable& captures = regex.program->captures;
+  std::vector<int> numbers;
+  for (int slot = 0; slot < captures.count; ++slot) numbers.push_back(numberOfSlot(captures, slot));
+  return numbers;
+}
 
-std::vector<std::u16string> groupNames(const Regex& regex) { return regex.program->captures.names; }
+std::vector<std::u16string> groupNames(const Regex& regex) {
+  const CaptureTable& captures = regex.program->captures;
+  std::vector<std::u16string> names;
+  for (int slot = 0; slot < captures.count; ++slot) names.push_back(nameOfSlot(captures, slot));
+  return names;
+}
 
 int groupNumberFromName(const Regex& regex, std::u16string_view name) {
   const CaptureTable& captures = regex.program->captures;
@@ -110,7 +120,7 @@ int groupNumberFromName(const Regex& regex, std::u16string_view name) {
 std::u16string groupNameFromNumber(const Regex& regex, int number) {
   const CaptureTable& captures = regex.program->captures;
   int slot = slotOfNumber(captures, number);
-  return slot < 0 ? std::u16string() : captures.names[static_cast<std::size_t>(slot)];
+  return slot < 0 ? std::u16string() : nameOfSlot(captures, slot);
 }
 
 }  // namespace tolbrisk::regex

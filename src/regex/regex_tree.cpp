@@ -2,6 +2,7 @@
 #include "regex_tree.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tolbrisk::regex {
 
@@ -17,11 +18,15 @@ int claimNode(Tree& tree) {
 
 void resetTree(Tree& tree, unsigned options) {
   tree.nodeCount = 0;
-  tree.sets.clear();
+  tree.sets.entries.clear();
+  tree.sets.ranges.clear();
   tree.root = -1;
   tree.options = options;
-  tree.captures = {};
+  tree.captures.count = 1;
+  tree.captures.numbers.clear();
+  tree.captures.names.clear();
   tree.caseSets.clear();
+  tree.standardSets.clear();
 }
 
 int addNode(Tree& tree, NodeKind kind, unsigned options) {
@@ -44,21 +49,46 @@ int copyNode(Tree& tree, int source) {
   return index;
 }
 
-int addSet(Tree& tree, CharSet set) {
-  // Room for a typical pattern's sets at once: they move to the Program, so this is per compile.
-  if (tree.sets.capacity() == 0) tree.sets.reserve(8);
-  tree.sets.push_back(std::move(set));
-  return static_cast<int>(tree.sets.size()) - 1;
-}
-
 int slotOfNumber(const CaptureTable& table, int number) {
+  if (table.numbers.empty()) return number >= 0 && number < table.count ? number : -1;
   auto found = std::lower_bound(table.numbers.begin(), table.numbers.end(), number);
   return found != table.numbers.end() && *found == number ? static_cast<int>(found - table.numbers.begin()) : -1;
 }
 
+int numberOfSlot(const CaptureTable& table, int slot) {
+  return table.numbers.empty() ? slot : table.numbers[static_cast<std::size_t>(slot)];
+}
+
+std::u16string numberText(int group) {
+  char16_t digits[12];
+  char16_t* first = std::end(digits);
+  unsigned number = static_cast<unsigned>(group);
+  do {
+    *--first = static_cast<char16_t>(u'0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  return std::u16string(first, std::end(digits));
+}
+
+std::u16string nameOfSlot(const CaptureTable& table, int slot) {
+  if (!table.names.empty()) return table.names[static_cast<std::size_t>(slot)];
+  return numberText(numberOfSlot(table, slot));
+}
+
 int numberOfName(const CaptureTable& table, std::u16string_view name) {
+  if (table.names.empty()) {
+    // Every name is a number as text, without leading zeros.
+    if (name.empty() || name.size() > 10 || (name[0] == u'0' && name.size() > 1)) return -1;
+    long long number = 0;
+    for (char16_t c : name) {
+      if (c < u'0' || c > u'9') return -1;
+      number = number * 10 + (c - u'0');
+    }
+    if (number > kInfinite) return -1;
+    return slotOfNumber(table, static_cast<int>(number)) >= 0 ? static_cast<int>(number) : -1;
+  }
   for (std::size_t slot = 0; slot < table.names.size(); ++slot)
-    if (table.names[slot] == name) return table.numbers[slot];
+    if (table.names[slot] == name) return numberOfSlot(table, static_cast<int>(slot));
   return -1;
 }
 

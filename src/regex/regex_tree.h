@@ -75,14 +75,19 @@ struct Node {
   std::vector<int> children;
 };
 
-// The group numbers and names of a pattern, as the prescan finds them. A group's slot is its
-// index here.
+// The group numbers and names of a pattern, as the prescan finds them. Groups have dense
+// slots, 0 to count - 1, in ascending number order. Most patterns number their groups 0, 1,
+// 2 ... and name none, and then both lists stay empty, so a compile allocates nothing here.
 struct CaptureTable {
-  std::vector<int> numbers;           // every group number, ascending (0 first)
-  std::vector<std::u16string> names;  // the name of each (an unnamed group's number as text)
+  int count = 1;                      // group 0 is always there
+  std::vector<int> numbers;           // the number of each slot; empty when slot i is group i
+  std::vector<std::u16string> names;  // the name of each slot; empty when no group has a name
 };
 
-int slotOfNumber(const CaptureTable& table, int number);             // -1 when no such group
+int slotOfNumber(const CaptureTable& table, int number);                // -1 when no such group
+int numberOfSlot(const CaptureTable& table, int slot);
+std::u16string nameOfSlot(const CaptureTable& table, int slot);        // the number as text when unnamed
+std::u16string numberText(int group);
 int numberOfName(const CaptureTable& table, std::u16string_view name);  // -1 when no such group
 
 // One step of a walk over the tree: the node, and the next of its children to visit.
@@ -94,7 +99,7 @@ struct WalkStep {
 struct Tree {
   std::vector<Node> nodes;  // [0, nodeCount) hold this pattern; the rest wait to be reused
   int nodeCount = 0;
-  std::vector<CharSet> sets;
+  SetPool sets;
   int root = -1;
   unsigned options = 0;  // the options the pattern was compiled with
   CaptureTable captures;
@@ -103,6 +108,10 @@ struct Tree {
   std::vector<int> work;
   std::vector<WalkStep> walk;
   std::vector<std::pair<char16_t, int>> caseSets;  // literal unit -> the set of its case equivalents
+  std::vector<std::pair<const CharSet*, int>> standardSets;  // \d \w \s -> its set
+  std::vector<CharRange> ranges;
+  std::vector<unsigned> optionsStack;  // the scanner's, for the prescan and the parse
+  std::vector<int> groupStack;         // the parser's open groups
 };
 
 // Empties the tree for the next pattern, keeping what it has allocated.
@@ -110,7 +119,6 @@ void resetTree(Tree& tree, unsigned options);
 
 int addNode(Tree& tree, NodeKind kind, unsigned options);
 int copyNode(Tree& tree, int source);  // a new node equal to the source
-int addSet(Tree& tree, CharSet set);   // its index in tree.sets
 
 bool isOneUnitLeaf(NodeKind kind);  // One, Notone, Set
 

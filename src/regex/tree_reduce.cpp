@@ -46,16 +46,10 @@ int multiplyCounts(int a, int b) {
   return product >= kInfinite ? kInfinite : static_cast<int>(product);
 }
 
-bool sameUnit(const Tree& tree, const Node& a, const Node& b) {
+bool sameUnit(const Node& a, const Node& b) {
   if (a.options != b.options) return false;
-  if (a.set >= 0 || b.set >= 0) {
-    if (a.set < 0 || b.set < 0) return false;
-    const CharSet& x = tree.sets[static_cast<std::size_t>(a.set)];
-    const CharSet& y = tree.sets[static_cast<std::size_t>(b.set)];
-    return x.ranges.size() == y.ranges.size() &&
-           std::equal(x.ranges.begin(), x.ranges.end(), y.ranges.begin(),
-                      [](CharRange l, CharRange r) { return l.first == r.first && l.last == r.last; });
-  }
+  // The pool keeps one index per distinct set, so equal sets have equal indexes.
+  if (a.set >= 0 || b.set >= 0) return a.set == b.set;
   return a.ch == b.ch;
 }
 
@@ -87,7 +81,7 @@ bool mergeAdjacentLoops(Tree& tree, int prevIndex, int curIndex, int& merged) {
   bool lazyA, lazyB;
   int mA, nA, mB, nB;
   if (!asUnitLoop(prev, unitA, lazyA, mA, nA) || !asUnitLoop(cur, unitB, lazyB, mB, nB)) return false;
-  if (unitA != unitB || !sameUnit(tree, prev, cur)) return false;
+  if (unitA != unitB || !sameUnit(prev, cur)) return false;
   bool lazy = isUnitLoop(prev.kind) ? lazyA : lazyB;
   if (isUnitLoop(prev.kind) && isUnitLoop(cur.kind) && lazyA != lazyB) return false;
   NodeKind kind = loopKindOf(unitA, lazy);
