@@ -33,17 +33,6 @@ NodeKind leadingAnchorOf(const Tree& tree) {
   }
 }
 
-bool isLoopOfOne(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::Oneloop: case NodeKind::Notoneloop: case NodeKind::Setloop:
-    case NodeKind::Onelazy: case NodeKind::Notonelazy: case NodeKind::Setlazy:
-    case NodeKind::Oneloopatomic: case NodeKind::Notoneloopatomic: case NodeKind::Setloopatomic:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The units every match must begin with; false when any unit might begin one, or a match
 // might be empty. soleSet is the set they all come from when they come from one, as in \s+,
 // and -1 otherwise.
@@ -56,7 +45,7 @@ bool firstUnits(Tree& tree, std::vector<CharRange>& first, int& soleSet) {
     work.pop_back();
     if ((node.options & kRightToLeft) != 0) return false;
     NodeKind kind = node.kind;
-    if (isLoopOfOne(kind)) {
+    if (isUnitLoop(kind)) {
       if (node.m == 0) return false;
       switch (kind) {
         case NodeKind::Oneloop: case NodeKind::Onelazy: case NodeKind::Oneloopatomic: kind = NodeKind::One; break;

@@ -33,17 +33,6 @@ Unit unitOfLoop(const Node& loop) {
   }
 }
 
-bool isUnitLoop(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::Oneloop: case NodeKind::Notoneloop: case NodeKind::Setloop:
-    case NodeKind::Onelazy: case NodeKind::Notonelazy: case NodeKind::Setlazy:
-    case NodeKind::Oneloopatomic: case NodeKind::Notoneloopatomic: case NodeKind::Setloopatomic:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool matches(const Tree& tree, const Unit& unit, char16_t c) {
   switch (unit.kind) {
     case NodeKind::One: return unit.ch == c;

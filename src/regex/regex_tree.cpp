@@ -96,4 +96,15 @@ bool isOneUnitLeaf(NodeKind kind) {
   return kind == NodeKind::One || kind == NodeKind::Notone || kind == NodeKind::Set;
 }
 
+bool isUnitLoop(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Oneloop: case NodeKind::Notoneloop: case NodeKind::Setloop:
+    case NodeKind::Onelazy: case NodeKind::Notonelazy: case NodeKind::Setlazy:
+    case NodeKind::Oneloopatomic: case NodeKind::Notoneloopatomic: case NodeKind::Setloopatomic:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace tolbrisk::regex

@@ -121,5 +121,6 @@ int addNode(Tree& tree, NodeKind kind, unsigned options);
 int copyNode(Tree& tree, int source);  // a new node equal to the source
 
 bool isOneUnitLeaf(NodeKind kind);  // One, Notone, Set
+bool isUnitLoop(NodeKind kind);     // a loop of one unit: greedy, lazy or atomic
 
 }  // namespace tolbrisk::regex

@@ -16,16 +16,6 @@ NodeKind loopKindOf(NodeKind unit, bool lazy) {
   }
 }
 
-bool isUnitLoop(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::Oneloop: case NodeKind::Notoneloop: case NodeKind::Setloop:
-    case NodeKind::Onelazy: case NodeKind::Notonelazy: case NodeKind::Setlazy:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool isLazyUnitLoop(NodeKind kind) {
   return kind == NodeKind::Onelazy || kind == NodeKind::Notonelazy || kind == NodeKind::Setlazy;
 }
