@@ -21,7 +21,7 @@ enum Options : unsigned {
   IgnorePatternWhitespace = 32,
 };
 
-// The kinds of .NET's RegexParseError, by the same names.
+// The kinds of .NET's RegexParseError that this engine reports, by the same names.
 enum class ParseErrorKind {
   Unknown,
   AlternationHasTooManyConditions,
@@ -31,12 +31,10 @@ enum class ParseErrorKind {
   AlternationHasComment,
   AlternationHasUndefinedReference,
   ShorthandClassInCharacterRange,
-  ShorthandClassInCharacterSet,
   ExclusionGroupNotLast,
   InsufficientClosingParentheses,
   InsufficientOpeningParentheses,
   InsufficientOrInvalidHexDigits,
-  InvalidCharacterInsideBrackets,
   InvalidGroupingConstruct,
   InvalidUnicodePropertyEscape,
   MalformedNamedReference,
@@ -47,7 +45,6 @@ enum class ParseErrorKind {
   QuantifierOrCaptureGroupOutOfRange,
   ReversedCharacterRange,
   ReversedQuantifierRange,
-  ShorthandClassInCharacterRange2,
   UnescapedEndingBackslash,
   UnrecognizedControlCharacter,
   UnrecognizedEscape,
@@ -58,8 +55,6 @@ enum class ParseErrorKind {
   UnterminatedComment,
   CaptureGroupNameInvalid,
   CaptureGroupOfZero,
-  InvalidCharacterClass,
-  NestingTooDeep,
 };
 
 // The name .NET gives the kind, e.g. "NestedQuantifiersNotParenthesized".
