@@ -137,10 +137,12 @@ RunResult run(Runner& r) {
   // outside, and the run is abandoned at the next step.
   constexpr int kFloor = 8;
   int* S = r.stack.data() + kFloor;
-  // Room for the largest frame any one opcode pushes, forward or backtracking.
+  // Whether a depth saved by Setjump can still be returned to; an unbalanced grouping stack
+  // may hand back anything, and the run is abandoned rather than trusting it.
   auto unwindable = [&](int trackTo, int crawlTo) {
     return trackTo >= 0 && trackTo <= tt && crawlTo >= 0 && crawlTo <= static_cast<int>(r.crawl.size());
   };
+  // Room for the largest frame any one opcode pushes, forward or backtracking.
   auto makeRoom = [&] {
     if (tt + 8 > static_cast<int>(r.track.size())) {
       r.track.resize(r.track.size() * 2);

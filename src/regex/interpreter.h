@@ -39,7 +39,8 @@ enum class SearchResult { Matched, NoMatch, Timeout };
 // Searches from startAt (after an empty previous match the caller moves one on itself) for
 // the leftmost match in [beginning, end), which must lie inside the text. A step is one
 // opcode run or backtracked into; runner.steps counts on from search to search until the
-// caller resets it, and passing kStepBudget ends the search with Timeout.
+// caller resets it, and passing kStepBudget ends the search with Timeout. searchStart is the
+// position \G tests, which stays put when an empty match moves startAt one on.
 SearchResult search(Runner& runner, const Program& program, const char16_t* text, int beginning,
                     int end, int startAt, int searchStart);
 

@@ -66,6 +66,9 @@ Match runSearch(const Regex& regex, std::u16string_view input, int beginning, in
 CompileResult compile(std::u16string_view pattern, unsigned options) {
   CompileResult result;
   try {
+    // Reused so a compile allocates little. No stage calls back into compile, so it is never
+    // re-entered; a failure thrown mid-compile leaves the tree as it is, and the next
+    // parsePattern resets it before use.
     thread_local Tree tree;
     parsePattern(tree, pattern, options);
     reduceTree(tree);
