@@ -329,16 +329,6 @@ CharSet freeze(const ClassBuilder& builder) {
   return makeSet(std::move(result));
 }
 
-CharSet freeze(ClassBuilder&& builder) {
-  if (builder.subtraction || builder.negated) return freeze(std::as_const(builder));
-  if (builder.categories.empty()) {
-    normalizeRanges(builder.ranges);
-    return makeSet(std::move(builder.ranges));
-  }
-  if (builder.ranges.empty() && builder.categories.size() == 1) return std::move(builder.categories.front());
-  return freeze(std::as_const(builder));
-}
-
 std::span<const CharRange> setRanges(const SetPool& pool, int set) {
   const SetPool::Entry& e = pool.entries[static_cast<std::size_t>(set)];
   return {pool.ranges.data() + e.first, e.count};
@@ -351,7 +341,7 @@ int poolSet(SetPool& pool, std::span<const CharRange> ranges) {
 }
 
 int poolFrozen(SetPool& pool, ClassBuilder&& builder) {
-  if (builder.subtraction) return poolSet(pool, freeze(std::as_const(builder)).ranges);
+  if (builder.subtraction) return poolSet(pool, freeze(builder).ranges);
   if (builder.categories.empty()) {
     normalizeRanges(builder.ranges);
   } else if (builder.ranges.empty() && builder.categories.size() == 1) {

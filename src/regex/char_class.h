@@ -89,10 +89,8 @@ bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool ne
 // blocks count as ranges. The subtraction is a class of its own and gets its own call.
 void addCaseEquivalences(ClassBuilder& builder);
 
-// Resolves negation and subtraction into one flat set. The second form may take the
-// builder's storage, which spares a copy for the common plain class.
+// Resolves negation and subtraction into one flat set.
 CharSet freeze(const ClassBuilder& builder);
-CharSet freeze(ClassBuilder&& builder);
 
 // Freezes into the pool without a CharSet of its own; the builder is used up.
 int poolFrozen(SetPool& pool, ClassBuilder&& builder);

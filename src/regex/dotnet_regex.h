@@ -21,7 +21,7 @@ enum Options : unsigned {
   IgnorePatternWhitespace = 32,
 };
 
-// The kinds of .NET's RegexParseError, by the same names.
+// The kinds of .NET's RegexParseError that this engine reports, by the same names.
 enum class ParseErrorKind {
   Unknown,
   AlternationHasTooManyConditions,
@@ -31,12 +31,10 @@ enum class ParseErrorKind {
   AlternationHasComment,
   AlternationHasUndefinedReference,
   ShorthandClassInCharacterRange,
-  ShorthandClassInCharacterSet,
   ExclusionGroupNotLast,
   InsufficientClosingParentheses,
   InsufficientOpeningParentheses,
   InsufficientOrInvalidHexDigits,
-  InvalidCharacterInsideBrackets,
   InvalidGroupingConstruct,
   InvalidUnicodePropertyEscape,
   MalformedNamedReference,
@@ -47,7 +45,6 @@ enum class ParseErrorKind {
   QuantifierOrCaptureGroupOutOfRange,
   ReversedCharacterRange,
   ReversedQuantifierRange,
-  ShorthandClassInCharacterRange2,
   UnescapedEndingBackslash,
   UnrecognizedControlCharacter,
   UnrecognizedEscape,
@@ -58,8 +55,6 @@ enum class ParseErrorKind {
   UnterminatedComment,
   CaptureGroupNameInvalid,
   CaptureGroupOfZero,
-  InvalidCharacterClass,
-  NestingTooDeep,
 };
 
 // The name .NET gives the kind, e.g. "NestedQuantifiersNotParenthesized".
@@ -73,7 +68,8 @@ struct ParseError {
 
 struct Program;  // the compiled pattern, opaque
 
-// A compiled pattern. Cheap to copy; safe to share between threads once compiled.
+// A compiled pattern, made by compile (a default-made Regex holds none and cannot be used).
+// Cheap to copy; safe to share between threads once compiled.
 struct Regex {
   std::shared_ptr<const Program> program;
 };
@@ -109,17 +105,20 @@ struct Match {
   int textEnd = 0;
 };
 
-// The first match at or after startat.
+// The first match at or after startat. A startat outside [0, input.size()] finds nothing.
 Match match(const Regex& regex, std::u16string_view input, int startat = 0);
 
 // The first match inside input[beginning, beginning + length), which the pattern sees as the
-// whole text (anchors and lookarounds stop at its edges); indexes stay those of input.
+// whole text (anchors and lookarounds stop at its edges); indexes stay those of input. A range
+// that is not inside input finds nothing.
 Match match(const Regex& regex, std::u16string_view input, int beginning, int length);
 
-// The match after previous (one unit on after an empty match), as .NET's NextMatch.
+// The match after previous, a match of the same regex in the same input (one unit on after
+// an empty match), as .NET's NextMatch.
 Match nextMatch(const Regex& regex, std::u16string_view input, const Match& previous);
 
-// A replacement text parsed once for one pattern ($1, ${name}, $$, $& ...).
+// A replacement text ($1, ${name}, $$, $& ...) parsed once against the groups of one regex,
+// for use with that regex and its matches; a group that another regex lacks expands to nothing.
 struct Replacement;
 std::shared_ptr<const Replacement> parseReplacement(const Regex& regex, std::u16string_view text);
 
@@ -129,12 +128,12 @@ enum class ReplaceStatus { Done, Timeout };
 ReplaceStatus replaceAll(const Regex& regex, const Replacement& replacement,
                          std::u16string_view input, std::u16string& output);
 
-// Replaces at most count matches (all when count is -1), searching from startat; the text
-// before startat is kept as it is.
+// Replaces at most count matches (all when count is negative), searching from startat; the
+// text before startat is kept as it is. A startat outside [0, input.size()] replaces nothing.
 ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u16string_view input,
                       int count, int startat, std::u16string& output);
 
-// The replacement expanded for one match of input, as .NET's Match.Result.
+// The replacement expanded for match, a match of input, as .NET's Match.Result.
 std::u16string result(const Replacement& replacement, std::u16string_view input, const Match& match);
 
 // The pattern's groups: their numbers ascending (group 0 first) and the name of each (an
@@ -144,11 +143,12 @@ std::vector<std::u16string> groupNames(const Regex& regex);
 int groupNumberFromName(const Regex& regex, std::u16string_view name);  // -1 when unknown
 std::u16string groupNameFromNumber(const Regex& regex, int number);      // empty when unknown
 
-// How much work one search (one match call, or one match of a replace) may do before it gives
-// up with a timeout. A step is one opcode of the compiled pattern run forward or backtracked
+// How much work one match or nextMatch call, or one whole replace, may do before it gives up
+// with a timeout. A step is one opcode of the compiled pattern run forward or backtracked
 // into; a single-unit loop such as [0-9]+ is one step however many units it takes. Far above
 // what any real rename pattern needs (tens to hundreds of steps per name); it stops
-// catastrophic patterns such as ^(a+)+$ within a fraction of a second.
+// catastrophic patterns such as ^(a+)+$ within a fraction of a second, and a replace whose
+// many matches each cost much within the same bound.
 inline constexpr std::uint64_t kStepBudget = 10'000'000;
 
 }  // namespace tolbrisk::regex

@@ -2,7 +2,6 @@
 // with an explicit work list, giving up (no shortcut) at anything they cannot see through.
 #include "find_analysis.h"
 
-#include <utility>
 
 namespace tolbrisk::regex {
 namespace {
@@ -19,8 +18,11 @@ NodeKind leadingAnchorOf(const Tree& tree) {
       case NodeKind::Bol:
         return node.kind;
       case NodeKind::Capture:
+        // Only plain groups are seen through; a balancing group ends the search for an anchor.
+        if (node.n != -1) return NodeKind::Empty;
+        index = node.children.front();
+        break;
       case NodeKind::Atomic:
-        if (node.n != -1 && node.kind == NodeKind::Capture) return NodeKind::Empty;
         index = node.children.front();
         break;
       case NodeKind::Concatenate:
@@ -101,6 +103,7 @@ FindShortcuts analyzeFind(Tree& tree) {
   first.clear();
   int soleSet = -1;
   if (!firstUnits(tree, first, soleSet)) return find;
+  // Past this many ranges (before merging) the set costs more to build than skipping saves.
   if (first.size() >= 4096) return find;
   if (soleSet >= 0) {
     find.firstSet = soleSet;  // already frozen: no sorting, no copy

@@ -73,6 +73,12 @@ void uncapture(Runner& r) {
   --r.captureCount[static_cast<std::size_t>(slot)];
 }
 
+// Undoes every capture of the attempt: each one is on the crawl stack, so this costs what the
+// attempt did and not the pattern's number of groups.
+void unwindCaptures(Runner& r) {
+  while (!r.crawl.empty()) uncapture(r);
+}
+
 // Removes the captures that balancing groups cancelled, with the entries that cancelled them.
 void tidyCaptures(Runner& r) {
   if (!r.balancing) return;
@@ -131,10 +137,12 @@ RunResult run(Runner& r) {
   // outside, and the run is abandoned at the next step.
   constexpr int kFloor = 8;
   int* S = r.stack.data() + kFloor;
-  // Room for the largest frame any one opcode pushes, forward or backtracking.
+  // Whether a depth saved by Setjump can still be returned to; an unbalanced grouping stack
+  // may hand back anything, and the run is abandoned rather than trusting it.
   auto unwindable = [&](int trackTo, int crawlTo) {
     return trackTo >= 0 && trackTo <= tt && crawlTo >= 0 && crawlTo <= static_cast<int>(r.crawl.size());
   };
+  // Room for the largest frame any one opcode pushes, forward or backtracking.
   auto makeRoom = [&] {
     if (tt + 8 > static_cast<int>(r.track.size())) {
       r.track.resize(r.track.size() * 2);
@@ -605,7 +613,7 @@ RunResult run(Runner& r) {
   }
 
 abandon:
-  r.captureCount[0] = 0;
+  unwindCaptures(r);
   r.pos = pos;
   return RunResult::Done;
 }
@@ -639,10 +647,10 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   r.beginning = beginning;
   r.end = end;
   r.start = searchStart;
-  r.steps = 0;
   std::size_t slots = static_cast<std::size_t>(program.slotCount);
   if (r.captures.size() < slots) r.captures.resize(slots);
   r.captureCount.assign(slots, 0);
+  r.crawl.clear();
 
   for (int p = startAt;; ++p) {
     switch (program.find.leadingAnchor) {
@@ -665,14 +673,13 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
     if (p > end) return SearchResult::NoMatch;
 
     r.pos = p;
-    r.crawl.clear();
-    std::fill(r.captureCount.begin(), r.captureCount.end(), 0);
     r.balancing = false;
     if (run(r) == RunResult::Timeout) return SearchResult::Timeout;
     if (r.captureCount[0] > 0) {
       tidyCaptures(r);
       return SearchResult::Matched;
     }
+    unwindCaptures(r);
     if (p >= end) return SearchResult::NoMatch;
   }
 }

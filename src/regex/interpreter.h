@@ -31,14 +31,16 @@ struct Runner {
   std::vector<int> captureCount;
   bool balancing = false;
 
-  std::uint64_t steps = 0;  // opcodes run and backtracked in this search
+  std::uint64_t steps = 0;  // opcodes run and backtracked since the caller reset it
 };
 
 enum class SearchResult { Matched, NoMatch, Timeout };
 
 // Searches from startAt (after an empty previous match the caller moves one on itself) for
-// the leftmost match in [beginning, end). A step is one opcode run or backtracked into; a
-// search that takes more than kStepBudget steps ends with Timeout.
+// the leftmost match in [beginning, end), which must lie inside the text. A step is one
+// opcode run or backtracked into; runner.steps counts on from search to search until the
+// caller resets it, and passing kStepBudget ends the search with Timeout. searchStart is the
+// position \G tests, which stays put when an empty match moves startAt one on.
 SearchResult search(Runner& runner, const Program& program, const char16_t* text, int beginning,
                     int end, int startAt, int searchStart);
 

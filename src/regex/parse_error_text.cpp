@@ -19,12 +19,10 @@ KindText textOf(ParseErrorKind kind) {
     case ParseErrorKind::AlternationHasComment: return {"AlternationHasComment", "the condition of (?(...)) cannot be a comment"};
     case ParseErrorKind::AlternationHasUndefinedReference: return {"AlternationHasUndefinedReference", "(?(...)) refers to an undefined group"};
     case ParseErrorKind::ShorthandClassInCharacterRange: return {"ShorthandClassInCharacterRange", "a class such as \\d cannot end a character range"};
-    case ParseErrorKind::ShorthandClassInCharacterSet: return {"ShorthandClassInCharacterSet", "a class such as \\d cannot be in this set"};
     case ParseErrorKind::ExclusionGroupNotLast: return {"ExclusionGroupNotLast", "a subtracted class must come last in its set"};
     case ParseErrorKind::InsufficientClosingParentheses: return {"InsufficientClosingParentheses", "not enough )'s"};
     case ParseErrorKind::InsufficientOpeningParentheses: return {"InsufficientOpeningParentheses", "too many )'s"};
     case ParseErrorKind::InsufficientOrInvalidHexDigits: return {"InsufficientOrInvalidHexDigits", "insufficient or invalid hexadecimal digits"};
-    case ParseErrorKind::InvalidCharacterInsideBrackets: return {"InvalidCharacterInsideBrackets", "invalid character inside brackets"};
     case ParseErrorKind::InvalidGroupingConstruct: return {"InvalidGroupingConstruct", "unrecognized grouping construct"};
     case ParseErrorKind::InvalidUnicodePropertyEscape: return {"InvalidUnicodePropertyEscape", "incomplete \\p{X} character escape"};
     case ParseErrorKind::MalformedNamedReference: return {"MalformedNamedReference", "malformed \\k<...> named back reference"};
@@ -35,7 +33,6 @@ KindText textOf(ParseErrorKind kind) {
     case ParseErrorKind::QuantifierOrCaptureGroupOutOfRange: return {"QuantifierOrCaptureGroupOutOfRange", "number larger than 2147483647"};
     case ParseErrorKind::ReversedCharacterRange: return {"ReversedCharacterRange", "range in reverse order"};
     case ParseErrorKind::ReversedQuantifierRange: return {"ReversedQuantifierRange", "illegal {x,y} with x > y"};
-    case ParseErrorKind::ShorthandClassInCharacterRange2: return {"ShorthandClassInCharacterRange", "a class such as \\d cannot end a character range"};
     case ParseErrorKind::UnescapedEndingBackslash: return {"UnescapedEndingBackslash", "illegal \\ at end of pattern"};
     case ParseErrorKind::UnrecognizedControlCharacter: return {"UnrecognizedControlCharacter", "unrecognized control character"};
     case ParseErrorKind::UnrecognizedEscape: return {"UnrecognizedEscape", "unrecognized escape sequence"};
@@ -46,8 +43,6 @@ KindText textOf(ParseErrorKind kind) {
     case ParseErrorKind::UnterminatedComment: return {"UnterminatedComment", "unterminated (?#...) comment"};
     case ParseErrorKind::CaptureGroupNameInvalid: return {"CaptureGroupNameInvalid", "invalid group name"};
     case ParseErrorKind::CaptureGroupOfZero: return {"CaptureGroupOfZero", "a group cannot be numbered 0"};
-    case ParseErrorKind::InvalidCharacterClass: return {"InvalidCharacterClass", "invalid character class"};
-    case ParseErrorKind::NestingTooDeep: return {"NestingTooDeep", "groups nested too deeply"};
   }
   return {"Unknown", "unknown problem"};
 }

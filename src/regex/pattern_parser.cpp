@@ -214,7 +214,7 @@ int scanGroupOpen(Parser& p) {
         if (capnum == 0) failAt(s, ParseErrorKind::CaptureGroupOfZero);
       } else if (isBoundaryWordChar(c)) {
         std::u16string name = scanCapname(s);
-        if (isCaptureName(s, name)) capnum = captureSlotFromName(s, name);
+        if (isCaptureName(s, name)) capnum = captureNumberOfName(s, name);
         if (!atEnd(s) && !(at(s, s.pos) == close || at(s, s.pos) == u'-'))
           failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
       } else if (c == u'-') {
@@ -233,7 +233,7 @@ int scanGroupOpen(Parser& p) {
         } else if (isBoundaryWordChar(c)) {
           std::u16string name = scanCapname(s);
           if (!isCaptureName(s, name)) failAt(s, ParseErrorKind::UndefinedNamedReference);
-          uncapnum = captureSlotFromName(s, name);
+          uncapnum = captureNumberOfName(s, name);
           if (!atEnd(s) && at(s, s.pos) != close) failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
         } else {
           failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
@@ -269,7 +269,7 @@ int scanGroupOpen(Parser& p) {
           std::u16string name = scanCapname(s);
           if (isCaptureName(s, name) && !atEnd(s) && at(s, s.pos++) == u')') {
             int node = makeNode(p, NodeKind::BackreferenceConditional, s.options);
-            nodeAt(p, node).m = captureSlotFromName(s, name);
+            nodeAt(p, node).m = captureNumberOfName(s, name);
             return node;
           }
         }

@@ -88,6 +88,33 @@ char16_t scanControl(PatternScanner& s) {
   failAt(s, ParseErrorKind::UnrecognizedControlCharacter);
 }
 
+bool isSpaceX(char16_t c) { return c <= u' ' && categoryOf(c) == kSpace; }
+
+// After the backslash.
+char16_t scanCharEscape(PatternScanner& s) {
+  char16_t c = at(s, s.pos++);
+  if (c >= u'0' && c <= u'7') {
+    --s.pos;
+    return scanOctal(s);
+  }
+  switch (c) {
+    case u'x': return scanHex(s, 2);
+    case u'u': return scanHex(s, 4);
+    case u'a': return u'\a';
+    case u'b': return u'\b';
+    case u'e': return u'\x1B';
+    case u'f': return u'\f';
+    case u'n': return u'\n';
+    case u'r': return u'\r';
+    case u't': return u'\t';
+    case u'v': return u'\v';
+    case u'c': return scanControl(s);
+    default:
+      if (isBoundaryWordChar(c)) failAt(s, ParseErrorKind::UnrecognizedEscape);
+      return c;
+  }
+}
+
 // After \p or \P: the {name}.
 std::u16string parseProperty(PatternScanner& s) {
   if (s.pos + 2 >= patternLength(s)) failAt(s, ParseErrorKind::InvalidUnicodePropertyEscape);
@@ -99,19 +126,10 @@ std::u16string parseProperty(PatternScanner& s) {
   return name;
 }
 
-// \p{name} into a class. Under IgnoreCase, Lu, Ll and Lt all stand for the three together.
 void addProperty(PatternScanner& s, ClassBuilder& cls, const std::u16string& name, bool negate,
                  bool caseInsensitive) {
-  if (caseInsensitive && (name == u"Lu" || name == u"Ll" || name == u"Lt")) {
-    ClassBuilder cased;
-    addUnicodeProperty(cased, u"Lu", false);
-    addUnicodeProperty(cased, u"Ll", false);
-    addUnicodeProperty(cased, u"Lt", false);
-    cased.negated = negate;
-    cls.categories.push_back(freeze(cased));
-    return;
-  }
-  if (!addUnicodeProperty(cls, name, negate)) failAt(s, ParseErrorKind::UnrecognizedUnicodeProperty);
+  if (!addUnicodeProperty(cls, name, negate, caseInsensitive))
+    failAt(s, ParseErrorKind::UnrecognizedUnicodeProperty);
 }
 
 }  // namespace
@@ -121,7 +139,6 @@ void failAt(const PatternScanner& s, ParseErrorKind kind) { throw ParseFailure{k
 bool isSpecial(char16_t c) { return c <= u'|' && categoryOf(c) >= kStop; }
 bool isStopperX(char16_t c) { return c <= u'|' && categoryOf(c) >= kSpace; }
 bool isQuantifierChar(char16_t c) { return c <= u'{' && categoryOf(c) == kQuant; }
-bool isSpaceX(char16_t c) { return c <= u' ' && categoryOf(c) == kSpace; }
 
 void pushOptions(PatternScanner& s) { s.optionsStack->push_back(s.options); }
 void popOptions(PatternScanner& s) {
@@ -136,7 +153,7 @@ bool isCaptureSlot(const PatternScanner& s, int number) {
 bool isCaptureName(const PatternScanner& s, std::u16string_view name) {
   return numberOfName(*s.captures, name) >= 0;
 }
-int captureSlotFromName(const PatternScanner& s, std::u16string_view name) {
+int captureNumberOfName(const PatternScanner& s, std::u16string_view name) {
   return numberOfName(*s.captures, name);
 }
 
@@ -187,30 +204,6 @@ std::u16string scanCapname(PatternScanner& s) {
   int start = s.pos;
   while (!atEnd(s) && isBoundaryWordChar(at(s, s.pos))) ++s.pos;
   return std::u16string(s.pattern.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(s.pos - start)));
-}
-
-char16_t scanCharEscape(PatternScanner& s) {
-  char16_t c = at(s, s.pos++);
-  if (c >= u'0' && c <= u'7') {
-    --s.pos;
-    return scanOctal(s);
-  }
-  switch (c) {
-    case u'x': return scanHex(s, 2);
-    case u'u': return scanHex(s, 4);
-    case u'a': return u'\a';
-    case u'b': return u'\b';
-    case u'e': return u'\x1B';
-    case u'f': return u'\f';
-    case u'n': return u'\n';
-    case u'r': return u'\r';
-    case u't': return u'\t';
-    case u'v': return u'\v';
-    case u'c': return scanControl(s);
-    default:
-      if (isBoundaryWordChar(c)) failAt(s, ParseErrorKind::UnrecognizedEscape);
-      return c;
-  }
 }
 
 bool isTrueQuantifier(const PatternScanner& s) {
@@ -311,7 +304,7 @@ BackslashToken scanBackslash(PatternScanner& s, bool scanOnly) {
       if (scanOnly) return token;
       if (!isCaptureName(s, name)) failAt(s, ParseErrorKind::UndefinedNamedReference);
       token.kind = BackslashToken::Backreference;
-      token.group = captureSlotFromName(s, name);
+      token.group = captureNumberOfName(s, name);
       return token;
     }
   }

@@ -38,7 +38,6 @@ inline bool useOption(const PatternScanner& s, unsigned option) { return (s.opti
 bool isSpecial(char16_t c);
 bool isStopperX(char16_t c);
 bool isQuantifierChar(char16_t c);
-bool isSpaceX(char16_t c);
 
 void pushOptions(PatternScanner& s);
 void popOptions(PatternScanner& s);
@@ -46,13 +45,12 @@ void popKeepOptions(PatternScanner& s);
 
 bool isCaptureSlot(const PatternScanner& s, int number);
 bool isCaptureName(const PatternScanner& s, std::u16string_view name);
-int captureSlotFromName(const PatternScanner& s, std::u16string_view name);
+int captureNumberOfName(const PatternScanner& s, std::u16string_view name);
 
 void scanBlank(PatternScanner& s);    // (?#...) comments, and with x white space and # lines
 void scanOptions(PatternScanner& s);  // the letters of (?imnsx-imnsx
 int scanDecimal(PatternScanner& s);   // QuantifierOrCaptureGroupOutOfRange past int's range
 std::u16string scanCapname(PatternScanner& s);
-char16_t scanCharEscape(PatternScanner& s);  // after the backslash
 bool isTrueQuantifier(const PatternScanner& s);
 
 // What a backslash outside a class stands for.

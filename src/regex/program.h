@@ -56,8 +56,6 @@ enum Opcode : int {
   OpCaseInsensitive = 128  // flag on OpRef: compare ignoring case
 };
 
-int operandCount(int opcode);
-
 // What a search may skip: with a leading anchor only some positions can match; with a first
 // set, only positions whose unit is in it.
 struct FindShortcuts {

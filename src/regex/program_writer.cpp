@@ -209,21 +209,6 @@ void afterChild(Writer& w, const Node& node, std::size_t index) {
 
 }  // namespace
 
-int operandCount(int opcode) {
-  switch (opcode & OpCodeMask) {
-    case OpOne: case OpNotone: case OpSet: case OpRef:
-    case OpLazybranch: case OpBranchmark: case OpLazybranchmark: case OpNullcount: case OpSetcount:
-    case OpTestref: case OpGoto:
-      return 1;
-    case OpMulti: case OpOnerep: case OpNotonerep: case OpSetrep: case OpOneloop: case OpNotoneloop: case OpSetloop:
-    case OpOnelazy: case OpNotonelazy: case OpSetlazy: case OpOneloopatomic: case OpNotoneloopatomic:
-    case OpSetloopatomic: case OpBranchcount: case OpLazybranchcount: case OpCapturemark:
-      return 2;
-    default:
-      return 0;
-  }
-}
-
 Program writeProgram(Tree& tree) {
   Writer w{{}, tree.work};
   w.pending.clear();

@@ -37,10 +37,21 @@ Match collectMatch(const Runner& runner, const Program& program) {
   return m;
 }
 
+Match noMatch(int beginning, int end) {
+  Match none;
+  none.textBeginning = beginning;
+  none.textEnd = end;
+  return none;
+}
+
+// A range or start outside the input finds nothing, so the interpreter never reads past it.
 Match runSearch(const Regex& regex, std::u16string_view input, int beginning, int end, int from,
                 int searchStart) {
+  if (beginning < 0 || end > static_cast<int>(input.size()) || from < beginning || from > end)
+    return noMatch(beginning, end);
   const Program& program = *regex.program;
   Runner& runner = threadRunner();
+  runner.steps = 0;
   Match m;
   SearchResult found = search(runner, program, input.data(), beginning, end, from, searchStart);
   if (found == SearchResult::Matched) m = collectMatch(runner, program);
@@ -55,6 +66,9 @@ Match runSearch(const Regex& regex, std::u16string_view input, int beginning, in
 CompileResult compile(std::u16string_view pattern, unsigned options) {
   CompileResult result;
   try {
+    // Reused so a compile allocates little. No stage calls back into compile, so it is never
+    // re-entered; a failure thrown mid-compile leaves the tree as it is, and the next
+    // parsePattern resets it before use.
     thread_local Tree tree;
     parsePattern(tree, pattern, options);
     reduceTree(tree);
@@ -78,6 +92,8 @@ Match match(const Regex& regex, std::u16string_view input, int startat) {
 }
 
 Match match(const Regex& regex, std::u16string_view input, int beginning, int length) {
+  if (beginning < 0 || length < 0 || length > static_cast<int>(input.size()) - beginning)
+    return noMatch(beginning, beginning);
   return runSearch(regex, input, beginning, beginning + length, beginning, beginning);
 }
 
@@ -87,12 +103,7 @@ Match nextMatch(const Regex& regex, std::u16string_view input, const Match& prev
   int from = whole.index + whole.length;
   int searchStart = from;
   if (whole.length == 0) {
-    if (from >= previous.textEnd) {
-      Match none;
-      none.textBeginning = previous.textBeginning;
-      none.textEnd = previous.textEnd;
-      return none;
-    }
+    if (from >= previous.textEnd) return noMatch(previous.textBeginning, previous.textEnd);
     ++from;
   }
   return runSearch(regex, input, previous.textBeginning, previous.textEnd, from, searchStart);

@@ -1,4 +1,4 @@
-// Small helpers over the syntax tree.
+// The tree arena and the capture table; see regex_tree.h.
 #include "regex_tree.h"
 
 #include <algorithm>

@@ -25,17 +25,16 @@ enum class NodeKind : std::uint8_t {
   Notone,  // ch: any unit but this one
   Set,     // set: any unit of sets[set]
   Multi,   // str: this run of units, in text order
-  // Loops of one unit, m..n times (n == kInfinite for no upper bound), greedy or lazy; the
-  // atomic forms never give back what they took.
-  Oneloop,
-  Notoneloop,
-  Setloop,
-  Onelazy,
-  Notonelazy,
-  Setlazy,
-  Oneloopatomic,
-  Notoneloopatomic,
-  Setloopatomic,
+  // Loops of one unit, m..n times (n == kInfinite for no upper bound).
+  Oneloop,           // ch, m, n: greedy, giving back one unit at a time
+  Notoneloop,        // ch, m, n: greedy
+  Setloop,           // set, m, n: greedy
+  Onelazy,           // ch, m, n: lazy, taking one more unit at a time
+  Notonelazy,        // ch, m, n: lazy
+  Setlazy,           // set, m, n: lazy
+  Oneloopatomic,     // ch, m, n: greedy and never giving back (made by the loop atomicity pass)
+  Notoneloopatomic,  // ch, m, n: likewise
+  Setloopatomic,     // set, m, n: likewise
   // Zero-width leaves.
   Backreference,  // m: the group number whose last capture must follow (fails if unset)
   Bol,            // ^ under Multiline: start of text or after \n

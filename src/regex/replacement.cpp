@@ -134,6 +134,7 @@ std::u16string result(const Replacement& replacement, std::u16string_view input,
   std::u16string out;
   if (match.status != MatchStatus::Matched) return out;
   auto spanOf = [&](int slot) {
+    if (static_cast<std::size_t>(slot) >= match.groups.size()) return std::pair<int, int>{-1, 0};
     const Group& group = match.groups[static_cast<std::size_t>(slot)];
     return group.success ? std::pair<int, int>{group.index, group.length} : std::pair<int, int>{-1, 0};
   };
@@ -146,7 +147,9 @@ ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u
   output.clear();
   const Program& program = *regex.program;
   Runner& runner = threadRunner();
+  runner.steps = 0;
   const int end = static_cast<int>(input.size());
+  if (startat < 0 || startat > end) count = 0;
   int copied = 0;  // input before this has been written out
   int searchStart = startat;
   int from = startat;
@@ -158,8 +161,9 @@ ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u
     int length = matchLength(runner, 0);
     output.append(input.substr(static_cast<std::size_t>(copied), static_cast<std::size_t>(index - copied)));
     auto spanOf = [&](int slot) {
-      return isMatched(runner, slot) ? std::pair<int, int>{matchIndex(runner, slot), matchLength(runner, slot)}
-                                     : std::pair<int, int>{-1, 0};
+      return slot < program.slotCount && isMatched(runner, slot)
+                 ? std::pair<int, int>{matchIndex(runner, slot), matchLength(runner, slot)}
+                 : std::pair<int, int>{-1, 0};
     };
     appendPieces(replacement, spanOf, input, output);
     copied = index + length;

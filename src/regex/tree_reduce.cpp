@@ -2,8 +2,6 @@
 // reduced after its children, and its parent's child index is replaced by the result.
 #include "tree_reduce.h"
 
-#include <algorithm>
-#include <utility>
 
 namespace tolbrisk::regex {
 namespace {

@@ -98,6 +98,21 @@ TEST(RegexMatch, DeepNestingAndLongInputsDoNotOverflowTheStack) {
   EXPECT_EQ(rx::match(compiled(u"[a-z-[b-[c-[d]]]]"), u"d").status, rx::MatchStatus::Matched);
 }
 
+// d. would take the unit past the end of "abcd", and a from -1 would look before it.
+TEST(RegexMatch, StartOrRangeOutsideTheInputFindsNothing) {
+  rx::Regex regex = compiled(u"[ad].");
+  const std::u16string_view input = u"abcd";
+  for (int startat : {-1, 5}) EXPECT_EQ(rx::match(regex, input, startat).status, rx::MatchStatus::NoMatch) << startat;
+  struct Range {
+    int beginning;
+    int length;
+  };
+  for (Range r : {Range{3, 2}, Range{-1, 3}, Range{2, -1}, Range{5, 0}, Range{0x7FFFFFFF, 0x7FFFFFFF}}) {
+    EXPECT_EQ(rx::match(regex, input, r.beginning, r.length).status, rx::MatchStatus::NoMatch)
+        << r.beginning << "," << r.length;
+  }
+}
+
 TEST(RegexMatch, StepBudgetStopsCatastrophicBacktracking) {
   rx::Match m = rx::match(compiled(u"^(a+)+$"), u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
   EXPECT_EQ(m.status, rx::MatchStatus::Timeout);

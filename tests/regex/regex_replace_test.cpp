@@ -151,6 +151,30 @@ TEST(RegexReplace, CountAndStartat) {
   EXPECT_EQ(output, u"aaaa");
 }
 
+TEST(RegexReplace, StartatOutsideTheInputReplacesNothing) {
+  rx::CompileResult compiled = rx::compile(u"a", rx::None);
+  ASSERT_TRUE(compiled.ok);
+  auto replacement = rx::parseReplacement(compiled.regex, u"b");
+  std::u16string output;
+  for (int startat : {-1, 5}) {
+    ASSERT_EQ(rx::replace(compiled.regex, *replacement, u"aaaa", -1, startat, output), rx::ReplaceStatus::Done);
+    EXPECT_EQ(output, u"aaaa") << startat;
+  }
+}
+
+// Each search here stays well inside the budget (the first match alone is found), but the
+// searches of one replace together do not: the budget bounds the replace, not each match.
+TEST(RegexReplace, StepBudgetCoversTheWholeReplace) {
+  rx::CompileResult compiled = rx::compile(u"(?:(a+)+b)?", rx::None);
+  ASSERT_TRUE(compiled.ok);
+  std::u16string input;
+  for (int run = 0; run < 40; ++run) input += std::u16string(18, u'a') + u'-';
+  EXPECT_EQ(rx::match(compiled.regex, input).status, rx::MatchStatus::Matched);
+  auto replacement = rx::parseReplacement(compiled.regex, u"x");
+  std::u16string output;
+  EXPECT_EQ(rx::replaceAll(compiled.regex, *replacement, input, output), rx::ReplaceStatus::Timeout);
+}
+
 TEST(RegexReplace, CatastrophicPatternTimesOut) {
   rx::CompileResult compiled = rx::compile(u"^(a+)+$", rx::None);
   ASSERT_TRUE(compiled.ok);
