@@ -1,19 +1,22 @@
-// libFuzzer target for the regex engine: compiles, matches (the whole NextMatch chain) and
-// replaces random inputs, and checks what every caller relies on: errors point inside the
-// pattern, groups and captures lie inside the input, matches move forward.
+// libFuzzer target for the regex engine: compiles, matches (the whole NextMatch chain, from a
+// start position and inside a range) and replaces random inputs, and checks what every caller
+// relies on: errors point inside the pattern, the group tables agree with every match, groups
+// and captures lie inside the searched text, matches move forward.
 //
 // Input layout: byte 0 holds the options (low five bits, mapped onto the RegexOptions bits)
-// and byte 1 a start position; the rest is pattern, input and replacement separated by 0xFF,
+// and a replace count (top three bits), byte 1 a start position; the rest is pattern, input and replacement separated by 0xFF,
 // a byte UTF-8 never uses. Each part is read as UTF-8 that forgives: a byte that starts no
 // valid sequence is taken as the code unit of that value, and ED A0..BF sequences give lone
 // surrogates, so every UTF-16 string is reachable while the seeds stay readable.
 #include "dotnet_regex.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rx = tolbrisk::regex;
 
@@ -70,27 +73,46 @@ unsigned optionsFrom(unsigned char bits) {
   return options;
 }
 
-void checkMatch(const rx::Match& m, int size) {
-  require(!m.groups.empty());
-  for (const rx::Group& g : m.groups) {
+// The group tables agree with each other and with every match: same numbers, same names.
+void checkGroupTables(const rx::Regex& regex) {
+  std::vector<int> numbers = rx::groupNumbers(regex);
+  std::vector<std::u16string> names = rx::groupNames(regex);
+  require(!numbers.empty() && numbers.front() == 0 && numbers.size() == names.size());
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    require(i == 0 || numbers[i - 1] < numbers[i]);
+    require(rx::groupNumberFromName(regex, names[i]) == numbers[i]);
+    require(rx::groupNameFromNumber(regex, numbers[i]) == names[i]);
+  }
+}
+
+void checkMatch(const rx::Regex& regex, const rx::Match& m, int beginning, int end) {
+  std::vector<int> numbers = rx::groupNumbers(regex);
+  require(m.groups.size() == numbers.size());
+  for (size_t i = 0; i < m.groups.size(); ++i) {
+    const rx::Group& g = m.groups[i];
+    require(g.number == numbers[i]);
     require(g.success == !g.captures.empty());
     for (const rx::Capture& c : g.captures)
-      require(c.index >= 0 && c.length >= 0 && c.index + c.length <= size);
+      require(c.index >= beginning && c.length >= 0 && c.index + c.length <= end);
     if (g.success) require(g.index == g.captures.back().index && g.length == g.captures.back().length);
   }
 }
 
-void matchChain(const rx::Regex& regex, std::u16string_view input, int startat) {
-  int size = static_cast<int>(input.size());
-  rx::Match m = rx::match(regex, input, startat);
+// Follows the NextMatch chain from first, checking each match and expanding the replacement.
+// False when a search ran out of steps: under the sanitizers exhausting the budget takes
+// seconds, so one input pays for it once.
+bool followChain(const rx::Regex& regex, const rx::Replacement& replacement, std::u16string_view input,
+                 rx::Match m, int beginning, int end) {
   int previousEnd = -1;
   for (int n = 0; n < kMaxMatches && m.status == rx::MatchStatus::Matched; ++n) {
-    checkMatch(m, size);
+    checkMatch(regex, m, beginning, end);
     const rx::Group& whole = m.groups.front();
     require(whole.index >= previousEnd);
     previousEnd = whole.index + whole.length;
+    rx::result(replacement, input, m);
     m = rx::nextMatch(regex, input, m);
   }
+  return m.status != rx::MatchStatus::Timeout;
 }
 
 }  // namespace
@@ -110,11 +132,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(rx::parseErrorKindName(compiled.error.kind) != nullptr);
     return 0;
   }
-  int startat = static_cast<int>(data[1] % (input.size() + 1));
-  matchChain(compiled.regex, input, startat);
+  checkGroupTables(compiled.regex);
+  auto parsed = rx::parseReplacement(compiled.regex, replacement);
+  int units = static_cast<int>(input.size());
+  int startat = data[1] % (units + 1);
+  if (!followChain(compiled.regex, *parsed, input, rx::match(compiled.regex, input, startat), 0, units))
+    return 0;
+  // The start byte also picks a range: [startat, units - startat), empty past the middle.
+  int length = std::max(units - 2 * startat, 0);
+  if (!followChain(compiled.regex, *parsed, input, rx::match(compiled.regex, input, startat, length),
+                   startat, startat + length))
+    return 0;
 
   std::u16string output;
-  auto parsed = rx::parseReplacement(compiled.regex, replacement);
-  rx::replaceAll(compiled.regex, *parsed, input, output);
+  if (rx::replaceAll(compiled.regex, *parsed, input, output) == rx::ReplaceStatus::Timeout) return 0;
+  rx::replace(compiled.regex, *parsed, input, data[0] >> 5, startat, output);
   return 0;
 }

@@ -25,7 +25,7 @@ timeout -k 10 $((seconds + 120)) "$fuzzer" "${limits[@]}" -max_total_time="$seco
 
 # Merge only what adds coverage, so the committed corpus stays small.
 timeout -k 10 300 "$fuzzer" "${limits[@]}" -merge=1 fuzz/corpus "$found" >/dev/null 2>&1 || true
-echo "fuzz corpus: $(ls fuzz/corpus | wc -l) inputs, $(du -sh fuzz/corpus | cut -f1)"
+echo "fuzz corpus: $(ls fuzz/corpus | wc -l) inputs, $(du -sh --apparent-size fuzz/corpus | cut -f1)"
 
 if [ "$status" -ne 0 ]; then
   echo "regex_fuzz failed (exit $status); reproduce with: $fuzzer $artifacts/<file>" >&2

@@ -4,6 +4,8 @@
 usage: regex_bench --benchmark_format=json | summarize.py
        summarize.py RESULTS.json
 
+With --benchmark_repetitions, the medians are used.
+
 A row is marked when our engine misses a goal: slower than std::regex, or more than twice
 PCRE2's time.
 """
@@ -16,7 +18,10 @@ def main():
     data = json.load(open(sys.argv[1]) if len(sys.argv) > 1 else sys.stdin)
     table = collections.defaultdict(dict)  # (operation, case) -> engine -> ns
     for b in data["benchmarks"]:
-        operation, case, engine = b["name"].split("/")[:3]
+        # With --benchmark_repetitions only the median of each run counts.
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        operation, case, engine = b.get("run_name", b["name"]).split("/")[:3]
         if "error_occurred" in b and b["error_occurred"]:
             table[(operation, case)][engine] = b.get("error_message", "error")
             continue

@@ -2,7 +2,6 @@
 #include "capture_scan.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 
 #include "pattern_scanner.h"
@@ -16,15 +15,23 @@ std::u16string numberText(int number) {
 }
 
 struct Found {
-  std::map<int, int> numbers;             // number -> position of first appearance
-  std::vector<std::u16string> nameOrder;  // names in order of first appearance
-  std::unordered_map<std::u16string, int> names;
+  std::vector<int> numbers;           // ascending; becomes the table's
+  std::vector<std::u16string> names;  // in order of first appearance
 };
 
-void noteNumber(Found& found, int number, int position) { found.numbers.emplace(number, position); }
+void noteNumber(Found& found, int number) {
+  auto at = std::lower_bound(found.numbers.begin(), found.numbers.end(), number);
+  if (at == found.numbers.end() || *at != number) found.numbers.insert(at, number);
+}
 
-void noteName(Found& found, std::u16string name, int position) {
-  if (found.names.emplace(name, position).second) found.nameOrder.push_back(std::move(name));
+bool hasNumber(const Found& found, int number) {
+  return std::binary_search(found.numbers.begin(), found.numbers.end(), number);
+}
+
+void noteName(Found& found, std::u16string name) {
+  for (const auto& known : found.names)
+    if (known == name) return;
+  found.names.push_back(std::move(name));
 }
 
 }  // namespace
@@ -34,12 +41,11 @@ CaptureTable scanCaptures(std::u16string_view pattern, unsigned options) {
   s.pattern = pattern;
   s.options = options;
   Found found;
-  noteNumber(found, 0, 0);
+  noteNumber(found, 0);
   int autocap = 1;
   bool ignoreNextParen = false;
 
   while (!atEnd(s)) {
-    int position = s.pos;
     char16_t c = at(s, s.pos++);
     switch (c) {
       case u'\\':
@@ -69,8 +75,8 @@ CaptureTable scanCaptures(std::u16string_view pattern, unsigned options) {
               ++s.pos;
               char16_t first = at(s, s.pos);
               if (first != u'0' && isBoundaryWordChar(first)) {
-                if (first >= u'1' && first <= u'9') noteNumber(found, scanDecimal(s), position);
-                else noteName(found, scanCapname(s), position);
+                if (first >= u'1' && first <= u'9') noteNumber(found, scanDecimal(s));
+                else noteName(found, scanCapname(s));
               }
             } else {
               scanOptions(s);
@@ -86,7 +92,7 @@ CaptureTable scanCaptures(std::u16string_view pattern, unsigned options) {
               }
             }
           } else if (!useOption(s, ExplicitCapture) && !ignoreNextParen) {
-            noteNumber(found, autocap++, position);
+            noteNumber(found, autocap++);
           }
         }
         ignoreNextParen = false;
@@ -97,27 +103,25 @@ CaptureTable scanCaptures(std::u16string_view pattern, unsigned options) {
   }
 
   // Names take the lowest numbers not used by unnamed or numbered groups.
-  std::unordered_map<std::u16string, int> nameNumbers;
-  for (const std::u16string& name : found.nameOrder) {
-    while (found.numbers.count(autocap)) ++autocap;
-    nameNumbers[name] = autocap;
-    noteNumber(found, autocap, found.names[name]);
+  std::vector<std::pair<int, const std::u16string*>> named;  // number -> name, ascending
+  for (const std::u16string& name : found.names) {
+    while (hasNumber(found, autocap)) ++autocap;
+    named.emplace_back(autocap, &name);
+    noteNumber(found, autocap);
     ++autocap;
   }
 
-  std::unordered_map<int, const std::u16string*> nameOfNumber;
-  for (const auto& [name, number] : nameNumbers) nameOfNumber[number] = &name;
-
   CaptureTable table;
-  for (const auto& entry : found.numbers) {
-    int number = entry.first;
-    auto named = nameOfNumber.find(number);
-    std::u16string name = named != nameOfNumber.end() ? *named->second : numberText(number);
-    table.slotOfNumber[number] = static_cast<int>(table.numbers.size());
-    table.numbers.push_back(number);
-    table.byName.emplace(name, number);
-    table.names.push_back(std::move(name));
+  table.names.reserve(found.numbers.size());
+  std::size_t nextName = 0;
+  for (int number : found.numbers) {
+    if (nextName < named.size() && named[nextName].first == number) {
+      table.names.push_back(*named[nextName++].second);
+    } else {
+      table.names.push_back(numberText(number));
+    }
   }
+  table.numbers = std::move(found.numbers);
   return table;
 }
 

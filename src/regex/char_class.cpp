@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "unicode_blocks.h"
 #include "unicode_tables.h"
@@ -81,11 +82,15 @@ CharSet makeSet(std::vector<CharRange> ranges) {
   return set;
 }
 
-// The sets behind \d \w \s and every category, computed once on first use.
+// The sets behind \d \w \s and every category, computed once on first use; \d \w \s are
+// kept frozen as well, as most patterns use them.
 struct StandardSets {
   std::array<std::vector<CharRange>, kCategoryCount> categories;
   std::vector<CharRange> word;
   std::vector<CharRange> space;
+  CharSet digitSet;
+  CharSet wordSet;
+  CharSet spaceSet;
 };
 
 std::vector<CharRange> unionOfCategories(const StandardSets& sets, std::uint32_t mask) {
@@ -114,6 +119,9 @@ StandardSets computeStandardSets() {
   s.space.push_back({0x09, 0x0D});
   s.space.push_back({0x85, 0x85});
   normalize(s.space);
+  s.digitSet = makeSet(s.categories[Nd]);
+  s.wordSet = makeSet(s.word);
+  s.spaceSet = makeSet(s.space);
   return s;
 }
 
@@ -124,6 +132,11 @@ const StandardSets& standardSets() {
 
 void addCategorySet(ClassBuilder& builder, const std::vector<CharRange>& ranges, bool negate) {
   builder.categories.push_back(makeSet(negate ? complement(ranges) : ranges));
+}
+
+void addStandardSet(ClassBuilder& builder, const CharSet& set, bool negate) {
+  if (negate) addCategorySet(builder, set.ranges, true);
+  else builder.categories.push_back(set);
 }
 
 struct NamedCategory {
@@ -178,6 +191,20 @@ const CaseEntry* findCaseEntry(char16_t c) {
                           [](const CaseEntry& entry, char16_t x) { return entry.c < x; });
 }
 
+// The table entry of each ASCII unit (null for none): literals are mostly ASCII, and every
+// literal under IgnoreCase asks.
+const std::array<const CaseEntry*, 0x80>& asciiCaseEntries() {
+  static const std::array<const CaseEntry*, 0x80> entries = [] {
+    std::array<const CaseEntry*, 0x80> found{};
+    for (char16_t c = 0; c < 0x80; ++c) {
+      const CaseEntry* e = findCaseEntry(c);
+      found[c] = e != caseEntriesEnd() && e->c == c ? e : nullptr;
+    }
+    return found;
+  }();
+  return entries;
+}
+
 }  // namespace
 
 bool contains(const CharSet& set, char16_t c) {
@@ -197,15 +224,15 @@ ClassBuilder& addSubtraction(ClassBuilder& builder, ClassBuilder subtracted) {
 }
 
 void addDigitClass(ClassBuilder& builder, bool negate) {
-  addCategorySet(builder, standardSets().categories[Nd], negate);
+  addStandardSet(builder, standardSets().digitSet, negate);
 }
 
 void addWordClass(ClassBuilder& builder, bool negate) {
-  addCategorySet(builder, standardSets().word, negate);
+  addStandardSet(builder, standardSets().wordSet, negate);
 }
 
 void addSpaceClass(ClassBuilder& builder, bool negate) {
-  addCategorySet(builder, standardSets().space, negate);
+  addStandardSet(builder, standardSets().spaceSet, negate);
 }
 
 bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool negate,
@@ -236,6 +263,12 @@ bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool ne
 void addCaseEquivalences(ClassBuilder& builder) {
   std::vector<CharRange>& ranges = builder.ranges;
   const std::size_t count = ranges.size();
+  std::size_t added = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (const CaseEntry* e = findCaseEntry(ranges[i].first); e != caseEntriesEnd() && e->c <= ranges[i].last; ++e)
+      added += static_cast<std::size_t>(e->count);
+  }
+  ranges.reserve(count + added);
   for (std::size_t i = 0; i < count; ++i) {
     const CharRange r = ranges[i];
     for (const CaseEntry* e = findCaseEntry(r.first); e != caseEntriesEnd() && e->c <= r.last; ++e) {
@@ -246,6 +279,7 @@ void addCaseEquivalences(ClassBuilder& builder) {
 }
 
 CharSet freeze(const ClassBuilder& builder) {
+  if (!builder.subtraction) return makeSet(baseRanges(builder));
   // c is in [base-[sub]] when it is in base and not in sub, where sub is itself a class
   // with its own negation and subtraction: resolve the chain from its innermost class out.
   std::vector<const ClassBuilder*> chain;
@@ -259,10 +293,28 @@ CharSet freeze(const ClassBuilder& builder) {
   return makeSet(std::move(result));
 }
 
+CharSet freeze(ClassBuilder&& builder) {
+  if (builder.subtraction || builder.negated) return freeze(std::as_const(builder));
+  if (builder.categories.empty()) {
+    normalize(builder.ranges);
+    return makeSet(std::move(builder.ranges));
+  }
+  if (builder.ranges.empty() && builder.categories.size() == 1) return std::move(builder.categories.front());
+  return freeze(std::as_const(builder));
+}
+
+CharSet unitSet(const char16_t* units, int count) {
+  std::vector<CharRange> ranges;
+  ranges.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) ranges.push_back({units[i], units[i]});
+  normalize(ranges);
+  return makeSet(std::move(ranges));
+}
+
 int caseEquivalents(char16_t c, char16_t out[4]) {
   out[0] = c;
-  const CaseEntry* e = findCaseEntry(c);
-  if (e == caseEntriesEnd() || e->c != c) return 1;
+  const CaseEntry* e = c < 0x80 ? asciiCaseEntries()[c] : findCaseEntry(c);
+  if (e == nullptr || e == caseEntriesEnd() || e->c != c) return 1;
   for (int k = 0; k < e->count; ++k) out[k + 1] = e->others[k];
   return 1 + e->count;
 }

@@ -57,8 +57,13 @@ bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool ne
 // blocks count as ranges. The subtraction is a class of its own and gets its own call.
 void addCaseEquivalences(ClassBuilder& builder);
 
-// Resolves negation and subtraction into one flat set.
+// Resolves negation and subtraction into one flat set. The second form may take the
+// builder's storage, which spares a copy for the common plain class.
 CharSet freeze(const ClassBuilder& builder);
+CharSet freeze(ClassBuilder&& builder);
+
+// The set of a few code units, such as a literal's case equivalents.
+CharSet unitSet(const char16_t* units, int count);
 
 // The code units that are equal to c ignoring case (c itself first), at most 4.
 int caseEquivalents(char16_t c, char16_t out[4]);

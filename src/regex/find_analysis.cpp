@@ -2,6 +2,8 @@
 // with an explicit work list, giving up (no shortcut) at anything they cannot see through.
 #include "find_analysis.h"
 
+#include <utility>
+
 namespace tolbrisk::regex {
 namespace {
 
@@ -44,8 +46,9 @@ bool isLoopOfOne(NodeKind kind) {
 
 // The units every match must begin with; false when any unit might begin one, or a match
 // might be empty.
-bool firstUnits(const Tree& tree, ClassBuilder& first) {
-  std::vector<int> work{tree.root};
+bool firstUnits(Tree& tree, ClassBuilder& first) {
+  std::vector<int>& work = tree.work;
+  work.assign(1, tree.root);
   while (!work.empty()) {
     const Node& node = nodeOf(tree, work.back());
     work.pop_back();
@@ -97,13 +100,15 @@ bool firstUnits(const Tree& tree, ClassBuilder& first) {
 
 }  // namespace
 
-void analyzeFind(const Tree& tree, Program& program) {
-  program.leadingAnchor = leadingAnchorOf(tree);
+FindShortcuts analyzeFind(Tree& tree) {
+  FindShortcuts find;
+  find.leadingAnchor = leadingAnchorOf(tree);
   ClassBuilder first;
   if (firstUnits(tree, first) && first.ranges.size() < 4096) {
-    program.hasFirstSet = true;
-    program.firstSet = freeze(first);
+    find.hasFirstSet = true;
+    find.firstSet = freeze(std::move(first));
   }
+  return find;
 }
 
 }  // namespace tolbrisk::regex

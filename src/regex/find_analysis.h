@@ -8,6 +8,7 @@
 
 namespace tolbrisk::regex {
 
-void analyzeFind(const Tree& tree, Program& program);
+// Uses the tree's scratch, and changes nothing else.
+FindShortcuts analyzeFind(Tree& tree);
 
 }  // namespace tolbrisk::regex

@@ -646,7 +646,7 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   r.captureCount.assign(slots, 0);
 
   for (int p = startAt;; ++p) {
-    switch (program.leadingAnchor) {
+    switch (program.find.leadingAnchor) {
       case NodeKind::Beginning:
         if (p > beginning) return SearchResult::NoMatch;
         break;
@@ -659,8 +659,8 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
       default:
         break;
     }
-    if (program.hasFirstSet) {
-      while (p < end && !contains(program.firstSet, text[p])) ++p;
+    if (program.find.hasFirstSet) {
+      while (p < end && !contains(program.find.firstSet, text[p])) ++p;
       if (p >= end) return SearchResult::NoMatch;
     }
     if (p > end) return SearchResult::NoMatch;

@@ -14,8 +14,8 @@ namespace tolbrisk::regex {
 namespace {
 
 struct Parser {
-  PatternScanner s;
-  Tree tree;
+  Tree& tree;
+  PatternScanner s{};
   int group = -1;
   int alternation = -1;
   int concatenation = -1;
@@ -23,7 +23,7 @@ struct Parser {
   struct Open {
     int group, alternation, concatenation;
   };
-  std::vector<Open> stack;  // the groups that enclose the open one
+  std::vector<Open> stack{};  // the groups that enclose the open one
   int autocap = 1;
   bool ignoreNextParen = false;
 };
@@ -35,11 +35,19 @@ int makeNode(Parser& p, NodeKind kind, unsigned options) { return addNode(p.tree
 
 void addChild(Parser& p, int parent, int child) { nodeAt(p, parent).children.push_back(child); }
 
-int makeSetNode(Parser& p, const ClassBuilder& cls, unsigned options) {
+int makeSetNode(Parser& p, ClassBuilder&& cls, unsigned options) {
   int node = makeNode(p, NodeKind::Set, options & ~IgnoreCase);
-  p.tree.sets.push_back(freeze(cls));
-  nodeAt(p, node).set = static_cast<int>(p.tree.sets.size()) - 1;
+  nodeAt(p, node).set = addSet(p.tree, freeze(std::move(cls)));
   return node;
+}
+
+// The set of a literal's case equivalents, shared by every literal of that unit.
+int caseSetOf(Parser& p, char16_t c, const char16_t* equivalents, int count) {
+  for (const auto& [unit, set] : p.tree.caseSets)
+    if (unit == c) return set;
+  int set = addSet(p.tree, unitSet(equivalents, count));
+  p.tree.caseSets.emplace_back(c, set);
+  return set;
 }
 
 // A literal unit; under IgnoreCase the set of its case equivalents when it has any.
@@ -49,9 +57,10 @@ int makeOne(Parser& p, char16_t c) {
     char16_t equivalents[4];
     int count = caseEquivalents(c, equivalents);
     if (count > 1) {
-      ClassBuilder cls;
-      for (int i = 0; i < count; ++i) addRange(cls, equivalents[i], equivalents[i]);
-      return makeSetNode(p, cls, options);
+      int set = caseSetOf(p, c, equivalents, count);
+      int node = makeNode(p, NodeKind::Set, options);
+      nodeAt(p, node).set = set;
+      return node;
     }
   }
   int node = makeNode(p, NodeKind::One, options);
@@ -291,7 +300,7 @@ int backslashUnit(Parser& p) {
     case BackslashToken::Anchor:
       return makeNode(p, token.anchor, options);
     case BackslashToken::Class:
-      return makeSetNode(p, token.cls, options);
+      return makeSetNode(p, std::move(token.cls), options);
     case BackslashToken::Backreference: {
       int node = makeNode(p, NodeKind::Backreference, options);
       nodeAt(p, node).m = token.group;
@@ -309,7 +318,7 @@ int dotUnit(Parser& p) {
   if (useOption(p.s, Singleline)) {
     ClassBuilder any;
     addRange(any, 0, 0xFFFF);
-    return makeSetNode(p, any, options);
+    return makeSetNode(p, std::move(any), options);
   }
   int node = makeNode(p, NodeKind::Notone, options);
   nodeAt(p, node).ch = u'\n';
@@ -462,15 +471,14 @@ done:
 
 }  // namespace
 
-Tree parsePattern(std::u16string_view pattern, unsigned options) {
-  Parser p;
-  p.tree.captures = scanCaptures(pattern, options);
-  p.tree.options = options;
+void parsePattern(Tree& tree, std::u16string_view pattern, unsigned options) {
+  resetTree(tree, options);
+  tree.captures = scanCaptures(pattern, options);
+  Parser p{tree};
   p.s.pattern = pattern;
   p.s.options = options;
-  p.s.captures = &p.tree.captures;
+  p.s.captures = &tree.captures;
   scanRegex(p);
-  return std::move(p.tree);
 }
 
 }  // namespace tolbrisk::regex

@@ -10,7 +10,8 @@
 
 namespace tolbrisk::regex {
 
-// Throws ParseFailure when the pattern is not valid in the dialect.
-Tree parsePattern(std::u16string_view pattern, unsigned options);
+// Builds the pattern's tree in `tree`, replacing what it held. Throws ParseFailure when the
+// pattern is not valid in the dialect.
+void parsePattern(Tree& tree, std::u16string_view pattern, unsigned options);
 
 }  // namespace tolbrisk::regex

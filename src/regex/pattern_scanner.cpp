@@ -131,13 +131,13 @@ void popOptions(PatternScanner& s) {
 void popKeepOptions(PatternScanner& s) { s.optionsStack.pop_back(); }
 
 bool isCaptureSlot(const PatternScanner& s, int number) {
-  return s.captures->slotOfNumber.count(number) != 0;
+  return slotOfNumber(*s.captures, number) >= 0;
 }
 bool isCaptureName(const PatternScanner& s, std::u16string_view name) {
-  return s.captures->byName.count(std::u16string(name)) != 0;
+  return numberOfName(*s.captures, name) >= 0;
 }
 int captureSlotFromName(const PatternScanner& s, std::u16string_view name) {
-  return s.captures->byName.at(std::u16string(name));
+  return numberOfName(*s.captures, name);
 }
 
 void scanBlank(PatternScanner& s) {

@@ -58,6 +58,14 @@ enum Opcode : int {
 
 int operandCount(int opcode);
 
+// What a search may skip: with a leading anchor only some positions can match; with a first
+// set, only positions whose unit is in it.
+struct FindShortcuts {
+  NodeKind leadingAnchor = NodeKind::Empty;  // Beginning, Start, Bol or Empty for none
+  bool hasFirstSet = false;
+  CharSet firstSet;
+};
+
 struct Program {
   std::vector<int> code;
   std::vector<CharSet> sets;
@@ -66,14 +74,10 @@ struct Program {
   int slotCount = 0;
   unsigned options = 0;
 
-  // What a search may skip: with a leading anchor only some positions can match; with a
-  // first set, only positions whose unit is in it.
-  NodeKind leadingAnchor = NodeKind::Empty;  // Beginning, Start, Bol or Empty for none
-  bool hasFirstSet = false;
-  CharSet firstSet;
+  FindShortcuts find;
 };
 
-// Writes the program of a reduced tree.
-Program writeProgram(const Tree& tree);
+// Writes the program of a reduced tree, taking over its sets and capture table.
+Program writeProgram(Tree& tree);
 
 }  // namespace tolbrisk::regex

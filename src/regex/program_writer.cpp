@@ -9,9 +9,8 @@ namespace tolbrisk::regex {
 namespace {
 
 struct Writer {
-  const Tree& tree;
   Program program;
-  std::vector<int> pending;  // positions of jumps to patch, and loop starts
+  std::vector<int>& pending;  // positions of jumps to patch, and loop starts
 
   int here() const { return static_cast<int>(program.code.size()); }
   void emit(int op) { program.code.push_back(op); }
@@ -32,7 +31,7 @@ struct Writer {
   }
   int slot(int number) const {
     if (number < 0) return -1;
-    return tree.captures.slotOfNumber.at(number);
+    return slotOfNumber(program.captures, number);
   }
 };
 
@@ -225,23 +224,22 @@ int operandCount(int opcode) {
   }
 }
 
-Program writeProgram(const Tree& tree) {
-  Writer w{tree, {}, {}};
-  w.program.sets = tree.sets;
-  w.program.captures = tree.captures;
-  w.program.slotCount = static_cast<int>(tree.captures.numbers.size());
+Program writeProgram(Tree& tree) {
+  Writer w{{}, tree.work};
+  w.pending.clear();
+  w.program.code.reserve(static_cast<std::size_t>(tree.nodeCount) * 3 + 4);
+  w.program.captures = std::move(tree.captures);
+  w.program.sets = std::move(tree.sets);
+  w.program.slotCount = static_cast<int>(w.program.captures.numbers.size());
   w.program.options = tree.options;
 
   // A failed attempt backtracks into this first branch, which ends the run without a match.
   w.emit(OpLazybranch, 0);
 
-  struct Visit {
-    int node;
-    std::size_t next;
-  };
-  std::vector<Visit> stack{{tree.root, 0}};
+  std::vector<WalkStep>& stack = tree.walk;
+  stack.assign(1, {tree.root, 0});
   while (!stack.empty()) {
-    Visit& top = stack.back();
+    WalkStep& top = stack.back();
     const Node& node = tree.nodes[static_cast<std::size_t>(top.node)];
     if (node.children.empty()) {
       emitLeaf(w, node);

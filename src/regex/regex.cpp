@@ -1,10 +1,11 @@
 // The public face of the engine (dotnet_regex.h): compile runs the stages (prescan and parse,
-// reductions, find analysis, writer); match and nextMatch run the interpreter and copy its
-// capture slots into Match values.
+// reductions, loop atomicity, find analysis, writer) on a tree reused per thread; match and
+// nextMatch run the interpreter and copy its capture slots into Match values.
 #include "dotnet_regex.h"
 
 #include "find_analysis.h"
 #include "interpreter.h"
+#include "loop_atomicity.h"
 #include "parse_error_text.h"
 #include "pattern_parser.h"
 #include "pattern_scanner.h"
@@ -54,10 +55,13 @@ Match runSearch(const Regex& regex, std::u16string_view input, int beginning, in
 CompileResult compile(std::u16string_view pattern, unsigned options) {
   CompileResult result;
   try {
-    Tree tree = parsePattern(pattern, options);
+    thread_local Tree tree;
+    parsePattern(tree, pattern, options);
     reduceTree(tree);
+    makeLoopsAtomic(tree);
+    FindShortcuts find = analyzeFind(tree);
     auto program = std::make_shared<Program>(writeProgram(tree));
-    analyzeFind(tree, *program);
+    program->find = std::move(find);
     result.ok = true;
     result.regex.program = std::move(program);
   } catch (const ParseFailure& failure) {
@@ -100,14 +104,13 @@ std::vector<std::u16string> groupNames(const Regex& regex) { return regex.progra
 
 int groupNumberFromName(const Regex& regex, std::u16string_view name) {
   const CaptureTable& captures = regex.program->captures;
-  auto found = captures.byName.find(std::u16string(name));
-  return found == captures.byName.end() ? -1 : found->second;
+  return numberOfName(captures, name);
 }
 
 std::u16string groupNameFromNumber(const Regex& regex, int number) {
   const CaptureTable& captures = regex.program->captures;
-  auto found = captures.slotOfNumber.find(number);
-  return found == captures.slotOfNumber.end() ? std::u16string() : captures.names[static_cast<std::size_t>(found->second)];
+  int slot = slotOfNumber(captures, number);
+  return slot < 0 ? std::u16string() : captures.names[static_cast<std::size_t>(slot)];
 }
 
 }  // namespace tolbrisk::regex

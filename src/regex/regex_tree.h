@@ -1,11 +1,14 @@
 // The syntax tree of a pattern, internal to the engine. The parser builds it, the reductions
 // simplify it, the find analysis and the writer read it. Nodes live in one arena and refer to
-// each other by index, so every walk over the tree can use an explicit stack.
+// each other by index, so every walk over the tree can use an explicit stack. Compiling
+// reuses one tree per thread: its nodes and scratch vectors keep their capacity, so a compile
+// allocates little beyond the Program it returns.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "char_class.h"
@@ -72,23 +75,42 @@ struct Node {
   std::vector<int> children;
 };
 
-// The group numbers and names of a pattern, as the prescan finds them.
+// The group numbers and names of a pattern, as the prescan finds them. A group's slot is its
+// index here.
 struct CaptureTable {
-  std::vector<int> numbers;                           // every group number, ascending (0 first)
-  std::vector<std::u16string> names;                  // the name of each, in the same order
-  std::unordered_map<std::u16string, int> byName;     // name (numbers too, as text) -> number
-  std::unordered_map<int, int> slotOfNumber;          // number -> index in numbers
+  std::vector<int> numbers;           // every group number, ascending (0 first)
+  std::vector<std::u16string> names;  // the name of each (an unnamed group's number as text)
+};
+
+int slotOfNumber(const CaptureTable& table, int number);             // -1 when no such group
+int numberOfName(const CaptureTable& table, std::u16string_view name);  // -1 when no such group
+
+// One step of a walk over the tree: the node, and the next of its children to visit.
+struct WalkStep {
+  int node;
+  std::size_t next;
 };
 
 struct Tree {
-  std::vector<Node> nodes;
+  std::vector<Node> nodes;  // [0, nodeCount) hold this pattern; the rest wait to be reused
+  int nodeCount = 0;
   std::vector<CharSet> sets;
   int root = -1;
   unsigned options = 0;  // the options the pattern was compiled with
   CaptureTable captures;
+
+  // Scratch for one pass at a time (reductions, find analysis, writer).
+  std::vector<int> work;
+  std::vector<WalkStep> walk;
+  std::vector<std::pair<char16_t, int>> caseSets;  // literal unit -> the set of its case equivalents
 };
 
+// Empties the tree for the next pattern, keeping what it has allocated.
+void resetTree(Tree& tree, unsigned options);
+
 int addNode(Tree& tree, NodeKind kind, unsigned options);
+int copyNode(Tree& tree, int source);  // a new node equal to the source
+int addSet(Tree& tree, CharSet set);   // its index in tree.sets
 
 bool isOneUnitLeaf(NodeKind kind);  // One, Notone, Set
 

@@ -24,8 +24,7 @@ void addLiteral(Replacement& r, std::u16string_view text) {
 }
 
 int slotOf(const Program& program, int number) {
-  auto found = program.captures.slotOfNumber.find(number);
-  return found == program.captures.slotOfNumber.end() ? -1 : found->second;
+  return slotOfNumber(program.captures, number);
 }
 
 // After a $: the group or special it names, or -1 when the $ is literal; pos moves past it.
@@ -59,8 +58,8 @@ Dollar scanDollar(const Program& program, std::u16string_view text, std::size_t&
     while (pos < text.size() && isBoundaryWordChar(text[pos])) ++pos;
     std::u16string name(text.substr(start, pos - start));
     if (pos < text.size() && text[pos++] == u'}') {
-      auto found = program.captures.byName.find(name);
-      if (found != program.captures.byName.end()) return {Replacement::GroupSlot, slotOf(program, found->second)};
+      int number = numberOfName(program.captures, name);
+      if (number >= 0) return {Replacement::GroupSlot, slotOf(program, number)};
     }
   } else if (!braced) {
     ++pos;

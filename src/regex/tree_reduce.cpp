@@ -2,6 +2,7 @@
 // reduced after its children, and its parent's child index is replaced by the result.
 #include "tree_reduce.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tolbrisk::regex {
@@ -15,45 +16,151 @@ NodeKind loopKindOf(NodeKind unit, bool lazy) {
   }
 }
 
+bool isUnitLoop(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Oneloop: case NodeKind::Notoneloop: case NodeKind::Setloop:
+    case NodeKind::Onelazy: case NodeKind::Notonelazy: case NodeKind::Setlazy:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isLazyUnitLoop(NodeKind kind) {
+  return kind == NodeKind::Onelazy || kind == NodeKind::Notonelazy || kind == NodeKind::Setlazy;
+}
+
+NodeKind unitOfLoop(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Oneloop: case NodeKind::Onelazy: return NodeKind::One;
+    case NodeKind::Notoneloop: case NodeKind::Notonelazy: return NodeKind::Notone;
+    default: return NodeKind::Set;
+  }
+}
+
+int addCounts(int a, int b) { return a == kInfinite || b == kInfinite || a > kInfinite - b ? kInfinite : a + b; }
+
+int multiplyCounts(int a, int b) {
+  if (a == kInfinite || b == kInfinite) return kInfinite;
+  long long product = static_cast<long long>(a) * b;
+  return product >= kInfinite ? kInfinite : static_cast<int>(product);
+}
+
+bool sameUnit(const Tree& tree, const Node& a, const Node& b) {
+  if (a.options != b.options) return false;
+  if (a.set >= 0 || b.set >= 0) {
+    if (a.set < 0 || b.set < 0) return false;
+    const CharSet& x = tree.sets[static_cast<std::size_t>(a.set)];
+    const CharSet& y = tree.sets[static_cast<std::size_t>(b.set)];
+    return x.ranges.size() == y.ranges.size() &&
+           std::equal(x.ranges.begin(), x.ranges.end(), y.ranges.begin(),
+                      [](CharRange l, CharRange r) { return l.first == r.first && l.last == r.last; });
+  }
+  return a.ch == b.ch;
+}
+
+// The unit and counts of a unit loop, or of a single unit as a loop of one.
+bool asUnitLoop(const Node& node, NodeKind& unit, bool& lazy, int& m, int& n) {
+  if (isUnitLoop(node.kind)) {
+    unit = unitOfLoop(node.kind);
+    lazy = isLazyUnitLoop(node.kind);
+    m = node.m;
+    n = node.n;
+    return true;
+  }
+  if (isOneUnitLeaf(node.kind)) {
+    unit = node.kind;
+    lazy = false;
+    m = n = 1;
+    return true;
+  }
+  return false;
+}
+
+// x+x+ is x{2,}, x*x is x+: adjacent loops of one unit, at least one of them a loop, match
+// the same texts in the same order as one loop, and make backtracking linear.
+bool mergeAdjacentLoops(Tree& tree, int prevIndex, int curIndex, int& merged) {
+  const Node& prev = tree.nodes[static_cast<std::size_t>(prevIndex)];
+  const Node& cur = tree.nodes[static_cast<std::size_t>(curIndex)];
+  if (!isUnitLoop(prev.kind) && !isUnitLoop(cur.kind)) return false;
+  NodeKind unitA, unitB;
+  bool lazyA, lazyB;
+  int mA, nA, mB, nB;
+  if (!asUnitLoop(prev, unitA, lazyA, mA, nA) || !asUnitLoop(cur, unitB, lazyB, mB, nB)) return false;
+  if (unitA != unitB || !sameUnit(tree, prev, cur)) return false;
+  bool lazy = isUnitLoop(prev.kind) ? lazyA : lazyB;
+  if (isUnitLoop(prev.kind) && isUnitLoop(cur.kind) && lazyA != lazyB) return false;
+  NodeKind kind = loopKindOf(unitA, lazy);
+  int m = addCounts(mA, mB);
+  int n = addCounts(nA, nB);
+  merged = copyNode(tree, isUnitLoop(prev.kind) ? prevIndex : curIndex);
+  Node& loop = tree.nodes[static_cast<std::size_t>(merged)];
+  loop.kind = kind;
+  loop.m = m;
+  loop.n = n;
+  return true;
+}
+
 bool isLiteral(const Node& node) { return node.kind == NodeKind::One || node.kind == NodeKind::Multi; }
 
-std::u16string literalText(const Node& node) {
-  return node.kind == NodeKind::One ? std::u16string(1, node.ch) : node.str;
+// Adds the literal `tail` to the Multi `multi`, before it when they match right to left.
+void appendLiteral(Tree& tree, int multi, int tail) {
+  const Node& cur = tree.nodes[static_cast<std::size_t>(tail)];
+  std::u16string& text = tree.nodes[static_cast<std::size_t>(multi)].str;
+  bool rtl = (cur.options & kRightToLeft) != 0;
+  if (cur.kind == NodeKind::One) {
+    if (rtl) text.insert(text.begin(), cur.ch);
+    else text.push_back(cur.ch);
+  } else {
+    if (rtl) text.insert(0, cur.str);
+    else text.append(cur.str);
+  }
 }
 
 int reduceConcatenation(Tree& tree, int index) {
-  std::vector<int> flat;
+  // Flattened into the scratch list first: making nodes below may move the node array.
+  std::vector<int>& list = tree.work;
+  list.clear();
+  const unsigned direction = tree.nodes[static_cast<std::size_t>(index)].options & kRightToLeft;
   for (int child : tree.nodes[static_cast<std::size_t>(index)].children) {
     const Node& c = tree.nodes[static_cast<std::size_t>(child)];
     if (c.kind == NodeKind::Empty) continue;
-    if (c.kind == NodeKind::Concatenate && (c.options & kRightToLeft) ==
-                                               (tree.nodes[static_cast<std::size_t>(index)].options & kRightToLeft)) {
-      flat.insert(flat.end(), c.children.begin(), c.children.end());
+    if (c.kind == NodeKind::Concatenate && (c.options & kRightToLeft) == direction) {
+      list.insert(list.end(), c.children.begin(), c.children.end());
     } else {
-      flat.push_back(child);
+      list.push_back(child);
     }
   }
-  // Adjacent literals of one direction become one Multi, in text order.
-  std::vector<int> merged;
-  for (int child : flat) {
-    if (!merged.empty()) {
-      const Node& prev = tree.nodes[static_cast<std::size_t>(merged.back())];
+  // Merged in place: list[0, out) is the result so far.
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    int child = list[i];
+    int loop = -1;
+    if (out > 0 && mergeAdjacentLoops(tree, list[out - 1], child, loop)) {
+      list[out - 1] = loop;
+      continue;
+    }
+    // Adjacent literals of one direction become one Multi, in text order.
+    if (out > 0) {
+      const Node& prev = tree.nodes[static_cast<std::size_t>(list[out - 1])];
       const Node& cur = tree.nodes[static_cast<std::size_t>(child)];
       if (isLiteral(prev) && isLiteral(cur) && prev.options == cur.options) {
-        bool rtl = (cur.options & kRightToLeft) != 0;
-        std::u16string text = rtl ? literalText(cur) + literalText(prev) : literalText(prev) + literalText(cur);
-        int multi = addNode(tree, NodeKind::Multi, cur.options);
-        tree.nodes[static_cast<std::size_t>(multi)].str = std::move(text);
-        merged.back() = multi;
+        if (prev.kind == NodeKind::One) {
+          int first = list[out - 1];
+          int multi = addNode(tree, NodeKind::Multi, tree.nodes[static_cast<std::size_t>(child)].options);
+          tree.nodes[static_cast<std::size_t>(multi)].str.assign(1, tree.nodes[static_cast<std::size_t>(first)].ch);
+          list[out - 1] = multi;
+        }
+        // A Multi here has this concatenation as its only parent, so it can grow in place.
+        appendLiteral(tree, list[out - 1], child);
         continue;
       }
     }
-    merged.push_back(child);
+    list[out++] = child;
   }
-  Node& node = tree.nodes[static_cast<std::size_t>(index)];
-  if (merged.empty()) return addNode(tree, NodeKind::Empty, node.options);
-  if (merged.size() == 1) return merged.front();
-  node.children = std::move(merged);
+  if (out == 0) return addNode(tree, NodeKind::Empty, tree.nodes[static_cast<std::size_t>(index)].options);
+  if (out == 1) return list.front();
+  tree.nodes[static_cast<std::size_t>(index)].children.assign(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(out));
   return index;
 }
 
@@ -65,13 +172,29 @@ int reduceLoop(Tree& tree, int index) {
     if (child.kind == NodeKind::Empty || node.m == 0) return addNode(tree, NodeKind::Empty, node.options);
     return node.children.front();
   }
+  // (?:a+)+ is a+ and (?:x{2,})+ is x{2,}: a loop of a unit loop is one unit loop when every
+  // count the product allows can be made, as .NET reduces it.
+  bool lazy = node.kind == NodeKind::Lazyloop;
+  if (isUnitLoop(child.kind) && isLazyUnitLoop(child.kind) == lazy &&
+      (child.options & kRightToLeft) == (node.options & kRightToLeft) &&
+      !((node.m == 0 && child.m > 1) || child.n < multiplyCounts(child.m, 2))) {
+    int m = multiplyCounts(node.m, child.m);
+    int n = multiplyCounts(node.n, child.n);
+    int loop = copyNode(tree, node.children.front());
+    tree.nodes[static_cast<std::size_t>(loop)].m = m;
+    tree.nodes[static_cast<std::size_t>(loop)].n = n;
+    return loop;
+  }
   if (isOneUnitLeaf(child.kind) && (child.options & kRightToLeft) == (node.options & kRightToLeft)) {
-    Node loop = child;
-    loop.kind = loopKindOf(child.kind, node.kind == NodeKind::Lazyloop);
-    loop.m = node.m;
-    loop.n = node.n;
-    tree.nodes.push_back(std::move(loop));
-    return static_cast<int>(tree.nodes.size()) - 1;
+    NodeKind kind = loopKindOf(child.kind, lazy);
+    int m = node.m;
+    int n = node.n;
+    int loop = copyNode(tree, node.children.front());
+    Node& made = tree.nodes[static_cast<std::size_t>(loop)];
+    made.kind = kind;
+    made.m = m;
+    made.n = n;
+    return loop;
   }
   return index;
 }
@@ -96,14 +219,11 @@ int reduceNode(Tree& tree, int index) {
 }  // namespace
 
 void reduceTree(Tree& tree) {
-  struct Visit {
-    int node;
-    std::size_t next;  // the next child to reduce
-  };
-  std::vector<Visit> stack{{tree.root, 0}};
+  std::vector<WalkStep>& stack = tree.walk;
+  stack.assign(1, {tree.root, 0});
   int result = -1;  // the reduced form of the node just finished
   while (!stack.empty()) {
-    Visit& top = stack.back();
+    WalkStep& top = stack.back();
     if (top.next > 0) tree.nodes[static_cast<std::size_t>(top.node)].children[top.next - 1] = result;
     const Node& node = tree.nodes[static_cast<std::size_t>(top.node)];
     if (top.next < node.children.size()) {

@@ -8,8 +8,8 @@ beside the cases) and prints "agree N / TOTAL". The run passes when the cases th
 exactly the ids listed in KNOWN: a new disagreement fails, and so does a listed case that now
 agrees, so the list only ever shrinks honestly.
 
---update rewrites KNOWN from this run instead: one "id<TAB>reason" line per disagreeing case,
-grouped under a comment per reason. A listed id keeps its reason; a new one gets the
+--update rewrites KNOWN from this run instead: one "id<TAB>category: reason" line per
+disagreeing case, grouped under a comment per category. A listed id keeps its reason; a new one gets the
 category compare.py gives it (--fresh: every id does).
 """
 import argparse
@@ -61,16 +61,17 @@ def read_known(path):
 
 
 def write_known(path, reasons):
-    by_reason = collections.defaultdict(list)
+    """Groups the lines under their category, the part of the reason before its first ': '."""
+    by_category = collections.defaultdict(list)
     for case_id, reason in reasons.items():
-        by_reason[reason].append(case_id)
+        by_category[reason.split(": ")[0]].append(case_id)
     with open(path, "w", encoding="utf-8") as f:
-        f.write("# Conformance cases the engine does not pass yet: id<TAB>reason, grouped by reason.\n")
+        f.write("# Conformance cases the engine does not pass yet: id<TAB>category: reason.\n")
         f.write("# Rewritten by tools/regex_probe/update-known-differences.sh; every line is a gap to close.\n")
-        for reason, ids in sorted(by_reason.items(), key=lambda kv: (-len(kv[1]), kv[0])):
-            f.write(f"\n# {reason} ({len(ids)})\n")
-            for case_id in sorted(ids):
-                f.write(f"{case_id}\t{reason}\n")
+        for category, ids in sorted(by_category.items(), key=lambda kv: (-len(kv[1]), kv[0])):
+            f.write(f"\n# {category} ({len(ids)})\n")
+            for case_id in sorted(ids, key=lambda i: (reasons[i], i)):
+                f.write(f"{case_id}\t{reasons[case_id]}\n")
 
 
 def show(cases, ids, why, limit=25):

@@ -2,7 +2,7 @@
 """Random patterns of the .NET dialect against random file names, through regex_probe and
 through the .NET oracle on Mono; every difference is reported.
 
-usage: differential_test.py --probe PROBE --work DIR [--cases N] [--seed S] [--show K]
+usage: differential_test.py --probe PROBE [--runner WORD...] --work DIR [--cases N] [--seed S] [--show K]
 
 Patterns come from a small grammar (literals, classes, groups, named groups, quantifiers,
 alternation, anchors, lookarounds, backreferences, conditionals, balancing groups, inline
@@ -13,8 +13,9 @@ chain with every group and capture. Some cases search from a start position, ins
 (Match(input, beginning, length)) or replace a limited count.
 
 Mono follows the older .NET Framework in a few documented places; a difference that one of
-the EXPLAINED rules covers is counted but does not fail. Cases where either engine timed out
-are not compared. Exits 77 (CTest's skip) when mono or mcs is missing.
+the EXPLAINED rules covers is counted but does not fail. Cases where Mono timed out are not
+compared; our engine exhausting its step budget on these short names is a difference.
+Exits 77 (CTest's skip) when mono or mcs is missing.
 """
 import argparse
 import collections
@@ -46,6 +47,11 @@ CLASSES = [("\\d", "7"), ("\\D", "x"), ("\\w", "b"), ("\\W", "-"), ("\\s", " "),
            ("[^a-c-[b]]", "b"), ("\\p{Lu}", "A"), ("\\p{L}", "z"), ("\\P{Nd}", "."),
            ("\\p{IsBasicLatin}", "1"), ("[\\d.]", "."), ("[^\\s]", "_"), ("[.-]", "-"), ("[]a]", "]"),
            ("[x-]", "-")]
+# Tokens .NET rejects, or accepts in a surprising way, so errors and their kinds are compared.
+ODD_TOKENS = ["\\_", "\\x4", "\\u00", "\\c", "\\cA", "\\0", "\\10", "\\k<zz>", "\\k<1>", "(?<1a>x)",
+              "(?<2>x)", "(?<-q>x)", "\\p{Foo}", "\\p{Lu", "[z-a]", "[a-\\d]", "[a-z-[b]c]", "x{2,1}",
+              "(?(1", "(?(?#c)x)", "(?'", "(?#c", "(?<=x", "a)", "(", "*", "{1}", "x**", "x{1}{2}",
+              "(?(x)a|b|c)", "(?<n>x)(?<n>y)", "\\P{IsGreek}", "[\\p{L}-z]", "\\8", "$\\"]
 ANCHORS = ["^", "$", "\\A", "\\z", "\\Z", "\\b", "\\B", "\\G"]
 QUANTIFIERS = [("*", 2), ("+", 1), ("?", 1), ("{2}", 2), ("{1,}", 3), ("{0,2}", 1), ("{1,3}", 2), ("{,2}", 1),
                ("{", 1)]
@@ -60,6 +66,8 @@ def gen_pattern(rnd):
 
     def atom(depth):
         r = rnd.random()
+        if rnd.random() < 0.02:
+            return rnd.choice(ODD_TOKENS), ""
         if depth > 1 or r < 0.4:
             return rnd.choice(LITERALS)
         if r < 0.55:
@@ -260,7 +268,8 @@ ERROR_ASPECTS = ("error", "error kind", "error vs no error")
 
 
 def about_matching(diffs):
-    return all(aspect not in ERROR_ASPECTS for aspect, _, _ in diffs)
+    """Both engines answered, and the answers differ in what was matched or replaced."""
+    return all(aspect not in ERROR_ASPECTS + ("step budget exhausted",) for aspect, _, _ in diffs)
 
 
 def about_errors(diffs):
@@ -293,23 +302,16 @@ def skip_to_close(pattern, i):
     return len(pattern), bars
 
 
-def expression_conditional_without_no(pattern):
-    """Whether a (?(expression)yes) conditional, one that tests no group, lacks its no branch."""
+def conditional_without_no(pattern):
+    """Whether a conditional (?(test)yes) lacks its no branch."""
     for m in re.finditer(r"(?<!\\)\(\?\(", pattern):
         start = m.end()
         if pattern[start:start + 1] == "?":
             condition_end, _ = skip_to_close(pattern, start)
-            tests_group = False
         else:
-            # Mono resolves the test while parsing: a group defined further on is no group yet.
-            before = pattern[:m.start()]
             condition_end = pattern.find(")", start)
-            condition = pattern[start:condition_end]
-            names = set(re.findall(r"\(\?[<'](\w+)[>'-]", before))
-            unnamed = len(re.findall(r"(?<!\\)\((?!\?)", before))
-            tests_group = (condition.isdigit() and int(condition) <= unnamed) or condition in names
         _, bars = skip_to_close(pattern, condition_end + 1)
-        if not tests_group and bars == 0:
+        if bars == 0:
             return True
     return False
 
@@ -431,19 +433,24 @@ def lazy_loop_over_empty(pattern):
     return found[0]
 
 
-# Mono's known departures from modern .NET, each a rule over (case, diffs, ours, mono).
+# Mono's known departures from modern .NET, each a rule over (case, diffs, ours, mono); the
+# first that applies names the reason, so the broad non-ASCII rule comes last.
 EXPLAINED = [
-    ("Mono: case-insensitivity outside ASCII (culture lower-casing, not .NET's equivalence table)",
-     lambda c, d, o, m: about_matching(d) and ignores_case(c)
-     and any(ord(ch) > 127 for ch in c["pattern"] + c["input"])),
-    ("Mono: (?(expression)yes) without a no branch fails where .NET matches empty ((?(\\w+)\\w+) on abcd)",
-     lambda c, d, o, m: about_matching(d) and expression_conditional_without_no(c["pattern"])),
+    ("Mono: a conditional (?(test)yes) whose test fails does not match empty as .NET does"
+     " ((?(\\w+)\\w+) on abcd)",
+     lambda c, d, o, m: about_matching(d) and conditional_without_no(c["pattern"])),
     ("Mono: a lazy loop over something that can match empty stops differently (@(a*)+? on @)",
      lambda c, d, o, m: about_matching(d) and lazy_loop_over_empty(c["pattern"])),
     ("Mono: internal exception (an old .NET Framework bug)",
      lambda c, d, o, m: not m.get("ok") and not m.get("error", "").startswith("System.ArgumentException")),
     ("Mono: '-\\-' class ranges (modern .NET rejects the reversed range)",
      lambda c, d, o, m: about_errors(d) and re.search(r"\[[^\]]*-\\-", c["pattern"])),
+    ("Mono: \\p{Lu}, \\p{Ll}, \\p{Lt} under case-insensitivity (it lower-cases the text first, and the"
+     " IgnoreCase of a (?i:...) group reaches past it)",
+     lambda c, d, o, m: about_matching(d) and ignores_case(c) and re.search(r"\\[pP]\{L[ult]\}", c["pattern"])),
+    ("Mono: case-insensitivity outside ASCII (culture lower-casing, not .NET's equivalence table)",
+     lambda c, d, o, m: about_matching(d) and ignores_case(c)
+     and any(ord(ch) > 127 for ch in c["pattern"] + c["input"])),
 ]
 
 
@@ -498,10 +505,15 @@ def main():
     explained = collections.defaultdict(list)
     for c in cases:
         ours, mono = ours_by_id.get(c["id"], {}), mono_by_id.get(c["id"], {})
-        if ours.get("timeout") or mono.get("timeout") or mono.get("error") in ("oracle hung", "oracle crashed"):
-            tally["not compared (a timeout)"] += 1
+        if mono.get("timeout") or mono.get("error") in ("oracle hung", "oracle crashed"):
+            tally["mono timed out"] += 1
             continue
-        diffs = differences(compare, ours, mono)
+        # Names this short never need the step budget: running out of it is a difference.
+        if ours.get("timeout"):
+            diffs = [("step budget exhausted", "timeout", mono.get("error") or
+                      [(m["index"], m["length"]) for m in mono.get("matches", [])])]
+        else:
+            diffs = differences(compare, ours, mono)
         if not diffs:
             tally["same"] += 1
             continue
@@ -521,7 +533,7 @@ def main():
 
     print(f"differential, seed {args.seed}: {len(cases)} cases, {tally['same']} same, "
           f"{tally['explained']} explained, {tally['different']} different, "
-          f"{tally['not compared (a timeout)']} not compared (a timeout)")
+          f"{tally['mono timed out']} not compared (Mono timed out)")
     for reason, entries in explained.items():
         print(f"  explained {len(entries):4d}  {reason}")
     for aspect, entries in sorted(unexplained.items(), key=lambda kv: -len(kv[1])):

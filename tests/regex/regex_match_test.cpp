@@ -103,6 +103,53 @@ TEST(RegexMatch, StepBudgetStopsCatastrophicBacktracking) {
   EXPECT_EQ(m.status, rx::MatchStatus::Timeout);
 }
 
+TEST(RegexMatch, NestedLoopsOfOneUnitFailFastAsInDotNet) {
+  std::u16string xs(40, u'x');
+  for (const char16_t* pattern : {u"(?:x+x+)+y", u"(?:x+)+y", u"(?:\\w*)+\\."}) {
+    EXPECT_EQ(rx::match(compiled(pattern), xs).status, rx::MatchStatus::NoMatch);
+  }
+  rx::Match m = rx::match(compiled(u"(?:a+a*?)+?b"), u"aaab");
+  ASSERT_EQ(m.status, rx::MatchStatus::Matched);
+  EXPECT_EQ(m.groups[0].length, 4);
+}
+
+// Each of these greedy loops is made atomic, or must not be; either way the match must be the
+// one full backtracking finds.
+TEST(RegexMatch, AtomicLoopsKeepTheMatchesOfBacktracking) {
+  struct Case {
+    const char16_t* pattern;
+    const char16_t* input;
+    int index;  // -1 for no match
+    int length;
+  };
+  const Case cases[] = {
+      {u"(\\d+)\\.", u"v12.3", 1, 3},          // before a unit it cannot match
+      {u"a+[^a]", u"aaab", 0, 4},
+      {u"a+[^a]", u"aaa", -1, 0},
+      {u"a+$", u"aa\n", 0, 2},                  // $ after a loop that never takes \n
+      {u"(?m)a+$", u"aab\naa", 4, 2},
+      {u"\\d+\\z", u"12\n", -1, 0},
+      {u"x*y|x*", u"xxx", 0, 3},                 // each branch on its own follower
+      {u"(?:a+b)+c", u"ababc", 0, 5},
+      {u"[a-c]+b", u"aabc", 0, 3},               // overlapping sets still give back
+      {u"\\w+\\d", u"abc1", 0, 4},
+      {u"[^x]+$", u"ab\ncd", 0, 5},
+      {u"a+(?=ab)", u"aaab", 0, 2},              // a lookahead is not the next unit
+      {u"(?<=a+)b", u"aab", 2, 1},               // lookbehinds run right to left, untouched
+      {u"(a+)(?:b|a)", u"aaa", 0, 3},
+  };
+  for (const Case& c : cases) {
+    rx::Match m = rx::match(compiled(c.pattern), c.input);
+    if (c.index < 0) {
+      EXPECT_EQ(m.status, rx::MatchStatus::NoMatch) << "pattern " << &c - cases;
+      continue;
+    }
+    ASSERT_EQ(m.status, rx::MatchStatus::Matched) << "pattern " << &c - cases;
+    EXPECT_EQ(m.groups[0].index, c.index) << "pattern " << &c - cases;
+    EXPECT_EQ(m.groups[0].length, c.length) << "pattern " << &c - cases;
+  }
+}
+
 TEST(RegexMatch, ResultExpandsForOneMatch) {
   rx::Regex regex = compiled(u"(\\d+)");
   rx::Match m = rx::match(regex, u"ab12cd");

@@ -33,7 +33,14 @@ unsigned optionBit(const std::string& name) {
 unsigned readOptions(const Json& request) {
   auto it = request.find("options");
   if (it == request.end() || it->is_null()) return rx::IgnoreCase;
-  if (it->is_number_integer()) return it->get<unsigned>();
+  if (it->is_number_integer()) {
+    // RegexOptions bits: Compiled (8) and CultureInvariant (512) change nothing here.
+    constexpr unsigned kSupported = rx::IgnoreCase | rx::Multiline | rx::ExplicitCapture |
+                                    rx::Singleline | rx::IgnorePatternWhitespace;
+    unsigned bits = it->get<unsigned>() & ~(8u | 512u);
+    if (bits & ~kSupported) throw RequestError("System.NotSupportedException: options " + it->dump());
+    return bits;
+  }
   if (it->is_string()) return optionBit(it->get<std::string>());
   unsigned bits = rx::None;
   for (const auto& name : *it) bits |= optionBit(name.get<std::string>());
@@ -56,21 +63,22 @@ void checkRange(bool inRange, const char* what) {
   if (!inRange) throw RequestError(std::string("System.ArgumentOutOfRangeException: ") + what);
 }
 
-Json describeMatch(const rx::Match& m, std::u16string_view text, int shift) {
+Json describeMatch(const rx::Match& m, std::u16string_view input) {
+  if (m.groups.empty()) throw std::logic_error("a match without group 0");
   Json groups = Json::array();
   for (const rx::Group& g : m.groups) {
     Json captures = Json::array();
-    for (const rx::Capture& c : g.captures) captures.push_back({c.index + shift, c.length});
+    for (const rx::Capture& c : g.captures) captures.push_back({c.index, c.length});
     groups.push_back({{"number", g.number},
                       {"name", fromUtf16(g.name)},
                       {"success", g.success},
-                      {"index", g.index + shift},
+                      {"index", g.index},
                       {"length", g.length},
-                      {"value", fromUtf16(text.substr(g.index, g.length))},
+                      {"value", fromUtf16(input.substr(g.index, g.length))},
                       {"captures", std::move(captures)}});
   }
   const rx::Group& whole = m.groups.front();
-  return {{"index", whole.index + shift}, {"length", whole.length}, {"groups", std::move(groups)}};
+  return {{"index", whole.index}, {"length", whole.length}, {"groups", std::move(groups)}};
 }
 
 rx::Match checked(rx::Match m) {
@@ -111,44 +119,66 @@ Json parseErrorAnswer(const Json& id, const rx::ParseError& error) {
           {"error", fromUtf16(error.message)}};
 }
 
+Json groupTables(const rx::Regex& regex) {
+  Json names = Json::array();
+  for (const std::u16string& name : rx::groupNames(regex)) names.push_back(fromUtf16(name));
+  return {{"group_numbers", rx::groupNumbers(regex)}, {"group_names", std::move(names)}};
+}
+
+// The first match as the oracle asks for it: Match(input, beginning, length) when either is
+// given, else Match(input, startat).
+rx::Match firstMatch(const Json& request, const rx::Regex& regex, std::u16string_view input) {
+  int size = static_cast<int>(input.size());
+  std::optional<int> beginning = readInt(request, "beginning");
+  std::optional<int> length = readInt(request, "length");
+  if (beginning || length) {
+    int from = beginning.value_or(0);
+    checkRange(from >= 0 && from <= size, "beginning");
+    int span = length.value_or(size - from);
+    checkRange(span >= 0 && span <= size - from, "length");
+    return checked(rx::match(regex, input, from, span));
+  }
+  int startat = readInt(request, "startat").value_or(0);
+  checkRange(startat >= 0 && startat <= size, "startat");
+  return checked(rx::match(regex, input, startat));
+}
+
 Json answerCompiled(Json answer, const Json& request, const rx::Regex& regex) {
   std::u16string input = readText(request, "input").value_or(u"");
   std::optional<std::u16string> replacement = readText(request, "replacement");
-  std::optional<int> startat = readInt(request, "startat");
-  std::optional<int> beginning = readInt(request, "beginning");
-  std::optional<int> length = readInt(request, "length");
-  int size = static_cast<int>(input.size());
-  int maxMatches = readInt(request, "max_matches").value_or(kDefaultMaxMatches);
+  std::shared_ptr<const rx::Replacement> parsed;
 
   if (replacement) {
-    auto parsed = rx::parseReplacement(regex, *replacement);
+    parsed = rx::parseReplacement(regex, *replacement);
+    std::optional<int> count = readInt(request, "count");
+    std::optional<int> startat = readInt(request, "startat");
     std::u16string output;
-    if (rx::replaceAll(regex, *parsed, input, output) == rx::ReplaceStatus::Timeout) throw TimedOut{};
+    rx::ReplaceStatus status;
+    if (count || startat) {
+      checkRange(count.value_or(-1) >= -1, "count");
+      checkRange(startat.value_or(0) >= 0 && startat.value_or(0) <= static_cast<int>(input.size()), "startat");
+      status = rx::replace(regex, *parsed, input, count.value_or(-1), startat.value_or(0), output);
+    } else {
+      status = rx::replaceAll(regex, *parsed, input, output);
+    }
+    if (status == rx::ReplaceStatus::Timeout) throw TimedOut{};
     answer["output"] = fromUtf16(output);
   }
+  answer.update(groupTables(regex));
 
-  // Match(input, beginning, length) sees only that range, as if it were the whole text.
-  int shift = 0;
-  std::u16string_view text = input;
-  if (beginning || length) {
-    shift = beginning.value_or(0);
-    checkRange(shift >= 0 && shift <= size, "beginning");
-    int span = length.value_or(size - shift);
-    checkRange(span >= 0 && span <= size - shift, "length");
-    text = text.substr(shift, span);
-  }
-  int from = startat && !beginning && !length ? *startat : 0;
-  checkRange(from >= 0 && from <= size, "startat");
+  rx::Match m = firstMatch(request, regex, input);
+  if (parsed && m.status == rx::MatchStatus::Matched)
+    answer["result"] = fromUtf16(rx::result(*parsed, input, m));
 
+  int maxMatches = readInt(request, "max_matches").value_or(kDefaultMaxMatches);
   Json matches = Json::array();
-  rx::Match m = checked(rx::match(regex, text, from));
   while (m.status == rx::MatchStatus::Matched) {
     if (static_cast<int>(matches.size()) >= maxMatches) {
       answer["matches_truncated"] = true;
       break;
     }
-    matches.push_back(describeMatch(m, text, shift));
-    m = checked(rx::nextMatch(regex, text, m));
+    matches.push_back(describeMatch(m, input));
+    m = checked(rx::nextMatch(regex, input, m));
   }
   answer["matches"] = std::move(matches);
 
