@@ -62,6 +62,8 @@ struct ProgramResult {
 };
 
 // Stdin is `input` through a pipe (closed after it), or /dev/null; no terminal anywhere.
+// The test process ignores SIGPIPE from then on, so a program that stops reading its input
+// cannot end the test.
 ProgramResult runProgram(const ProgramRun& run);
 
 // Stdin, stdout and stderr are one pseudo-terminal, the program's controlling terminal.

@@ -68,7 +68,7 @@ TEST(TerminalKeys, InterruptsWhileWaitingEndTheRunWithTheModeRestored) {
   }
 }
 
-TEST(TerminalKeys, NoPauseOption) {
+TEST(TerminalKeys, NoPauseOptionEndsWithoutWaitingForAKey) {
   ProgramRun run;
   run.arguments = {"-p"};
   const ProgramResult result = runOnTerminal(run);

@@ -37,7 +37,7 @@ TEST(PatternOption, StoresTheTextAtTheNumberAndKindItNames) {
     testing::resetConsole();
     const PatternTable table = parseOptions(c.cmdArgs).patterns;
     EXPECT_EQ(table.inputPatterns, c.inputs) << c.what;
-    if (!c.outputs.empty()) EXPECT_EQ(table.outputPatterns, c.outputs) << c.what;
+    EXPECT_EQ(table.outputPatterns, c.outputs) << c.what;
     EXPECT_EQ(testing::recordedOutput(), u"") << c.what;
   }
 }
