@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 
+source scripts/wine-env.sh
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
-
-source scripts/wine-env.sh
+waitForWine
 ctest --preset windows -j "$jobs"

@@ -1,7 +1,9 @@
 # Sourced (never run) by the scripts that start Windows programs under Wine. Gives them a fresh
 # prefix of their own in a temporary folder, quiet and without any install prompt or X display,
 # and one wine server kept running for all of them: without it every start costs seconds. The
-# caller's EXIT trap stops the server and removes the prefix, whatever way the script ends.
+# prefix is made in the background (8 to 20 s), so the caller can build meanwhile; waitForWine
+# returns once programs can run. It takes the caller's EXIT trap, which stops the server and
+# removes the prefix whatever way the script ends.
 
 tolbrisk_wine_root=$(mktemp -d "${TMPDIR:-/tmp}/tolbrisk-wine.XXXXXX")
 export WINEPREFIX="$tolbrisk_wine_root/prefix"
@@ -10,16 +12,21 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset DISPLAY
 
+# Wine hands a program with a closed standard input the current directory in its place.
+(wineboot -i </dev/null >/dev/null 2>&1; wineserver -w) &
+tolbrisk_wine_boot=$!
+
 stopWine() {
   wineserver -k 2>/dev/null || true
+  wait "$tolbrisk_wine_boot" 2>/dev/null || true
   rm -rf "$tolbrisk_wine_root"
 }
 trap stopWine EXIT
 trap 'exit 130' INT TERM
 
-# Wine hands a program with a closed standard input the current directory in its place.
-wineboot -i </dev/null >/dev/null 2>&1
-wineserver -w
-wineserver -p
-# The first program in a new prefix can hang while Wine finishes its set-up; start one first.
-wine cmd /c exit 0 </dev/null >/dev/null
+waitForWine() {
+  wait "$tolbrisk_wine_boot"
+  wineserver -p
+  # The first program in a new prefix can hang while Wine finishes its set-up; start one first.
+  wine cmd /c exit 0 </dev/null >/dev/null
+}

@@ -47,18 +47,19 @@ MenuOutcome registerMenuEntry(const RunSettings& settings, std::vector<std::u16s
   writeLine(u"Creating key");
 
   rewriteForMenu(cmdArgs);
+  const KeyOpening shellKey = openClassesRootKey(u"Directory\\shell");
+  if (shellKey.status != OpenStatus::Opened) {
+    reportShellKeyFailure(shellKey);
+    return MenuOutcome::EndRun;
+  }
+
+  // Before any key is written, so that a failure here leaves no entry without its command.
   const ExecutablePath executable = executablePath();
   if (executable.path.empty()) {
     writeLine(u"Failed to find the path of the running program: " + executable.reason);
     return MenuOutcome::Returned;
   }
   const std::u16string commandLine = menuCommandLine(executable.path, cmdArgs);
-
-  const KeyOpening shellKey = openClassesRootKey(u"Directory\\shell");
-  if (shellKey.status != OpenStatus::Opened) {
-    reportShellKeyFailure(shellKey);
-    return MenuOutcome::EndRun;
-  }
   const std::optional<RegKey> menuKey = createRegKey(shellKey.key, name, name);
   if (!menuKey) return MenuOutcome::Returned;
   createRegKey(*menuKey, u"command", commandLine);

@@ -8,7 +8,8 @@ void rewriteForMenu(std::vector<std::u16string>& cmdArgs) {
     if (argument.size() < 2 || argument[0] != u'-') continue;
     // Unlike option parsing, these tests heed letter case: -I and -E arguments stay as given.
     if (argument[1] == u'i') argument.clear();
-    // A bare -e (its name in the next argument) is kept, as it always has been.
+    // Only an -e with its name attached gives way to the clicked folder; a bare -e (its name
+    // in the next argument) stays, and the stored command registers again.
     if (argument.size() > 2 && argument[1] == u'e') argument = u"-i\"%1\"";
   }
 }

@@ -18,11 +18,13 @@ std::optional<RegKey> createRegKey(const RegKey& rk, std::u16string_view name, s
   writeLine(u"@=" + std::u16string(value));
   writeLine(u"");
 
-  if (!setDefaultValue(key, value).stored) {
+  const ValueSetting setting = setDefaultValue(key, value);
+  if (!setting.stored) {
     writeLine(u"Failed to set value:");
     writeLine(value);
     writeLine(u"in registry:");
     writeLine(key.fullName);
+    writeLine(setting.reason);  // the platform's reason, which the lines above leave out
   }
   return key;
 }

@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -57,8 +58,22 @@ void restoreHandlers(const RawMode& raw) {
   }
 }
 
-// False when the terminal cannot be put in raw mode; nothing is changed then.
-bool enterRawMode(RawMode& raw) {
+// Bytes waiting on standard input, ready to be read.
+int pendingInput() {
+  int count = 0;
+  return ioctl(STDIN_FILENO, FIONREAD, &count) == 0 ? count : 0;
+}
+
+// Input still waiting when the last raw read ended: typed while the terminal's echo was off,
+// so the terminal never showed it.
+bool unechoedInputAhead = false;
+
+// False when the terminal cannot be put in raw mode; nothing is changed then. Line editing
+// goes off before echo does, and what is waiting in between was typed while the terminal still
+// echoed by itself: a key typed in the moment between the prompt and the raw read. The
+// terminal has shown that key already, so echoedByTerminal tells the caller not to show it
+// again; a key typed once echo is off is the program's to show.
+bool enterRawMode(RawMode& raw, bool& echoedByTerminal) {
   if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return false;
   struct sigaction restore {};
   restore.sa_handler = restoreAndReraise;
@@ -69,19 +84,25 @@ bool enterRawMode(RawMode& raw) {
     if (raw.previous[i].sa_handler != SIG_IGN) sigaction(kRestoredSignals[i], &restore, nullptr);
   }
   termios mode = savedMode;
-  // One key, unechoed, not taken as a signal: Ctrl-C is read as a byte and acted on below.
-  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  // One key, not taken as a signal: Ctrl-C is read as a byte and acted on below.
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN);
   mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | ISTRIP);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   rawModeOn = 1;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) return true;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) {
+    echoedByTerminal = (savedMode.c_lflag & ECHO) != 0 && !unechoedInputAhead && pendingInput() > 0;
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0) return true;
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+  }
   rawModeOn = 0;
   restoreHandlers(raw);
   return false;
 }
 
 void leaveRawMode(const RawMode& raw) {
+  unechoedInputAhead = pendingInput() > 0 || hasByteReadAhead();
   tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
   rawModeOn = 0;
   restoreHandlers(raw);
@@ -137,12 +158,14 @@ void flushConsole() {
 Key readKey() {
   const bool terminal = isatty(STDIN_FILENO) == 1;
   RawMode mode;
-  const bool raw = terminal && enterRawMode(mode);
+  bool echoedByTerminal = false;
+  const bool raw = terminal && enterRawMode(mode, echoedByTerminal);
   flushConsole();  // the prompt is out before the wait
   const KeyPress press = readKeyFromBytes(readInputByte, terminal);
   if (raw && press.character == u"\x03") raise(SIGINT);  // Ctrl-C: restored by the handler
   if (raw) leaveRawMode(mode);
-  writeText(echoOf(press));
+  // Where standard output is not the terminal, the echo there is the only record of the key.
+  if (!echoedByTerminal || !output().toTerminal) writeText(echoOf(press));
   flushConsole();
   return press.key;
 }

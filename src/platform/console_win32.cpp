@@ -9,6 +9,7 @@
 #include <string>
 
 #include "key_bytes.h"
+#include "win32_error.h"
 
 namespace tolbrisk {
 namespace {
@@ -57,24 +58,8 @@ void writeToFile(HANDLE handle, std::u16string_view text) {
   }
 }
 
-std::u16string systemReason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-  const DWORD length = FormatMessageW(flags, nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::u16string reason(reinterpret_cast<const char16_t*>(text), length);
-  LocalFree(text);
-  while (!reason.empty() && (reason.back() == u'\n' || reason.back() == u'\r' || reason.back() == u'.')) {
-    reason.pop_back();
-  }
-  if (reason.empty()) {
-    const std::string number = std::to_string(error);
-    reason = u"system error " + std::u16string(number.begin(), number.end());
-  }
-  return reason;
-}
-
 void reportReadFailure() {
-  writeLine(u"Failed to read a key from standard input: " + systemReason(GetLastError()));
+  writeLine(u"Failed to read a key from standard input: " + win32ErrorText(GetLastError()));
 }
 
 // Redirected input: the next byte, or -1 at its end. There is no sequence to wait for.

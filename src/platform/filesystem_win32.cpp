@@ -101,7 +101,11 @@ std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name
 }
 
 bool isDirectory(std::u16string_view path) {
-  const DWORD attributes = GetFileAttributesW(systemPath(path).c_str());
+  // The -i text comes as typed; after the \\?\ prefix ".", ".." and doubled separators would be
+  // taken as names, so it is resolved first, as the listing resolves it.
+  const ResolvedPath resolved = resolveAbsolutePath(path);
+  if (!resolved.ok) return false;
+  const DWORD attributes = GetFileAttributesW(systemPath(resolved.path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

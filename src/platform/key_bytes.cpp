@@ -77,6 +77,8 @@ KeyPress readKeyFromBytes(ReadByte readByte, bool terminalSequences) {
   return {keyOfCharacter(character), std::move(character)};
 }
 
+bool hasByteReadAhead() { return pendingByte >= 0; }
+
 std::u16string_view echoOf(const KeyPress& press) {
   const std::u16string_view c = press.character;
   const bool control = c.size() == 1 && ((c[0] < 0x20 && c[0] != u'\t') || c[0] == 0x7F);

@@ -23,6 +23,10 @@ struct KeyPress {
 // is that character's key with Alt held.
 KeyPress readKeyFromBytes(ReadByte readByte, bool terminalSequences);
 
+// True when a byte has been read ahead of the next key (it ended a character cut short) and
+// will start that key.
+bool hasByteReadAhead();
+
 // What to echo for the key: its character when it is one that can be seen (or a tab).
 std::u16string_view echoOf(const KeyPress& press);
 

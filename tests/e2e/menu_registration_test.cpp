@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <sstream>
 
 #include "program_runner.h"
 
@@ -17,13 +15,6 @@ namespace fs = std::filesystem;
 const std::string kPrompt = "Create registry entry: 'Rename photos'?\n[Y]es / [N]o\n";
 const std::string kShell = "HKEY_CLASSES_ROOT\\Directory\\shell\\";
 constexpr int kEndRun = 255;  // main's -1 as the system reports it
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The output from the confirmation prompt on; what comes before it is the listing's business.
 std::string fromPrompt(const std::string& output) {
@@ -48,21 +39,9 @@ class MenuEndToEnd : public ::testing::Test {
   ProgramRun registration(std::vector<std::string> arguments, std::vector<KeyStep> keys = {}) {
     ProgramRun run;
     run.arguments = std::move(arguments);
-    if (!keys.empty()) {
-      // A key sent the moment the prompt shows may reach the terminal before the program has
-      // made it raw, and the terminal would echo it too. With the terminal's echo off from the
-      // start, the only echo is the program's own, as it is when a person presses the key.
-      run.arguments.insert(run.arguments.begin(), {"-c", "stty -echo && exec \"$0\" \"$@\"", run.program});
-      run.program = "/bin/sh";
-    }
     run.environment = {"XDG_DATA_HOME=" + data.path.string()};
     run.keys = std::move(keys);
     return run;
-  }
-
-  void writeHive(const std::string& bytes) {
-    fs::create_directories(hive.parent_path());
-    std::ofstream(hive, std::ios::binary) << bytes;
   }
 
   TemporaryFolder data;
@@ -116,6 +95,13 @@ TEST_F(MenuEndToEnd, AnotherKeyAsksAgainOnTheLineAfterItsEcho) {
   EXPECT_FALSE(fs::exists(hive));
 }
 
+TEST_F(MenuEndToEnd, KeysPressedTogetherAreEachEchoedOnceAtTheirPrompt) {
+  // The second key waits unread, and unechoed, while the prompt is written again.
+  const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", "xn"}, {"Press Any", "k"}}));
+  EXPECT_EQ(fromPrompt(result.output), kPrompt + "x" + kPrompt + "nPress Any Key To Continue\nk");
+  EXPECT_TRUE(result.terminalModeRestored);
+}
+
 struct StoredCase {
   const char* what;
   std::vector<std::string> arguments;
@@ -148,7 +134,7 @@ TEST_F(MenuEndToEnd, StoredCommandFollowsTheRewriteOfTheArguments) {
 
 TEST_F(MenuEndToEnd, MissingShellKeyEndsTheRunWithMinusOneAndNoPause) {
   const std::string withoutShell = "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\n";
-  writeHive(withoutShell);
+  writeFile(hive, withoutShell);
   const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", "y"}}));
   EXPECT_EQ(fromPrompt(result.output), kPrompt + "yCreating key\nFailed to open ClassesRoot\\Directory\\shell\n");
   EXPECT_EQ(result.exitCode, kEndRun);
@@ -158,13 +144,25 @@ TEST_F(MenuEndToEnd, MissingShellKeyEndsTheRunWithMinusOneAndNoPause) {
 
 TEST_F(MenuEndToEnd, HiveThatCannotBeParsedIsLeftAloneAndEndsTheRunWithMinusOne) {
   const std::string broken = "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\nnonsense\n";
-  writeHive(broken);
+  writeFile(hive, broken);
   const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", "y"}}));
   EXPECT_EQ(fromPrompt(result.output),
             kPrompt + "yCreating key\nFailed to read the registry: " + hive.string() +
                 " line 4: neither a [key name], a default value @=\"...\" nor an empty line\n");
   EXPECT_EQ(result.exitCode, kEndRun);
   EXPECT_EQ(readFile(hive), broken);
+}
+
+TEST_F(MenuEndToEnd, RegistrationModeListsThePatternsFirstAndRenamesNothing) {
+  TemporaryFolder photos;
+  writeFile(photos.path / "IMG_0042.JPG", "");
+  ProgramRun run = registration({"-i" + photos.path.string(), "-eRename photos", "-r0iIMG", "-r0oPHOTO", "-p"});
+  run.input = "n";
+  const ProgramResult result = runProgram(run);
+  EXPECT_EQ(result.output, "Tolbrisk v1.5 Copyright (c) 2026 the Tolbrisk authors\n"
+                           "Not waiting for keypress when done\n"
+                           "RegEx 1: IMG => PHOTO\n" + kPrompt + "n");
+  EXPECT_TRUE(fs::exists(photos.path / "IMG_0042.JPG")) << "the -i folder was processed";
 }
 
 TEST_F(MenuEndToEnd, PipedInputAnswersThePromptAndItsEndDeclines) {

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -208,13 +210,19 @@ ProgramResult runOnTerminal(const ProgramRun& run) {
   termios before{};
   tcgetattr(slave, &before);
 
+  ProgramResult result;
+  for (; result.stepsSent < run.keys.size(); ++result.stepsSent) {
+    const KeyStep& step = run.keys[result.stepsSent];
+    if (!step.after.empty() || step.awaitRawMode || step.signal != 0) break;
+    writeAll(master, step.keys);
+  }
+
   const pid_t pid = startProgram(run, [&] {
     if (login_tty(slave) != 0) _exit(125);
   });
   // Only the master: the slave's open file is shared with the program, which reads it blocking.
   setNonBlocking(master);
 
-  ProgramResult result;
   const Clock::time_point deadline = Clock::now() + run.timeout;
   size_t searchFrom = 0;  // each step looks only at output written after the previous match
   for (;;) {
@@ -244,6 +252,18 @@ ProgramResult runOnTerminal(const ProgramRun& run) {
   close(master);
   close(slave);
   return result;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 TemporaryFolder::TemporaryFolder() {

@@ -30,6 +30,9 @@ std::string tolbriskPath();
 // With `awaitRawMode` the step also waits until the program has put the terminal in raw mode
 // (no line editing, no echo), so that the keys arrive as key presses once it reads them;
 // clear it for a program that reads whole lines.
+// Steps at the front of the script with an empty `after`, `awaitRawMode` cleared and no
+// signal are typed ahead: sent before the program starts, while the terminal still echoes
+// them itself, as a person typing before a prompt is up.
 struct KeyStep {
   std::string after;
   std::string keys;
@@ -68,6 +71,12 @@ ProgramResult runProgram(const ProgramRun& run);
 
 // Stdin, stdout and stderr are one pseudo-terminal, the program's controlling terminal.
 ProgramResult runOnTerminal(const ProgramRun& run);
+
+// The file's bytes, for a test to compare; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+// Writes bytes as the whole file, creating the folders above it.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 // A fresh folder under the system's temporary directory, removed with its contents at the
 // end of the scope.

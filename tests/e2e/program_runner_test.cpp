@@ -53,6 +53,17 @@ TEST(ProgramRunner, TerminalSendsEachStepOnceItsTextAppears) {
   EXPECT_TRUE(result.terminalModeRestored);
 }
 
+TEST(ProgramRunner, TerminalTypesAheadBeforeTheProgramStarts) {
+  // Typed ahead, the line waits for the shell's read. The terminal echoes it when the kernel
+  // gets round to the input, which may be before or after the program's first line.
+  ProgramRun run = shell("echo started; read a; echo \"got $a\"");
+  run.keys = {{"", "early\n", 0, false}};
+  const ProgramResult result = runOnTerminal(run);
+  EXPECT_TRUE(result.output == "early\nstarted\ngot early\n" ||
+              result.output == "started\nearly\ngot early\n")
+      << result.output;
+}
+
 TEST(ProgramRunner, TerminalReportsAChangedModeUnreadKeysAndTheEndingSignal) {
   ProgramRun run = shell("stty -echo; echo ready; sleep 0.2; kill -TERM $$");
   run.keys = {{"ready", "left over", 0, false}};

@@ -34,6 +34,22 @@ TEST(TerminalKeys, PauseEndsOnOneKeyWithoutEnterAndEchoesIt) {
   }
 }
 
+TEST(TerminalKeys, KeyTypedBeforeTheWaitIsShownOnceByTheTerminalAlone) {
+  // The terminal echoes a key typed before the program reads raw; the program must not echo
+  // it a second time. A character that appears nowhere else in the output is counted.
+  const std::string key = "\xC3\xA9";
+  ProgramRun run;
+  run.keys = {{"", key, 0, false}};
+  const ProgramResult result = runOnTerminal(run);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.terminalModeRestored);
+  size_t shown = 0;
+  for (size_t at = result.output.find(key); at != std::string::npos; at = result.output.find(key, at + 1)) ++shown;
+  EXPECT_EQ(shown, 1u) << result.output;
+  EXPECT_TRUE(result.output.ends_with(kPrompt)) << result.output;
+  EXPECT_EQ(result.unreadInput, "");
+}
+
 TEST(TerminalKeys, ArrowAndFunctionKeysAreOneKeyEachAndEchoNothing) {
   // The byte after the sequence is left unread: the sequence was taken whole, and no more.
   for (const char* keys : {"\x1b[Az", "\x1bOPz", "\x1b[15~z", "\x1b[1;5Cz", "\x1b[[Az"}) {

@@ -157,6 +157,7 @@ TEST_F(MenuTest, EntryKeyWhoseValueCannotBeSetStillGetsItsCommandKey) {
                                   u"Rename photos\n"
                                   u"in registry:\n"
                                   u"HKEY_CLASSES_ROOT\\Directory\\shell\\Rename photos\n"
+                                  u"Access is denied.\n"
                                   u"[HKEY_CLASSES_ROOT\\Directory\\shell\\Rename photos\\command]\n"),
             std::u16string::npos)
       << encodeUtf8Lossless(recordedOutput());

@@ -10,9 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <sstream>
 
 #include "program_runner.h"
 #include "registry.h"
@@ -26,17 +24,8 @@ namespace fs = std::filesystem;
 const std::string kHeader = "Windows Registry Editor Version 5.00\n";
 const std::string kDefaultKeys = "\n[HKEY_CLASSES_ROOT\\Directory]\n\n[HKEY_CLASSES_ROOT\\Directory\\shell]\n";
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using e2e::readFile;
+using e2e::writeFile;
 
 std::string utf8(const std::u16string& text) { return encodeUtf8Lossless(text); }
 

@@ -19,7 +19,8 @@ def main(argument):
     loader = unittest.TestLoader()
     if argument == "--list":
         here = Path(__file__).parent
-        for case in all_cases(loader.discover(str(here), pattern="test_*.py", top_level_dir=str(here))):
+        suite = loader.discover(str(here), pattern="test_*.py", top_level_dir=str(here))
+        for case in all_cases(suite):
             print(case.id())
         return 0
     result = unittest.TextTestRunner(verbosity=2).run(loader.loadTestsFromName(argument))

@@ -2,11 +2,10 @@
 and every character kept, whatever the code page."""
 import unittest
 
-from under_wine import TempFolderCase, needs, run, run_command_line, windows_path
+from under_wine import TempFolderCase, run, run_command_line, windows_path
 
 
 class CommandLineSplitting(TempFolderCase):
-    @needs("spine")
     def test_quotes_around_and_inside_a_folder_argument_are_removed(self):
         (self.folder / "My Photos").mkdir()
         (self.folder / "My Photos" / "2024").mkdir()
@@ -25,8 +24,6 @@ class CommandLineSplitting(TempFolderCase):
                 lines = run_command_line(f"{typed} -p", self.folder).lines
                 self.assertIn("Progressing " + folder, lines)
 
-    @needs("spine")
-    @needs("regex")
     def test_a_backslash_before_a_quote_keeps_the_quote(self):
         # The pattern text as typed after -r0i, and as the listing must show it.
         cases = [
@@ -38,19 +35,17 @@ class CommandLineSplitting(TempFolderCase):
         for typed, text in cases:
             with self.subTest(typed=typed):
                 lines = run_command_line(f"-r0i{typed} -r0oout -p", self.folder).lines
-                self.assertEqual(lines[1:], [f"RegEx 1: {text} => out"])
+                self.assertEqual(lines[1:], ["Not waiting for keypress when done",
+                                             f"RegEx 1: {text} => out"])
 
 
 class WideCommandLine(TempFolderCase):
-    @needs("spine")
     def test_characters_of_no_code_page_reach_the_program(self):
         album = self.folder / "Фото album Ωmega 写真 📷"
         album.mkdir()
         lines = run("-i" + windows_path(album), "-p", cwd=self.folder).lines
         self.assertIn("Progressing " + windows_path(album), lines)
 
-    @needs("spine")
-    @needs("regex")
     def test_pattern_texts_keep_every_character(self):
         lines = run("-r0iСъёмка_📷", "-r0oΩ写真", "-p", cwd=self.folder).lines
         self.assertIn("RegEx 1: Съёмка_📷 => Ω写真", lines)

@@ -3,7 +3,7 @@ echoed, a modifier key alone ignored."""
 import time
 import unittest
 
-from under_wine import Console, TempFolderCase, needs
+from under_wine import Console, TempFolderCase
 
 PAUSE = "Press Any Key To Continue"
 
@@ -13,7 +13,6 @@ class PauseOnTheConsole(TempFolderCase):
         lines = console.screen().splitlines()
         return lines[lines.index(PAUSE) + 1]
 
-    @needs("spine")
     def test_waits_for_a_key_and_echoes_it(self):
         with Console(cwd=self.folder) as console:
             console.wait_for("^" + PAUSE + "$")
@@ -23,7 +22,6 @@ class PauseOnTheConsole(TempFolderCase):
             self.assertEqual(console.exit_code(), 0)
             self.assertEqual(self.line_after_the_pause(console), "x[exit 0]")
 
-    @needs("spine")
     def test_a_shift_alone_does_not_end_the_wait(self):
         # Wine sends a key press of Shift alone before the capital letter.
         with Console(cwd=self.folder) as console:
@@ -32,7 +30,6 @@ class PauseOnTheConsole(TempFolderCase):
             self.assertEqual(console.exit_code(), 0)
             self.assertEqual(self.line_after_the_pause(console), "Y[exit 0]")
 
-    @needs("spine")
     def test_escape_ends_the_wait_and_echoes_nothing(self):
         with Console(cwd=self.folder) as console:
             console.wait_for("^" + PAUSE + "$")

@@ -2,18 +2,16 @@
 redirected, the console's own characters when it is a console."""
 import unittest
 
-from under_wine import Console, TempFolderCase, needs, run, windows_path
+from under_wine import Console, TempFolderCase, run, windows_path
 
 
 class RedirectedOutput(TempFolderCase):
-    @needs("spine")
     def test_every_line_ends_with_crlf_and_nothing_else(self):
         output = run("-h", "-p", "-s", cwd=self.folder).output
         self.assertTrue(output.endswith(b"\r\n"))
         self.assertEqual(output.count(b"\n"), output.count(b"\r\n"), output)
         self.assertEqual(output.count(b"\r"), output.count(b"\r\n"), output)
 
-    @needs("spine")
     def test_text_beyond_any_code_page_arrives_as_utf8(self):
         # Cyrillic, Greek and a character beyond the BMP, which UTF-16 holds as a surrogate pair.
         album = self.folder / "Фото Ωmega 📷"
@@ -23,7 +21,6 @@ class RedirectedOutput(TempFolderCase):
 
 
 class ConsoleOutput(TempFolderCase):
-    @needs("spine")
     def test_text_beyond_any_code_page_is_shown_on_the_console(self):
         # Wine's console shows a character beyond the BMP as two replacement characters, so this
         # case keeps to the BMP.

@@ -2,7 +2,7 @@
 and the pause, read from redirected standard output."""
 import unittest
 
-from under_wine import TempFolderCase, needs, run, windows_path
+from under_wine import TempFolderCase, run, windows_path
 
 PAUSE = "Press Any Key To Continue"
 
@@ -54,7 +54,6 @@ class RunSequence(TempFolderCase):
         lines = run("-p", cwd=self.folder).lines
         self.assertRegex(lines[0], r"^Tolbrisk v1\.5 \S")
 
-    @needs("spine")
     def test_no_arguments_list_the_empty_pair_with_the_help_and_pause(self):
         result = run(cwd=self.folder)
         lines = result.lines
@@ -63,7 +62,6 @@ class RunSequence(TempFolderCase):
         self.assertEqual(lines[1 + HELP_LINES:], [PAUSE])
         self.assertEqual(result.exit_code, 0)
 
-    @needs("spine")
     def test_h_writes_the_help_where_it_stands_and_the_listing_writes_it_again(self):
         lines = run("-s", "-h", "-p", cwd=self.folder).lines
         self.assertEqual(lines[1], "Processing sub directories")
@@ -73,7 +71,6 @@ class RunSequence(TempFolderCase):
         self.assertHelpAt(lines, 3 + HELP_LINES)
         self.assertEqual(len(lines), 3 + 2 * HELP_LINES)
 
-    @needs("spine")
     def test_acknowledgements_follow_the_order_of_the_options_and_p_skips_the_pause(self):
         result = run("-o", "-P", "-s", "-o", cwd=self.folder)
         lines = result.lines
@@ -84,8 +81,6 @@ class RunSequence(TempFolderCase):
         self.assertNotIn(PAUSE, lines)
         self.assertEqual(result.exit_code, 0)
 
-    @needs("spine")
-    @needs("regex")
     def test_listing_brings_the_help_where_an_output_text_is_shorter_than_its_number(self):
         lines = run("-r1iIMG", "-r1oab", "-r2ix", "-r2oab", "-p", cwd=self.folder).lines
         self.assertEqual(lines[2], EMPTY_PAIR)
@@ -103,7 +98,6 @@ class RunSequence(TempFolderCase):
         self.assertIn(PAUSE, result.output.decode("utf-8"))
         self.assertEqual(result.exit_code, 0)
 
-    @needs("spine")
     def test_only_an_existing_folder_is_processed(self):
         (self.folder / "photos").mkdir()
         for name, processed in [("photos", True), ("missing", False)]:
@@ -112,6 +106,16 @@ class RunSequence(TempFolderCase):
                 lines = run("-i" + folder, "-p", cwd=self.folder).lines
                 self.assertEqual("Progressing " + folder in lines, processed, lines)
 
+    def test_every_spelling_windows_accepts_for_a_folder_names_it(self):
+        (self.folder / "photos").mkdir()
+        base = windows_path(self.folder)
+        spellings = [f"{base}\\photos", f"{base}\\.\\photos", f"{base}\\photos\\..\\photos",
+                     f"{base}\\\\photos", f"{base}\\photos\\", base.replace("\\", "/") + "/photos",
+                     "photos", ".\\photos"]
+        for folder in spellings:
+            with self.subTest(folder=folder):
+                lines = run("-i" + folder, "-p", cwd=self.folder).lines
+                self.assertIn("Progressing " + folder, lines)
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,7 +1,6 @@
 """What the end-to-end cases share: tolbrisk.exe started under Wine as a user would start it,
 in a temporary folder of its own, and what it left behind read back: its standard output as
 bytes, the console screen through tmux, and the registry through `wine reg export`."""
-import itertools
 import os
 import re
 import shlex
@@ -13,19 +12,6 @@ from dataclasses import dataclass
 from pathlib import Path
 
 EXE = Path(os.environ.get("TOLBRISK_EXE", "tolbrisk.exe"))
-
-# Parts of the program that have not reached this branch yet. Their cases are skipped with this
-# reason until the part lands; then its line goes. TOLBRISK_RUN_PENDING=1 runs them all the same,
-# to see how far a branch has come.
-NOT_LANDED = {} if os.environ.get("TOLBRISK_RUN_PENDING") == "1" else {
-    "regex": "the regular-expression engine, which the -r options need, has not landed yet",
-    "renaming": "the renaming pass has not landed yet",
-    "menu": "the menu registration has not landed yet",
-}
-
-
-def needs(part):
-    return unittest.skipIf(part in NOT_LANDED, NOT_LANDED.get(part, ""))
 
 
 def windows_path(path):
@@ -47,11 +33,10 @@ class Run:
         return lines
 
 
-def run(*args, stdin=b"", cwd=None, timeout=30):
-    """Starts tolbrisk.exe with these arguments, its standard input and output redirected.
-    Wine builds the command line from them, quoting where needed."""
-    return _finish(subprocess.run(["wine", str(EXE), *args], input=stdin, capture_output=True,
-                                  cwd=cwd, timeout=timeout))
+def run(*args, stdin=b"", cwd=None, timeout=30, exe=EXE):
+    """Starts tolbrisk.exe (or a copy of it at exe) with these arguments, its standard input and
+    output redirected. Wine builds the command line from them, quoting where needed."""
+    return _start(["wine", str(exe), *args], stdin, cwd, timeout)
 
 
 def run_command_line(command_line, folder, stdin=b"", timeout=30):
@@ -60,11 +45,11 @@ def run_command_line(command_line, folder, stdin=b"", timeout=30):
     batch files in code page 437."""
     script = Path(folder) / "start.cmd"
     script.write_bytes(f'@"{windows_path(EXE)}" {command_line}\r\n'.encode("ascii"))
-    return _finish(subprocess.run(["wine", "cmd", "/c", windows_path(script)], input=stdin,
-                                  capture_output=True, cwd=folder, timeout=timeout))
+    return _start(["wine", "cmd", "/c", windows_path(script)], stdin, folder, timeout)
 
 
-def _finish(done):
+def _start(command, stdin, cwd, timeout):
+    done = subprocess.run(command, input=stdin, capture_output=True, cwd=cwd, timeout=timeout)
     return Run(done.returncode, done.stdout)
 
 
@@ -77,15 +62,13 @@ class TempFolderCase(unittest.TestCase):
         self.folder = Path(temp.name)
 
 
-_sockets = itertools.count()
-
-
 class Console:
     """tolbrisk.exe on a console of its own: a tmux session on a private socket, so that the
     program writes to a console and reads key presses as console input records."""
 
     def __init__(self, *args, cwd):
-        self.socket = f"tolbrisk-e2e-{os.getpid()}-{next(_sockets)}"
+        self._socket_folder = tempfile.TemporaryDirectory(prefix="tolbrisk-e2e-tmux-")
+        self.socket = str(Path(self._socket_folder.name) / "socket")
         program = shlex.join(["wine", str(EXE), *args])
         # The marker line shows that the program has ended, and with which exit code.
         self._tmux("new-session", "-d", "-x", "160", "-y", "50", "-c", str(cwd),
@@ -96,9 +79,10 @@ class Console:
 
     def __exit__(self, *exc):
         self._tmux("kill-server", check=False)
+        self._socket_folder.cleanup()
 
     def _tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, *args], check=check,
+        return subprocess.run(["tmux", "-S", self.socket, *args], check=check,
                               capture_output=True, text=True,
                               env={**os.environ, "LC_ALL": "C.UTF-8"})
 

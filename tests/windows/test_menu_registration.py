@@ -1,0 +1,152 @@
+"""The Explorer menu entry in the real registry of the Wine prefix: the prompt (redirected and
+on the console), the echo, the stored command, the keys as a registry export shows them, and
+the missing shell key. A fresh prefix has no HKEY_CLASSES_ROOT\\Directory: each case makes it."""
+import re
+import shutil
+import unittest
+
+from under_wine import (EXE, Console, TempFolderCase, exported_keys, reg, run,
+                        windows_path)
+
+SHELL = "HKEY_CLASSES_ROOT\\Directory\\shell"
+PROMPT = ["Create registry entry: 'Menu test'?", "[Y]es / [N]o"]
+PAUSE = "Press Any Key To Continue"
+UNICODE_ENTRY = "Фото Ωmega 写真"
+
+
+def command(argument_line, exe=EXE):
+    return f'"{windows_path(exe)}" {argument_line}'
+
+
+class MenuEntryCase(TempFolderCase):
+    def setUp(self):
+        super().setUp()
+        self.start_afresh()
+        self.addCleanup(self.start_afresh)
+
+    def start_afresh(self):
+        """The shell key there, and none of the entries the cases write."""
+        self.assertEqual(reg("add", "HKCR\\Directory\\shell", "/f"), 0)
+        for entry in ("Menu test", "Rename photos", UNICODE_ENTRY):
+            reg("delete", "HKCR\\Directory\\shell\\" + entry, "/f")
+
+    def assertStored(self, entry, argument_line, exe=EXE):
+        self.assertEqual(exported_keys("Directory\\shell\\" + entry), {
+            f"{SHELL}\\{entry}": entry,
+            f"{SHELL}\\{entry}\\command": command(argument_line, exe),
+        })
+
+
+class RedirectedConfirmation(MenuEntryCase):
+    def test_a_confirmed_entry_is_echoed_stored_and_followed_by_the_pause(self):
+        result = run("-eRename photos", "-s", "-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg",
+                     stdin=b"y", cwd=self.folder)
+        argument_line = '-i"%1" -s -r0iIMG_([0-9]+).JPG -r0oPhoto$1.jpg'
+        lines = result.lines
+        start = lines.index("Create registry entry: 'Rename photos'?")
+        self.assertEqual(lines[start + 1:], [
+            "[Y]es / [N]o",
+            "yCreating key",
+            f"[{SHELL}\\Rename photos]",
+            "@=Rename photos",
+            "",
+            f"[{SHELL}\\Rename photos\\command]",
+            "@=" + command(argument_line),
+            "",
+            PAUSE,
+        ])
+        self.assertEqual(result.exit_code, 0)
+        self.assertStored("Rename photos", argument_line)
+
+    def test_the_stored_command_puts_the_clicked_folder_in_place_of_e_and_drops_i(self):
+        # The arguments, and the argument line they leave in the stored command: a dropped -i
+        # keeps its empty place; -I is not -i.
+        cases = [
+            (["-iZ:\\photos", "-eMenu test", "-p"], ' -i"%1" -p'),
+            (["-eMenu test", "-IZ:\\photos", "-o", "-p"], '-i"%1" -IZ:\\photos -o -p'),
+            (["-p", "-eMenu test", "-iZ:\\photos"], '-p -i"%1" '),
+        ]
+        for args, argument_line in cases:
+            with self.subTest(args=args):
+                self.start_afresh()
+                result = run(*args, stdin=b"Y", cwd=self.folder)
+                self.assertIn("@=" + command(argument_line), result.lines)
+                self.assertStored("Menu test", argument_line)
+
+    def test_an_entry_name_of_no_code_page_is_stored_as_typed(self):
+        result = run("-e" + UNICODE_ENTRY, "-p", stdin=b"y", cwd=self.folder)
+        self.assertIn(f"[{SHELL}\\{UNICODE_ENTRY}]", result.lines)
+        self.assertStored(UNICODE_ENTRY, '-i"%1" -p')
+
+    def test_the_program_is_named_by_its_full_path_beyond_260_characters_and_any_code_page(self):
+        exe = self.folder / "Программы 写真" / ("a" * 120) / ("b" * 120) / "tolbrisk.exe"
+        exe.parent.mkdir(parents=True)
+        shutil.copy(EXE, exe)
+        self.assertGreater(len(windows_path(exe)), 260)
+        run("-eMenu test", "-p", stdin=b"y", cwd=self.folder, exe=exe)
+        self.assertStored("Menu test", '-i"%1" -p', exe)
+
+    def test_a_declined_prompt_writes_nothing(self):
+        # n and N are the N key; Escape declines as N does; so does the end of the input.
+        for key in [b"n", b"N", b"\x1b", b""]:
+            with self.subTest(key=key):
+                result = run("-eMenu test", stdin=key, cwd=self.folder)
+                lines = result.lines
+                self.assertEqual(lines[lines.index(PROMPT[0]):][:2], PROMPT)
+                self.assertNotIn("Creating key", "\n".join(lines))
+                self.assertEqual(lines[-1][-len(PAUSE):], PAUSE)
+                self.assertEqual(exported_keys("Directory\\shell\\Menu test"), {})
+
+    def test_another_key_asks_again(self):
+        lines = run("-eMenu test", "-p", stdin=b"xy", cwd=self.folder).lines
+        start = lines.index(PROMPT[0])
+        self.assertEqual(lines[start:start + 5],
+                         [PROMPT[0], PROMPT[1], "x" + PROMPT[0], PROMPT[1], "yCreating key"])
+
+    def test_a_missing_shell_key_ends_the_run_at_once_with_minus_one(self):
+        self.assertEqual(reg("delete", "HKCR\\Directory", "/f"), 0)
+        result = run("-eMenu test", stdin=b"y", cwd=self.folder)
+        self.assertEqual(result.lines[-2:],
+                         ["yCreating key", "Failed to open ClassesRoot\\Directory\\shell"])
+        # Wine hands on the low 8 bits of the exit code.
+        self.assertEqual(result.exit_code, 255)
+        self.assertEqual(exported_keys("Directory"), {})
+
+
+class ConfirmationOnTheConsole(MenuEntryCase):
+    def test_keys_are_told_apart_by_the_key_not_the_character(self):
+        # The key as tmux sends it, the echo before "Creating key", and whether the entry is
+        # written. Wine sends a key press of the modifier alone first: Shift before a capital
+        # letter, Ctrl before C-y (whose character, a control character, shows nothing), Alt
+        # before M-y.
+        cases = [("y", "y", True), ("Y", "Y", True), ("C-y", "", True), ("M-y", "y", True),
+                 ("n", "n", False), ("N", "N", False), ("Escape", "", False)]
+        for key, echo, written in cases:
+            self.start_afresh()
+            with self.subTest(key=key), Console("-eMenu test", "-p", cwd=self.folder) as console:
+                console.wait_for("^" + re.escape(PROMPT[1]) + "$")
+                console.press(key)
+                self.assertEqual(console.exit_code(), 0)
+                lines = console.screen().splitlines()
+                after = lines[lines.index(PROMPT[1]) + 1]
+                if written:
+                    self.assertEqual(after, echo + "Creating key")
+                    self.assertStored("Menu test", '-i"%1" -p')
+                else:
+                    self.assertEqual(after, echo + "[exit 0]")
+                    self.assertEqual(exported_keys("Directory\\shell\\Menu test"), {})
+
+    def test_another_key_asks_again_and_waits(self):
+        # The key, and its echo before the prompt comes again: an arrow key has no character.
+        for key, echo in [("x", "x"), ("Up", "")]:
+            with self.subTest(key=key), Console("-eMenu test", "-p", cwd=self.folder) as console:
+                console.wait_for("^" + re.escape(PROMPT[1]) + "$")
+                console.press(key)
+                asked_again = f"{PROMPT[1]}\n{echo}{PROMPT[0]}\n{PROMPT[1]}"
+                console.wait_for("^" + re.escape(asked_again) + "$")
+                self.assertTrue(console.is_running())
+                console.press("n")
+                self.assertEqual(console.exit_code(), 0)
+
+if __name__ == "__main__":
+    unittest.main()
