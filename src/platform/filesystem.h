@@ -79,12 +79,21 @@ struct MoveResult {
   std::u16string reason;  // when Failed: the system's reason
 };
 
-// Renames the entry name of the folder at folderPath to newName in the same folder, never
-// replacing what holds newName. The test and the move are one atomic step wherever the file
-// system allows it (on Linux, where it refuses both renameat2's RENAME_NOREPLACE and hard links,
-// they are a test followed by a rename).
-MoveResult moveEntry(std::u16string_view folderPath, std::u16string_view name,
-                     std::u16string_view newName);
+// A folder opened once for the moves inside it: on Linux each rename then walks only the
+// names, not the whole path again. Where it cannot be opened, and on Windows, moves go by path.
+struct MoveFolder {
+  std::u16string path;
+  std::intptr_t handle = -1;
+};
+
+MoveFolder openMoveFolder(std::u16string_view path);
+void closeMoveFolder(MoveFolder& folder);
+
+// Renames the entry name of the folder to newName in the same folder, never replacing what
+// holds newName. The test and the move are one atomic step wherever the file system allows it
+// (on Linux, where it refuses both renameat2's RENAME_NOREPLACE and hard links, they are a test
+// followed by a rename).
+MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName);
 
 // True when the two names of the folder lead to the same file (same device and inode, or same
 // volume and file ID).

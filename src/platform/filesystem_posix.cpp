@@ -30,20 +30,6 @@ std::string systemPath(std::u16string_view folder, std::u16string_view name) {
   return encodeUtf8Lossless(joinPath(folder, name));
 }
 
-// The folder of the latest move, kept open: the pass moves files folder by folder, and a
-// rename relative to an open folder walks only the name, not the whole path again. AT_FDCWD
-// when the folder does not open.
-int openFolder(std::u16string_view path) {
-  static std::u16string openPath;
-  static int openFd = AT_FDCWD;
-  if (openFd != AT_FDCWD && openPath == path) return openFd;
-  if (openFd != AT_FDCWD) close(openFd);
-  openFd = open(encodeUtf8Lossless(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (openFd < 0) openFd = AT_FDCWD;
-  openPath = path;
-  return openFd;
-}
-
 bool isDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -158,13 +144,22 @@ Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders)
   return listing;
 }
 
-MoveResult moveEntry(std::u16string_view folderPath, std::u16string_view name,
-                     std::u16string_view newName) {
-  // Relative to the open folder when it opens; else by full paths, so that a failure is the
-  // move's own with its own reason.
-  const int folder = openFolder(folderPath);
-  const std::string from = folder == AT_FDCWD ? systemPath(folderPath, name) : encodeUtf8Lossless(name);
-  const std::string to = folder == AT_FDCWD ? systemPath(folderPath, newName) : encodeUtf8Lossless(newName);
+MoveFolder openMoveFolder(std::u16string_view path) {
+  return {std::u16string(path), open(encodeUtf8Lossless(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+}
+
+void closeMoveFolder(MoveFolder& folder) {
+  if (folder.handle >= 0) close(static_cast<int>(folder.handle));
+  folder.handle = -1;
+}
+
+MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
+  // Relative to the open folder; by full paths where it did not open, so that a failure is the
+  // move's own, with its own reason.
+  const bool byPath = moveFolder.handle < 0;
+  const int folder = byPath ? AT_FDCWD : static_cast<int>(moveFolder.handle);
+  const std::string from = byPath ? systemPath(moveFolder.path, name) : encodeUtf8Lossless(name);
+  const std::string to = byPath ? systemPath(moveFolder.path, newName) : encodeUtf8Lossless(newName);
   if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return {MoveStatus::Moved, {}};
   if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
   if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);

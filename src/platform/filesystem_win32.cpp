@@ -147,11 +147,15 @@ Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders)
   return listing;
 }
 
-MoveResult moveEntry(std::u16string_view folderPath, std::u16string_view name,
-                     std::u16string_view newName) {
+// MoveFileExW takes paths only: there is nothing to hold open.
+MoveFolder openMoveFolder(std::u16string_view path) { return {std::u16string(path), -1}; }
+
+void closeMoveFolder(MoveFolder&) {}
+
+MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName) {
   // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing target in the same step.
-  if (MoveFileExW(systemPath(joinPath(folderPath, name)).c_str(),
-                  systemPath(joinPath(folderPath, newName)).c_str(), 0) != 0) {
+  if (MoveFileExW(systemPath(joinPath(folder.path, name)).c_str(),
+                  systemPath(joinPath(folder.path, newName)).c_str(), 0) != 0) {
     return {MoveStatus::Moved, {}};
   }
   const DWORD err = GetLastError();

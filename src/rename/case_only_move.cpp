@@ -4,7 +4,7 @@
 
 namespace tolbrisk {
 
-TwoStepMove moveThroughTemporaryName(std::u16string_view folderPath, std::u16string_view name,
+TwoStepMove moveThroughTemporaryName(const MoveFolder& folder, std::u16string_view name,
                                      std::u16string_view newName) {
   // A handful of tries is plenty: only a leftover of an interrupted run can hold these names.
   constexpr size_t kTries = 100;
@@ -12,7 +12,7 @@ TwoStepMove moveThroughTemporaryName(std::u16string_view folderPath, std::u16str
   std::u16string temporary;
   for (size_t n = 1;; ++n) {
     temporary = u".tolbrisk-" + decimalText(n) + u".tmp";
-    move.result = moveEntry(folderPath, name, temporary);
+    move.result = moveEntry(folder, name, temporary);
     if (move.result.status == MoveStatus::Moved) break;
     if (move.result.status == MoveStatus::Failed) return move;
     if (n == kTries) {
@@ -20,10 +20,10 @@ TwoStepMove moveThroughTemporaryName(std::u16string_view folderPath, std::u16str
       return move;
     }
   }
-  move.result = moveEntry(folderPath, temporary, newName);
+  move.result = moveEntry(folder, temporary, newName);
   if (move.result.status == MoveStatus::Moved) return move;
 
-  const MoveResult back = moveEntry(folderPath, temporary, name);
+  const MoveResult back = moveEntry(folder, temporary, name);
   if (back.status != MoveStatus::Moved) {
     move.strandedName = temporary;
     move.strandedReason = back.status == MoveStatus::TargetExists ? u"its old name is taken now" : back.reason;

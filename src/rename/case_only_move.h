@@ -18,7 +18,7 @@ struct TwoStepMove {
 // Moves name to a fresh temporary name of the same folder and then to newName. If the second
 // step fails (newName belongs to another file after all, or the system refuses it), the file
 // is moved back to name.
-TwoStepMove moveThroughTemporaryName(std::u16string_view folderPath, std::u16string_view name,
+TwoStepMove moveThroughTemporaryName(const MoveFolder& folder, std::u16string_view name,
                                      std::u16string_view newName);
 
 }  // namespace tolbrisk

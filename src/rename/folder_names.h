@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,24 +11,24 @@
 
 namespace tolbrisk {
 
-// A flat hash table over views, since a folder may hold a million names: no allocation per
-// name, and a lookup that mostly touches one slot.
+// A flat hash table over the names, since a folder may hold a million: no allocation and no
+// copy per listed name, and a lookup that mostly touches one slot. A name has an id: first
+// the listed entries in their order, then the names the pass gave.
 struct FolderNames {
   bool ignoresCase = false;
-  std::u16string upperCaseNames;        // the listed names in upper case, when case is ignored
-  // Every name held at some time, by id: first the listed entries in their order, then the
-  // names the pass gave.
-  std::vector<std::u16string_view> names;
-  std::vector<bool> vacated;         // by id
-  std::vector<std::uint64_t> slots;  // 0 when free, else the upper half of the hash and id + 1
-  // Names the pass gave, which the listing never saw, packed in blocks that never move so
-  // that views into them stay valid.
-  std::vector<std::unique_ptr<char16_t[]>> givenBlocks;
-  char16_t* givenNext = nullptr;  // the free part of the last block
-  size_t givenFree = 0;
+  const ListedEntry* entries = nullptr;  // the folder's entries in the listing
+  std::uint32_t entryCount = 0;
+  std::uint32_t firstNameOffset = 0;   // where the folder's names begin in the listing's arena
+  std::u16string_view listedNames;     // the folder's names, back to back (upper case if ignored)
+  std::u16string upperCaseNames;       // what listedNames shows when case is ignored
+  std::u16string givenNames;           // the names the pass gave, back to back
+  std::vector<std::uint64_t> givenSpans;  // per given name its offset in givenNames and length
+  std::vector<bool> vacated;              // by id
+  std::vector<std::uint64_t> slots;       // 0 when free, else the upper half of the hash and id + 1
 };
 
 // Starts from every entry the listing saw in the folder (files, folders and links alike).
+// The listing must outlive names.
 void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFolder& folder,
                      bool ignoresCase);
 

@@ -22,6 +22,7 @@ struct FolderPass {
   bool ignoresCase = false;
   bool namesLoaded = false;
   FolderNames names;
+  MoveFolder moveFolder;  // opened at the folder's first move
 };
 
 bool ignoresLetterCase(FolderPass& pass) {
@@ -61,15 +62,16 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
 void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_view name,
               std::u16string_view newName) {
   const std::u16string& folderPath = pass.folder.path;
+  if (pass.moveFolder.path.empty()) pass.moveFolder = openMoveFolder(folderPath);
   TwoStepMove move;
   if (isCaseOnlyChange(pass, name, newName)) {
-    move = moveThroughTemporaryName(folderPath, name, newName);
+    move = moveThroughTemporaryName(pass.moveFolder, name, newName);
   } else {
-    move.result = moveEntry(folderPath, name, newName);
+    move.result = moveEntry(pass.moveFolder, name, newName);
     // A target that is the file itself under another name, on a folder the probe could not
     // tell apart (a volume that ignores case in ways the probe did not meet).
     if (move.result.status == MoveStatus::TargetExists && isSameEntry(folderPath, name, newName)) {
-      move = moveThroughTemporaryName(folderPath, name, newName);
+      move = moveThroughTemporaryName(pass.moveFolder, name, newName);
     }
   }
   reportMove(pass, fullPath, name, newName, move);
@@ -138,12 +140,13 @@ RenameOutcome renameFiles(const RunSettings& settings) {
   std::u16string fullPath;
   std::u16string line;
   for (const ListedFolder& folder : listing.folders) {
-    FolderPass pass{listing, folder, joinPath(folder.path, u""), false, false, false, {}};
+    FolderPass pass{listing, folder, joinPath(folder.path, u""), false, false, false, {}, {}};
     for (size_t entry = 0; entry < folder.entryCount; ++entry) {
       const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
       if (listed.kind != EntryKind::File) continue;
       renameFile(pass, patterns, settings.outputOnly, entry, entryName(listing, listed), newName, fullPath, line);
     }
+    closeMoveFolder(pass.moveFolder);
   }
   return RenameOutcome::Completed;
 }

@@ -6,6 +6,7 @@
 #include "filesystem.h"
 #include "letter_case_probe.h"
 #include "exfat_volume.h"
+#include "held_folder.h"
 #include "text_encoding.h"
 
 namespace tolbrisk {
@@ -46,17 +47,19 @@ TEST_F(CaseInsensitiveVolume, ProbeTellsItFromAVolumeThatRespectsCase) {
 TEST_F(CaseInsensitiveVolume, MovesWithoutReplacingThroughTheFallbacks) {
   writeFile(volume.path / "a", "a");
   writeFile(volume.path / "b", "b");
-  EXPECT_EQ(moveEntry(text(volume.path), u"a", u"c").status, MoveStatus::Moved);
-  EXPECT_EQ(moveEntry(text(volume.path), u"c", u"B").status, MoveStatus::TargetExists);
+  const testing::HeldFolder held(text(volume.path));
+  EXPECT_EQ(moveEntry(held.folder, u"a", u"c").status, MoveStatus::Moved);
+  EXPECT_EQ(moveEntry(held.folder, u"c", u"B").status, MoveStatus::TargetExists);
   EXPECT_EQ(namesIn(volume.path), (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(testing::readFile(volume.path / "b"), "b");
 }
 
 TEST_F(CaseInsensitiveVolume, CaseOnlyRenameGoesThroughATemporaryName) {
   writeFile(volume.path / "IMG.JPG", "photo");
-  EXPECT_EQ(moveEntry(text(volume.path), u"IMG.JPG", u"img.JPG").status, MoveStatus::TargetExists)
+  const testing::HeldFolder held(text(volume.path));
+  EXPECT_EQ(moveEntry(held.folder, u"IMG.JPG", u"img.JPG").status, MoveStatus::TargetExists)
       << "a direct move meets the file itself";
-  const TwoStepMove move = moveThroughTemporaryName(text(volume.path), u"IMG.JPG", u"img.JPG");
+  const TwoStepMove move = moveThroughTemporaryName(held.folder, u"IMG.JPG", u"img.JPG");
   EXPECT_EQ(move.result.status, MoveStatus::Moved);
   EXPECT_TRUE(move.strandedName.empty());
   EXPECT_EQ(namesIn(volume.path), (std::vector<std::string>{"img.JPG"}));
@@ -67,7 +70,8 @@ TEST(TwoStepMove, RollsBackWhenTheNewNameBelongsToAnotherFile) {
   testing::ScratchFolder scratch;
   writeFile(scratch.path / "a", "a");
   fs::create_hard_link(scratch.path / "a", scratch.path / "b");
-  const TwoStepMove move = moveThroughTemporaryName(text(scratch.path), u"a", u"b");
+  const testing::HeldFolder held(text(scratch.path));
+  const TwoStepMove move = moveThroughTemporaryName(held.folder, u"a", u"b");
   EXPECT_EQ(move.result.status, MoveStatus::TargetExists);
   EXPECT_TRUE(move.strandedName.empty());
   EXPECT_EQ(namesIn(scratch.path), (std::vector<std::string>{"a", "b"}));

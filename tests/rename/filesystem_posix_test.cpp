@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 
+#include "held_folder.h"
 #include "scratch_folder.h"
 #include "text_encoding.h"
 
@@ -89,7 +90,8 @@ TEST(Listing, ReportsAFolderItCannotOpen) {
 TEST(MoveEntry, RenamesWithinTheFolder) {
   ScratchFolder scratch;
   writeFile(scratch.path / "IMG.JPG", "photo");
-  const MoveResult result = moveEntry(text(scratch.path), u"IMG.JPG", u"photo.jpg");
+  const testing::HeldFolder held(text(scratch.path));
+  const MoveResult result = moveEntry(held.folder, u"IMG.JPG", u"photo.jpg");
   EXPECT_EQ(result.status, MoveStatus::Moved);
   EXPECT_FALSE(fs::exists(scratch.path / "IMG.JPG"));
   EXPECT_EQ(testing::readFile(scratch.path / "photo.jpg"), "photo");
@@ -101,8 +103,9 @@ TEST(MoveEntry, NeverReplacesWhatHoldsTheNewName) {
   writeFile(scratch.path / "file", "kept");
   fs::create_directory(scratch.path / "folder");
   fs::create_symlink(scratch.path / "nowhere", scratch.path / "dangling");
+  const testing::HeldFolder held(text(scratch.path));
   for (const char16_t* target : {u"file", u"folder", u"dangling"}) {
-    const MoveResult result = moveEntry(text(scratch.path), u"source", target);
+    const MoveResult result = moveEntry(held.folder, u"source", target);
     EXPECT_EQ(result.status, MoveStatus::TargetExists) << encodeUtf8Lossless(target);
   }
   EXPECT_EQ(testing::readFile(scratch.path / "source"), "source");
@@ -113,10 +116,11 @@ TEST(MoveEntry, NeverReplacesWhatHoldsTheNewName) {
 TEST(MoveEntry, GivesTheSystemsReasonWhenItFails) {
   ScratchFolder scratch;
   writeFile(scratch.path / "source");
-  const MoveResult missing = moveEntry(text(scratch.path), u"absent", u"new");
+  const testing::HeldFolder held(text(scratch.path));
+  const MoveResult missing = moveEntry(held.folder, u"absent", u"new");
   EXPECT_EQ(missing.status, MoveStatus::Failed);
   EXPECT_EQ(missing.reason, u"No such file or directory");
-  const MoveResult tooLong = moveEntry(text(scratch.path), u"source", std::u16string(300, u'x'));
+  const MoveResult tooLong = moveEntry(held.folder, u"source", std::u16string(300, u'x'));
   EXPECT_EQ(tooLong.status, MoveStatus::Failed);
   EXPECT_EQ(tooLong.reason, u"File name too long");
   EXPECT_TRUE(fs::exists(scratch.path / "source"));
@@ -126,7 +130,8 @@ TEST(MoveEntry, RenamesALinkItselfNeverItsTarget) {
   ScratchFolder scratch;
   writeFile(scratch.path / "target.jpg");
   fs::create_symlink("target.jpg", scratch.path / "link.JPG");
-  EXPECT_EQ(moveEntry(text(scratch.path), u"link.JPG", u"link.jpg").status, MoveStatus::Moved);
+  const testing::HeldFolder held(text(scratch.path));
+  EXPECT_EQ(moveEntry(held.folder, u"link.JPG", u"link.jpg").status, MoveStatus::Moved);
   EXPECT_TRUE(fs::exists(scratch.path / "target.jpg"));
   EXPECT_EQ(fs::read_symlink(scratch.path / "link.jpg"), "target.jpg");
 }

@@ -8,6 +8,7 @@
 
 #include "case_only_move.h"
 #include "letter_case_probe.h"
+#include "held_folder.h"
 #include "scratch_folder.h"
 
 namespace tolbrisk {
@@ -49,14 +50,15 @@ TEST(Win32MoveEntry, NeverReplacesAndGivesTheSystemsReason) {
   writeFile(scratch.path / "file", "kept");
   fs::create_directory(scratch.path / "folder");
   const std::u16string folder = text(scratch.path);
-  EXPECT_EQ(moveEntry(folder, u"source", u"file").status, MoveStatus::TargetExists);
-  EXPECT_EQ(moveEntry(folder, u"source", u"folder").status, MoveStatus::TargetExists);
+  const testing::HeldFolder held(folder);
+  EXPECT_EQ(moveEntry(held.folder, u"source", u"file").status, MoveStatus::TargetExists);
+  EXPECT_EQ(moveEntry(held.folder, u"source", u"folder").status, MoveStatus::TargetExists);
   EXPECT_EQ(testing::readFile(scratch.path / "file"), "kept");
-  const MoveResult missing = moveEntry(folder, u"absent", u"new");
+  const MoveResult missing = moveEntry(held.folder, u"absent", u"new");
   EXPECT_EQ(missing.status, MoveStatus::Failed);
   EXPECT_FALSE(missing.reason.empty());
   EXPECT_NE(missing.reason.back(), u'\n');
-  EXPECT_EQ(moveEntry(folder, u"source", u"moved").status, MoveStatus::Moved);
+  EXPECT_EQ(moveEntry(held.folder, u"source", u"moved").status, MoveStatus::Moved);
   EXPECT_EQ(testing::readFile(scratch.path / "moved"), "source");
 }
 
@@ -75,7 +77,8 @@ TEST(Win32LongPaths, WorkBeyondMaxPath) {
   const Listing listing = listFolderTree(deep, false);
   ASSERT_EQ(listing.entries.size(), 1u);
   EXPECT_EQ(entryName(listing, listing.entries[0]), u"IMG.JPG");
-  EXPECT_EQ(moveEntry(deep, u"IMG.JPG", u"photo.jpg").status, MoveStatus::Moved);
+  const testing::HeldFolder held(deep);
+  EXPECT_EQ(moveEntry(held.folder, u"IMG.JPG", u"photo.jpg").status, MoveStatus::Moved);
   EXPECT_TRUE(fs::exists(prefixed / "photo.jpg"));
 }
 
@@ -106,7 +109,8 @@ TEST(Win32LetterCase, ACaseOnlyRenameGoesThroughATemporaryName) {
   EXPECT_TRUE(probeIgnoresLetterCase(listing, listing.folders[0]));
   EXPECT_TRUE(isSameEntry(folder, u"IMG.JPG", u"img.jpg"));
 
-  const TwoStepMove move = moveThroughTemporaryName(folder, u"IMG.JPG", u"img.JPG");
+  const testing::HeldFolder held(folder);
+  const TwoStepMove move = moveThroughTemporaryName(held.folder, u"IMG.JPG", u"img.JPG");
   EXPECT_EQ(move.result.status, MoveStatus::Moved);
   const Listing after = listFolderTree(folder, false);
   ASSERT_EQ(after.entries.size(), 1u);
