@@ -140,7 +140,7 @@ int readInputByte(bool soon) {
 
 void writeText(std::u16string_view text) {
   Output& out = output();
-  out.buffer += encodeUtf8Lossless(text);
+  appendUtf8Lossless(text, out.buffer);
   if (out.buffer.size() >= kBufferLimit) flushConsole();
 }
 

@@ -84,12 +84,13 @@ std::u16string decodeUtf8Lossless(std::string_view bytes) {
   return text;
 }
 
-std::string encodeUtf8Lossless(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
+void appendUtf8Lossless(std::u16string_view text, std::string& bytes) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
-    if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+    if (c < 0x80) {
+      // Most names and every message are ASCII: one byte each, no further tests.
+      bytes.push_back(static_cast<char>(c));
+    } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
       appendUtf8(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00), bytes);
       ++i;
     } else if (isEscapedByte(c)) {
@@ -100,6 +101,12 @@ std::string encodeUtf8Lossless(std::u16string_view text) {
       appendUtf8(c, bytes);
     }
   }
+}
+
+std::string encodeUtf8Lossless(std::u16string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  appendUtf8Lossless(text, bytes);
   return bytes;
 }
 

@@ -14,4 +14,7 @@ namespace tolbrisk {
 std::u16string decodeUtf8Lossless(std::string_view bytes);
 std::string encodeUtf8Lossless(std::u16string_view text);
 
+// The same encoding appended to bytes, for writers that keep one buffer.
+void appendUtf8Lossless(std::u16string_view text, std::string& bytes);
+
 }  // namespace tolbrisk
