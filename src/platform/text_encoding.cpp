@@ -1,5 +1,7 @@
 #include "text_encoding.h"
 
+#include <type_traits>
+
 namespace tolbrisk {
 namespace {
 
@@ -38,22 +40,31 @@ size_t decodeSequence(std::string_view bytes, char32_t& codePoint) {
   return length;
 }
 
-void appendUtf8(char32_t c, std::string& bytes) {
+// Writes the UTF-8 form of c at out and returns the end of what it wrote (1 to 4 bytes).
+char* writeUtf8(char32_t c, char* out) {
   if (c < 0x80) {
-    bytes.push_back(static_cast<char>(c));
+    *out++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (c >> 18));
+    *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return out;
+}
+
+template <typename Unit>
+size_t asciiRunLength(std::basic_string_view<Unit> units) {
+  size_t n = 0;
+  while (n < units.size() && static_cast<std::make_unsigned_t<Unit>>(units[n]) < 0x80) ++n;
+  return n;
 }
 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -66,6 +77,15 @@ std::u16string decodeUtf8Lossless(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size());
   while (!bytes.empty()) {
+    // Names and messages are mostly ASCII: take each run of it in one go.
+    const size_t run = asciiRunLength(bytes);
+    if (run > 0) {
+      const size_t start = text.size();
+      text.resize(start + run);
+      for (size_t i = 0; i < run; ++i) text[start + i] = static_cast<char16_t>(bytes[i]);
+      bytes.remove_prefix(run);
+      continue;
+    }
     char32_t c = 0;
     const size_t length = decodeSequence(bytes, c);
     if (length == 0) {
@@ -85,22 +105,28 @@ std::u16string decodeUtf8Lossless(std::string_view bytes) {
 }
 
 void appendUtf8Lossless(std::u16string_view text, std::string& bytes) {
+  // No unit takes more than three bytes (a surrogate pair takes four for two), so room for
+  // three per unit is enough, and the loop writes without a test of capacity per byte.
+  const size_t start = bytes.size();
+  bytes.resize(start + 3 * text.size());
+  char* const begin = bytes.data();
+  char* out = begin + start;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c < 0x80) {
-      // Most names and every message are ASCII: one byte each, no further tests.
-      bytes.push_back(static_cast<char>(c));
+      *out++ = static_cast<char>(c);
     } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      appendUtf8(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00), bytes);
+      out = writeUtf8(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00), out);
       ++i;
     } else if (isEscapedByte(c)) {
-      bytes.push_back(static_cast<char>(c - kEscapedByteBase));
+      *out++ = static_cast<char>(c - kEscapedByteBase);
     } else {
       // Any other lone surrogate cannot come from decoding; it gets the three-byte form that
       // its value would have, which decodes back as three escaped bytes.
-      appendUtf8(c, bytes);
+      out = writeUtf8(c, out);
     }
   }
+  bytes.resize(static_cast<size_t>(out - begin));
 }
 
 std::string encodeUtf8Lossless(std::u16string_view text) {
