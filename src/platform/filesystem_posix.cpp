@@ -1,4 +1,5 @@
 #include "filesystem.h"
+#include "folder_listing.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -50,7 +51,9 @@ EntryKind entryKindOf(int folderFd, const dirent& entry, bool& enter) {
   return EntryKind::File;
 }
 
-// Appends the entries of one folder to the listing, and its real subfolders to pending.
+
+}  // namespace
+
 void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16string>* pending) {
   DIR* dir = opendir(encodeUtf8Lossless(path).c_str());
   if (dir == nullptr) {
@@ -83,8 +86,6 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
   // The stack pops from the back: reversed, the subfolders are met in the order they were listed.
   if (pending != nullptr) std::reverse(pending->begin() + firstSubfolder, pending->end());
 }
-
-}  // namespace
 
 std::u16string_view pathSeparators() { return u"/"; }
 
@@ -131,17 +132,6 @@ ResolvedPath resolveAbsolutePath(std::u16string_view path) {
   }
   if (normal.empty()) normal.push_back(u'/');
   return {true, std::move(normal), {}};
-}
-
-Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders) {
-  Listing listing;
-  std::vector<std::u16string> pending{std::u16string(absolutePath)};
-  while (!pending.empty()) {
-    std::u16string path = std::move(pending.back());
-    pending.pop_back();
-    listOneFolder(listing, std::move(path), includeSubfolders ? &pending : nullptr);
-  }
-  return listing;
 }
 
 MoveFolder openMoveFolder(std::u16string_view path) {

@@ -1,4 +1,5 @@
 #include "filesystem.h"
+#include "folder_listing.h"
 
 #include <windows.h>
 
@@ -40,7 +41,20 @@ std::u16string systemReason(DWORD err) {
 
 MoveResult failedMove(DWORD err) { return {MoveStatus::Failed, systemReason(err)}; }
 
-// Appends the entries of one folder to the listing, and its real subfolders to pending.
+
+bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE file = CreateFileW(systemPath(path).c_str(), 0,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  return ok;
+}
+
+}  // namespace
+
 void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16string>* pending) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(systemPath(joinPath(path, u"*")).c_str(), FindExInfoBasic, &data,
@@ -77,19 +91,6 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
   // The stack pops from the back: reversed, the subfolders are met in the order they were listed.
   if (pending != nullptr) std::reverse(pending->begin() + firstSubfolder, pending->end());
 }
-
-bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE file = CreateFileW(systemPath(path).c_str(), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                            nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool ok = GetFileInformationByHandle(file, &info) != 0;
-  CloseHandle(file);
-  return ok;
-}
-
-}  // namespace
 
 std::u16string_view pathSeparators() { return u"\\/"; }
 
@@ -134,17 +135,6 @@ ResolvedPath resolveAbsolutePath(std::u16string_view path) {
   }
   if (resolved.size() > 3 && resolved.back() == u'\\') resolved.pop_back();
   return {true, resolved, {}};
-}
-
-Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders) {
-  Listing listing;
-  std::vector<std::u16string> pending{std::u16string(absolutePath)};
-  while (!pending.empty()) {
-    std::u16string path = std::move(pending.back());
-    pending.pop_back();
-    listOneFolder(listing, std::move(path), includeSubfolders ? &pending : nullptr);
-  }
-  return listing;
 }
 
 // MoveFileExW takes paths only: there is nothing to hold open.
