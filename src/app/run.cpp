@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include "console.h"
+#include "decimal_text.h"
 #include "explorer_menu.h"
 #include "filesystem.h"
 #include "options.h"
@@ -13,8 +14,7 @@ void listPatterns(const PatternTable& patterns) {
   const size_t count = patterns.inputPatterns.size();
   for (size_t k = 0; k < count; ++k) {
     writeText(u"RegEx ");
-    const std::string number = std::to_string(k + 1);
-    writeText(std::u16string(number.begin(), number.end()));
+    writeText(decimalText(k + 1));
     writeText(u": ");
     if (const auto& input = patterns.inputPatterns[k]) writeText(*input);
     writeText(u" => ");

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "decimal_text.h"
 #include "hive.h"
 
 namespace tolbrisk {
@@ -10,8 +11,7 @@ constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
 constexpr std::u16string_view kRootPrefix = u"HKEY_CLASSES_ROOT\\";
 
 std::u16string numbered(std::size_t line, std::u16string_view what) {
-  const std::string number = std::to_string(line);
-  return u"line " + std::u16string(number.begin(), number.end()) + u": " + std::u16string(what);
+  return u"line " + decimalText(line) + u": " + std::u16string(what);
 }
 
 bool startsWithRoot(std::u16string_view name) {

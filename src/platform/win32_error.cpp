@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "decimal_text.h"
+
 namespace tolbrisk {
 
 std::u16string win32ErrorText(unsigned long code) {
@@ -16,8 +18,7 @@ std::u16string win32ErrorText(unsigned long code) {
   }
   while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) text.pop_back();
   if (text.empty()) {
-    const std::string number = std::to_string(code);
-    text = u"system error " + std::u16string(number.begin(), number.end());
+    text = u"system error " + decimalText(code);
   }
   return text;
 }
