@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 
 namespace tolbrisk {
 namespace {
@@ -85,11 +84,7 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
     FindClose(find);
   }
 
-  folder.entryCount = static_cast<std::uint32_t>(listing.entries.size()) - folder.firstEntry;
-  folder.path = std::move(path);
-  listing.folders.push_back(std::move(folder));
-  // The stack pops from the back: reversed, the subfolders are met in the order they were listed.
-  if (pending != nullptr) std::reverse(pending->begin() + firstSubfolder, pending->end());
+  finishFolder(listing, std::move(folder), std::move(path), pending, firstSubfolder);
 }
 
 std::u16string_view pathSeparators() { return u"\\/"; }

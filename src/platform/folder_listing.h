@@ -13,4 +13,9 @@ namespace tolbrisk {
 // and, where pending is given, the folder's real subfolders (never links to folders) to it.
 void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16string>* pending);
 
+// Adds a folder whose entries listOneFolder has appended, and puts the subfolders it pushed
+// since firstSubfolder in the order the walk should meet them.
+void finishFolder(Listing& listing, ListedFolder folder, std::u16string path,
+                  std::vector<std::u16string>* pending, size_t firstSubfolder);
+
 }  // namespace tolbrisk
