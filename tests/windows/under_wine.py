@@ -113,9 +113,17 @@ class Console:
 
 
 def reg(*args):
-    """Runs Wine's reg tool on the prefix's registry; returns its exit code."""
-    return subprocess.run(["wine", "reg", *args], stdin=subprocess.DEVNULL,
-                          capture_output=True).returncode
+    """Runs Wine's reg tool on the prefix's registry; returns its exit code. On a busy machine
+    reg add now and then fails once for no reason of ours, so an add that fails is tried again
+    (an add is safe to repeat; a delete's failure means the key was not there)."""
+    tries = 3 if args and args[0] == "add" else 1
+    for attempt in range(tries):
+        code = subprocess.run(["wine", "reg", *args], stdin=subprocess.DEVNULL,
+                              capture_output=True).returncode
+        if code == 0:
+            break
+        time.sleep(0.5)
+    return code
 
 
 def exported_keys(key):
