@@ -4,11 +4,11 @@
 // and captures lie inside the searched text, matches move forward.
 //
 // Input layout: byte 0 holds the options (low five bits, mapped onto the RegexOptions bits)
-// and a replace count (top three bits), byte 1 a start position; the rest is pattern, input and replacement separated by 0xFF,
-// a byte UTF-8 never uses. Each part is read as UTF-8 that forgives: a byte that starts no
-// valid sequence is taken as the code unit of that value, and ED A0..BF sequences give lone
-// surrogates, so every UTF-16 string is reachable while the seeds stay readable.
-#include "dotnet_regex.h"
+// and a replace count (top three bits), byte 1 a start position; the rest is pattern, input and replacement
+// separated by 0xFF, a byte UTF-8 never uses. Each part is read as UTF-8 that forgives: a byte that starts
+// no valid sequence is taken as the code unit of that value, and ED A0..BF sequences give lone surrogates,
+// so every UTF-16 string is reachable while the seeds stay readable.
+#include "tolbrisk/regex/dotnet_regex.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -65,8 +65,8 @@ std::string_view takePart(std::string_view& rest) {
 }
 
 unsigned optionsFrom(unsigned char bits) {
-  static constexpr unsigned kBits[] = {rx::IgnoreCase, rx::Multiline, rx::ExplicitCapture,
-                                       rx::Singleline, rx::IgnorePatternWhitespace};
+  static constexpr unsigned kBits[] = {rx::IgnoreCase, rx::Multiline, rx::ExplicitCapture, rx::Singleline,
+                                       rx::IgnorePatternWhitespace};
   unsigned options = rx::None;
   for (unsigned i = 0; i < 5; ++i)
     if (bits & (1u << i)) options |= kBits[i];

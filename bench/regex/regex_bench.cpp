@@ -8,7 +8,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
-#include "dotnet_regex.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +27,7 @@ struct RenameCase {
   const char* replacement;  // $1, ${name}: the same in all three syntaxes used here
   const char* input;
   const char* expected;
-  bool noStd = false;       // std::regex lacks the construct (named groups)
+  bool noStd = false;  // std::regex lacks the construct (named groups)
 };
 
 const RenameCase kCases[] = {
@@ -43,17 +43,23 @@ const RenameCase kCases[] = {
     {"camera", R"(ST(.)_(\d+)\.JPG)", "2$2$1.jpg", "from camera STB_20230714183205.JPG",
      "from camera 220230714183205B.jpg"},
     {"literal_delete", "Copy of ", "", "Copy of Copy of report final.docx", "report final.docx"},
-    {"literal_ext", R"(\.jpeg$)", ".jpg", "summer holiday at the sea.jpeg", "summer holiday at the sea.jpg"},
-    {"class_heavy", "[^A-Za-z0-9._-]+", "_", "Report (final) [v2] #3 ~ copy.pdf", "Report_final_v2_3_copy.pdf"},
+    {"literal_ext", R"(\.jpeg$)", ".jpg", "summer holiday at the sea.jpeg",
+     "summer holiday at the sea.jpg"},
+    {"class_heavy", "[^A-Za-z0-9._-]+", "_", "Report (final) [v2] #3 ~ copy.pdf",
+     "Report_final_v2_3_copy.pdf"},
     {"alternation", R"(\.(jpe?g|png|gif|tiff?)$)", ".img.$1", "scanned page number 0042.tiff",
      "scanned page number 0042.img.tiff"},
     {"lazy_split", R"(^(.+?)(\d+)(\..+)$)", "$1#$2$3", "holiday photo number 0042.jpg",
      "holiday photo number #0042.jpg"},
 };
 
-std::u16string toUtf16(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+std::u16string toUtf16(std::string_view ascii) {
+  return {ascii.begin(), ascii.end()};
+}
 
-PCRE2_SPTR16 units(const std::u16string& text) { return reinterpret_cast<PCRE2_SPTR16>(text.data()); }
+PCRE2_SPTR16 units(const std::u16string& text) {
+  return reinterpret_cast<PCRE2_SPTR16>(text.data());
+}
 
 // --- our engine
 
@@ -98,7 +104,8 @@ void compileBenchStd(benchmark::State& state, const RenameCase& c) {
 void replaceBenchStd(benchmark::State& state, const RenameCase& c) {
   std::regex re(c.pattern, kStdFlags);
   std::string input = c.input, output;
-  if (std::regex_replace(input, re, c.replacement) != c.expected) return state.SkipWithError("wrong output");
+  if (std::regex_replace(input, re, c.replacement) != c.expected)
+    return state.SkipWithError("wrong output");
   for (auto _ : state) {
     output.clear();
     std::regex_replace(std::back_inserter(output), input.begin(), input.end(), re, c.replacement);
@@ -124,7 +131,8 @@ void compileBenchPcre(benchmark::State& state, const RenameCase& c) {
 }
 
 void replaceBenchPcre(benchmark::State& state, const RenameCase& c) {
-  std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code(compilePcre(toUtf16(c.pattern)), pcre2_code_free);
+  std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code(compilePcre(toUtf16(c.pattern)),
+                                                               pcre2_code_free);
   if (!code) return state.SkipWithError("pattern rejected");
   std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
       pcre2_match_data_create_from_pattern(code.get(), nullptr), pcre2_match_data_free);
@@ -132,9 +140,9 @@ void replaceBenchPcre(benchmark::State& state, const RenameCase& c) {
   std::u16string output(256, u'\0');
   auto substitute = [&] {
     PCRE2_SIZE length = output.size();
-    pcre2_substitute(code.get(), units(input), input.size(), 0, PCRE2_SUBSTITUTE_GLOBAL, data.get(), nullptr,
-                     units(replacement), replacement.size(), reinterpret_cast<PCRE2_UCHAR16*>(output.data()),
-                     &length);
+    pcre2_substitute(code.get(), units(input), input.size(), 0, PCRE2_SUBSTITUTE_GLOBAL, data.get(),
+                     nullptr, units(replacement), replacement.size(),
+                     reinterpret_cast<PCRE2_UCHAR16*>(output.data()), &length);
     return length;
   };
   if (output.substr(0, substitute()) != toUtf16(c.expected)) return state.SkipWithError("wrong output");

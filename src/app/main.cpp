@@ -1,9 +1,9 @@
 #include <exception>
 
-#include "arguments.h"
-#include "console.h"
-#include "run.h"
-#include "text_encoding.h"
+#include "tolbrisk/app/run.h"
+#include "tolbrisk/platform/arguments.h"
+#include "tolbrisk/platform/console.h"
+#include "tolbrisk/platform/text_encoding.h"
 
 int main(int argc, char** argv) {
   int exitCode = 1;

@@ -1,11 +1,11 @@
-#include "run.h"
+#include "tolbrisk/app/run.h"
 
-#include "console.h"
-#include "decimal_text.h"
-#include "explorer_menu.h"
-#include "filesystem.h"
-#include "options.h"
-#include "rename.h"
+#include "tolbrisk/explorer_menu/explorer_menu.h"
+#include "tolbrisk/options/options.h"
+#include "tolbrisk/platform/console.h"
+#include "tolbrisk/platform/decimal_text.h"
+#include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/rename/rename.h"
 
 namespace tolbrisk {
 namespace {

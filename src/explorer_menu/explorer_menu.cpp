@@ -1,8 +1,8 @@
-#include "explorer_menu.h"
+#include "tolbrisk/explorer_menu/explorer_menu.h"
 
-#include "console.h"
 #include "menu_command.h"
-#include "process_info.h"
+#include "tolbrisk/platform/console.h"
+#include "tolbrisk/platform/process_info.h"
 
 namespace tolbrisk {
 namespace {

@@ -14,7 +14,8 @@ void rewriteForMenu(std::vector<std::u16string>& cmdArgs) {
   }
 }
 
-std::u16string menuCommandLine(const std::u16string& executable, const std::vector<std::u16string>& cmdArgs) {
+std::u16string menuCommandLine(const std::u16string& executable,
+                               const std::vector<std::u16string>& cmdArgs) {
   std::u16string line = u"\"" + executable + u"\" ";
   for (std::size_t i = 0; i < cmdArgs.size(); ++i) {
     if (i > 0) line += u' ';

@@ -13,6 +13,7 @@ void rewriteForMenu(std::vector<std::u16string>& cmdArgs);
 
 // The executable's path in double quotes, one space, and the arguments joined by single
 // spaces, with no quotes added.
-std::u16string menuCommandLine(const std::u16string& executable, const std::vector<std::u16string>& cmdArgs);
+std::u16string menuCommandLine(const std::u16string& executable,
+                               const std::vector<std::u16string>& cmdArgs);
 
 }  // namespace tolbrisk

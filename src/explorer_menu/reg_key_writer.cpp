@@ -1,5 +1,5 @@
-#include "console.h"
-#include "explorer_menu.h"
+#include "tolbrisk/explorer_menu/explorer_menu.h"
+#include "tolbrisk/platform/console.h"
 
 namespace tolbrisk {
 

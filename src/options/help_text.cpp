@@ -1,6 +1,6 @@
-#include "options.h"
+#include "tolbrisk/options/options.h"
 
-#include "console.h"
+#include "tolbrisk/platform/console.h"
 
 namespace tolbrisk {
 
@@ -14,7 +14,9 @@ void outputHelp() {
   writeLine(u"          ST@_####.JPG to 2####@.jpg");
   writeLine(u"");
   // Two pieces joined, each bringing its own space: hence two after the colon.
-  writeLine(u"  Usage: " u" -i\"<image folder>\" -p[prefix]");
+  writeLine(
+      u"  Usage: "
+      u" -i\"<image folder>\" -p[prefix]");
   writeLine(u"");
   writeLine(u"  Parameters:");
   writeLine(u"     -i\"<image folder>\"");

@@ -1,11 +1,11 @@
-#include "options.h"
+#include "tolbrisk/options/options.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "console.h"
-#include "dotnet_regex.h"
+#include "tolbrisk/platform/console.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk {
 namespace {
@@ -40,7 +40,9 @@ std::u16string_view trimQuotes(std::u16string_view piece) {
   return piece;
 }
 
-char16_t lowercase(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+char16_t lowercase(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
 
 void reportIgnoredOption(std::u16string_view piece, std::u16string_view reason) {
   std::u16string line = u"Ignored option -";
@@ -81,8 +83,8 @@ void readPatternOption(std::u16string_view piece, PatternTable& patterns) {
   if (found.status != regex::MatchStatus::Matched) return;
   const std::optional<std::int16_t> number = readPatternNumber(groupText(piece, found.groups[1]));
   if (!number) return reportIgnoredOption(piece, u"pattern number above 32767");
-  const PatternKind kind = lowercase(groupText(piece, found.groups[2])[0]) == u'i' ? PatternKind::Input
-                                                                                  : PatternKind::Output;
+  const PatternKind kind =
+      lowercase(groupText(piece, found.groups[2])[0]) == u'i' ? PatternKind::Input : PatternKind::Output;
   setPattern(patterns, *number, kind, std::u16string(groupText(piece, found.groups[3])));
 }
 

@@ -1,6 +1,6 @@
-#include "arguments.h"
+#include "tolbrisk/platform/arguments.h"
 
-#include "text_encoding.h"
+#include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
 

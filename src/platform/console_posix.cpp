@@ -1,6 +1,6 @@
 // The console on Linux: UTF-8 and LF on standard output, key presses from a terminal in raw
 // mode, or byte by byte from whatever else standard input is.
-#include "console.h"
+#include "tolbrisk/platform/console.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "key_bytes.h"
-#include "text_encoding.h"
+#include "common/key_bytes.h"
+#include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
 namespace {

@@ -1,14 +1,14 @@
 // The console on Windows: CR LF line ends; UTF-16 straight to the console window when
 // standard output is one, UTF-8 bytes when it is redirected; key presses from console input
 // records, or byte by byte when standard input is redirected.
-#include "console.h"
+#include "tolbrisk/platform/console.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
 
-#include "key_bytes.h"
+#include "common/key_bytes.h"
 #include "win32_error.h"
 
 namespace tolbrisk {
@@ -51,7 +51,8 @@ void writeToFile(HANDLE handle, std::u16string_view text) {
   std::string_view rest = bytes;
   while (!rest.empty()) {
     DWORD written = 0;
-    if (!WriteFile(handle, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) || written == 0) {
+    if (!WriteFile(handle, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) ||
+        written == 0) {
       return;  // standard output is gone: there is nowhere left to say so
     }
     rest.remove_prefix(written);
@@ -73,9 +74,20 @@ int readInputByte(bool) {
 
 bool isModifierAlone(WORD virtualKey) {
   switch (virtualKey) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
-    case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
-    case VK_LWIN: case VK_RWIN:
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
       return true;
     default:
       return false;
@@ -95,7 +107,8 @@ KeyPress readConsoleKey(HANDLE input) {
     const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
     if (!event.bKeyDown || isModifierAlone(event.wVirtualKeyCode)) continue;
     KeyPress press{Key::Other, u""};
-    if (event.uChar.UnicodeChar != 0) press.character.push_back(static_cast<char16_t>(event.uChar.UnicodeChar));
+    if (event.uChar.UnicodeChar != 0)
+      press.character.push_back(static_cast<char16_t>(event.uChar.UnicodeChar));
     if (event.wVirtualKeyCode == 'Y') press.key = Key::Y;
     if (event.wVirtualKeyCode == 'N') press.key = Key::N;
     if (event.wVirtualKeyCode == VK_ESCAPE) press.key = Key::Escape;

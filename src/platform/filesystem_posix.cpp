@@ -1,5 +1,5 @@
-#include "filesystem.h"
-#include "folder_listing.h"
+#include "common/folder_listing.h"
+#include "tolbrisk/platform/filesystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <cwctype>
 
-#include "text_encoding.h"
+#include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
 namespace {
@@ -24,7 +24,9 @@ std::u16string systemReason(int err) {
   return decodeUtf8Lossless(strerror_r(err, buffer, sizeof buffer));
 }
 
-MoveResult failedMove(int err) { return {MoveStatus::Failed, systemReason(err)}; }
+MoveResult failedMove(int err) {
+  return {MoveStatus::Failed, systemReason(err)};
+}
 
 // The bytes of a joined path, as the system calls take it.
 std::string systemPath(std::u16string_view folder, std::u16string_view name) {
@@ -50,7 +52,6 @@ EntryKind entryKindOf(int folderFd, const dirent& entry, bool& enter) {
   }
   return EntryKind::File;
 }
-
 
 }  // namespace
 
@@ -83,7 +84,9 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
   finishFolder(listing, std::move(folder), std::move(path), pending, firstSubfolder);
 }
 
-std::u16string_view pathSeparators() { return u"/"; }
+std::u16string_view pathSeparators() {
+  return u"/";
+}
 
 std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name) {
   std::u16string path(folderPath);
@@ -146,7 +149,8 @@ MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std
   const int folder = byPath ? AT_FDCWD : static_cast<int>(moveFolder.handle);
   const std::string from = byPath ? systemPath(moveFolder.path, name) : encodeUtf8Lossless(name);
   const std::string to = byPath ? systemPath(moveFolder.path, newName) : encodeUtf8Lossless(newName);
-  if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return {MoveStatus::Moved, {}};
+  if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+    return {MoveStatus::Moved, {}};
   if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
   if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);
 
@@ -167,9 +171,9 @@ MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std
   return failedMove(errno);
 }
 
-bool isSameEntry(std::u16string_view folderPath, std::u16string_view name,
-                 std::u16string_view otherName) {
-  struct stat a {}, b {};
+bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::u16string_view otherName) {
+  struct stat a {
+  }, b{};
   return lstat(systemPath(folderPath, name).c_str(), &a) == 0 &&
          lstat(systemPath(folderPath, otherName).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
@@ -182,9 +186,10 @@ std::u16string changeLetterCase(std::u16string_view name, LetterCase letterCase)
   for (char16_t& c : changed) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;  // halves of pairs and bytes kept from bad UTF-8
     const wint_t wide = c;
-    const wint_t mapped = utf8 == locale_t{}
-                              ? (letterCase == LetterCase::Upper ? std::towupper(wide) : std::towlower(wide))
-                              : (letterCase == LetterCase::Upper ? towupper_l(wide, utf8) : towlower_l(wide, utf8));
+    const wint_t mapped =
+        utf8 == locale_t{}
+            ? (letterCase == LetterCase::Upper ? std::towupper(wide) : std::towlower(wide))
+            : (letterCase == LetterCase::Upper ? towupper_l(wide, utf8) : towlower_l(wide, utf8));
     if (mapped <= 0xFFFF) c = static_cast<char16_t>(mapped);
   }
   return changed;

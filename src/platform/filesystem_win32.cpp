@@ -1,15 +1,18 @@
-#include "filesystem.h"
-#include "folder_listing.h"
+#include "common/folder_listing.h"
+#include "tolbrisk/platform/filesystem.h"
 
 #include <windows.h>
-
 
 namespace tolbrisk {
 namespace {
 
-std::wstring wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+std::wstring wide(std::u16string_view text) {
+  return std::wstring(text.begin(), text.end());
+}
 
-std::u16string fromWide(std::wstring_view text) { return std::u16string(text.begin(), text.end()); }
+std::u16string fromWide(std::wstring_view text) {
+  return std::u16string(text.begin(), text.end());
+}
 
 bool startsWith(std::u16string_view text, std::u16string_view start) {
   return text.substr(0, start.size()) == start;
@@ -27,8 +30,8 @@ std::wstring systemPath(std::u16string_view path) {
 std::u16string systemReason(DWORD err) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::u16string reason = length != 0 ? fromWide(std::wstring_view(text, length))
                                       : u"system error " + fromWide(std::to_wstring(err));
   LocalFree(text);
@@ -38,14 +41,14 @@ std::u16string systemReason(DWORD err) {
   return reason;
 }
 
-MoveResult failedMove(DWORD err) { return {MoveStatus::Failed, systemReason(err)}; }
-
+MoveResult failedMove(DWORD err) {
+  return {MoveStatus::Failed, systemReason(err)};
+}
 
 bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
   HANDLE file = CreateFileW(systemPath(path).c_str(), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                            nullptr);
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool ok = GetFileInformationByHandle(file, &info) != 0;
   CloseHandle(file);
@@ -80,14 +83,17 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
     if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
   }
   if (find != INVALID_HANDLE_VALUE) {
-    if (GetLastError() != ERROR_NO_MORE_FILES) listing.failures.push_back({path, systemReason(GetLastError())});
+    if (GetLastError() != ERROR_NO_MORE_FILES)
+      listing.failures.push_back({path, systemReason(GetLastError())});
     FindClose(find);
   }
 
   finishFolder(listing, std::move(folder), std::move(path), pending, firstSubfolder);
 }
 
-std::u16string_view pathSeparators() { return u"\\/"; }
+std::u16string_view pathSeparators() {
+  return u"\\/";
+}
 
 std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name) {
   std::u16string path(folderPath);
@@ -113,7 +119,8 @@ ResolvedPath resolveAbsolutePath(std::u16string_view path) {
   const std::wstring text = wide(path);
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    const DWORD length =
+        GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (length == 0) return {false, {}, systemReason(GetLastError())};
     if (length < full.size()) {
       full.resize(length);
@@ -133,7 +140,9 @@ ResolvedPath resolveAbsolutePath(std::u16string_view path) {
 }
 
 // MoveFileExW takes paths only: there is nothing to hold open.
-MoveFolder openMoveFolder(std::u16string_view path) { return {std::u16string(path), -1}; }
+MoveFolder openMoveFolder(std::u16string_view path) {
+  return {std::u16string(path), -1};
+}
 
 void closeMoveFolder(MoveFolder&) {}
 
@@ -148,8 +157,7 @@ MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u1
   return failedMove(err);
 }
 
-bool isSameEntry(std::u16string_view folderPath, std::u16string_view name,
-                 std::u16string_view otherName) {
+bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::u16string_view otherName) {
   BY_HANDLE_FILE_INFORMATION a{}, b{};
   return fileIdentity(joinPath(folderPath, name), a) && fileIdentity(joinPath(folderPath, otherName), b) &&
          a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
@@ -163,8 +171,9 @@ std::u16string changeLetterCase(std::u16string_view name, LetterCase letterCase)
   const DWORD flags = letterCase == LetterCase::Upper ? LCMAP_UPPERCASE : LCMAP_LOWERCASE;
   std::wstring text = wide(name);
   std::wstring mapped(text.size(), L'\0');
-  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, flags, text.c_str(), static_cast<int>(text.size()),
-                                   mapped.data(), static_cast<int>(mapped.size()), nullptr, nullptr, 0);
+  const int length =
+      LCMapStringEx(LOCALE_NAME_INVARIANT, flags, text.c_str(), static_cast<int>(text.size()),
+                    mapped.data(), static_cast<int>(mapped.size()), nullptr, nullptr, 0);
   if (length == static_cast<int>(mapped.size())) changed = fromWide(mapped);
   return changed;
 }

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "process_info.h"
-#include "text_encoding.h"
+#include "tolbrisk/platform/process_info.h"
+#include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "process_info.h"
+#include "tolbrisk/platform/process_info.h"
 #include "win32_error.h"
 
 namespace tolbrisk {

@@ -1,9 +1,9 @@
 // The registry outside Windows: HKEY_CLASSES_ROOT kept in the hive file, which finds keys by
 // their full names.
-#include "registry.h"
+#include "tolbrisk/platform/registry.h"
 
-#include "hive.h"
-#include "hive_file.h"
+#include "hive/hive.h"
+#include "hive/hive_file.h"
 
 namespace tolbrisk {
 
@@ -21,7 +21,8 @@ KeyOpening openClassesRootKey(std::u16string_view path) {
 }
 
 KeyCreation createSubkey(const RegKey& parent, std::u16string_view name) {
-  if (!isStorableKeyPath(name)) return {std::nullopt, u"a key name can be neither empty nor hold a line break"};
+  if (!isStorableKeyPath(name))
+    return {std::nullopt, u"a key name can be neither empty nor hold a line break"};
   const std::u16string fullName = parent.fullName + u"\\" + std::u16string(name);
   bool parentThere = false;
   const HiveUpdate update = updateHive([&](Hive& hive) {

@@ -1,4 +1,4 @@
-#include "registry.h"
+#include "tolbrisk/platform/registry.h"
 
 #include <windows.h>
 
@@ -11,9 +11,13 @@ namespace {
 
 const std::u16string kClassesRoot = u"HKEY_CLASSES_ROOT";
 
-const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+const wchar_t* wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
 
-HKEY hkey(const RegKey& key) { return static_cast<HKEY>(key.handle); }
+HKEY hkey(const RegKey& key) {
+  return static_cast<HKEY>(key.handle);
+}
 
 }  // namespace
 

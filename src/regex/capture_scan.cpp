@@ -73,8 +73,10 @@ void scanCaptures(Tree& tree, std::u16string_view pattern, unsigned options) {
               ++s.pos;
               char16_t first = at(s, s.pos);
               if (first != u'0' && isBoundaryWordChar(first)) {
-                if (first >= u'1' && first <= u'9') noteNumber(found, scanDecimal(s));
-                else noteName(found, scanCapname(s));
+                if (first >= u'1' && first <= u'9')
+                  noteNumber(found, scanDecimal(s));
+                else
+                  noteName(found, scanCapname(s));
               }
             } else {
               scanOptions(s);

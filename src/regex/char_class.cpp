@@ -17,11 +17,42 @@ constexpr char16_t kLastChar = u'\uFFFF';
 
 // Category indices, in .NET's UnicodeCategory numbering.
 enum Category : int {
-  Lu, Ll, Lt, Lm, Lo, Mn, Mc, Me, Nd, Nl, No, Zs, Zl, Zp, Cc, Cf, Cs, Co,
-  Pc, Pd, Ps, Pe, Pi, Pf, Po, Sm, Sc, Sk, So, Cn, kCategoryCount
+  Lu,
+  Ll,
+  Lt,
+  Lm,
+  Lo,
+  Mn,
+  Mc,
+  Me,
+  Nd,
+  Nl,
+  No,
+  Zs,
+  Zl,
+  Zp,
+  Cc,
+  Cf,
+  Cs,
+  Co,
+  Pc,
+  Pd,
+  Ps,
+  Pe,
+  Pi,
+  Pf,
+  Po,
+  Sm,
+  Sc,
+  Sk,
+  So,
+  Cn,
+  kCategoryCount
 };
 
-constexpr std::uint32_t bit(int category) { return std::uint32_t{1} << category; }
+constexpr std::uint32_t bit(int category) {
+  return std::uint32_t{1} << category;
+}
 
 constexpr std::uint32_t kWordCategories =
     bit(Lu) | bit(Ll) | bit(Lt) | bit(Lm) | bit(Lo) | bit(Mn) | bit(Nd) | bit(Pc);
@@ -29,8 +60,7 @@ constexpr std::uint32_t kWordCategories =
 }  // namespace
 
 void normalizeRanges(std::vector<CharRange>& ranges) {
-  std::sort(ranges.begin(), ranges.end(),
-            [](CharRange a, CharRange b) { return a.first < b.first; });
+  std::sort(ranges.begin(), ranges.end(), [](CharRange a, CharRange b) { return a.first < b.first; });
   std::size_t out = 0;
   for (const CharRange& r : ranges) {
     if (out > 0 && r.first <= ranges[out - 1].last + 1) {
@@ -48,8 +78,7 @@ namespace {
 void appendComplement(std::span<const CharRange> ranges, std::vector<CharRange>& out) {
   int next = 0;
   for (const CharRange& r : ranges) {
-    if (r.first > next)
-      out.push_back({static_cast<char16_t>(next), static_cast<char16_t>(r.first - 1)});
+    if (r.first > next) out.push_back({static_cast<char16_t>(next), static_cast<char16_t>(r.first - 1)});
     next = r.last + 1;
   }
   if (next <= kLastChar) out.push_back({static_cast<char16_t>(next), kLastChar});
@@ -170,8 +199,10 @@ void addCategorySet(ClassBuilder& builder, const std::vector<CharRange>& ranges,
 }
 
 void addStandardSet(ClassBuilder& builder, const CharSet& set, bool negate) {
-  if (negate) addCategorySet(builder, set.ranges, true);
-  else builder.categories.push_back(set);
+  if (negate)
+    addCategorySet(builder, set.ranges, true);
+  else
+    builder.categories.push_back(set);
 }
 
 struct NamedCategory {
@@ -181,12 +212,36 @@ struct NamedCategory {
 
 // The two-letter categories and the one-letter groups, as \p{..} spells them.
 constexpr NamedCategory kNamedCategories[] = {
-    {u"Lu", bit(Lu)}, {u"Ll", bit(Ll)}, {u"Lt", bit(Lt)}, {u"Lm", bit(Lm)}, {u"Lo", bit(Lo)},
-    {u"Mn", bit(Mn)}, {u"Mc", bit(Mc)}, {u"Me", bit(Me)}, {u"Nd", bit(Nd)}, {u"Nl", bit(Nl)},
-    {u"No", bit(No)}, {u"Zs", bit(Zs)}, {u"Zl", bit(Zl)}, {u"Zp", bit(Zp)}, {u"Cc", bit(Cc)},
-    {u"Cf", bit(Cf)}, {u"Cs", bit(Cs)}, {u"Co", bit(Co)}, {u"Pc", bit(Pc)}, {u"Pd", bit(Pd)},
-    {u"Ps", bit(Ps)}, {u"Pe", bit(Pe)}, {u"Pi", bit(Pi)}, {u"Pf", bit(Pf)}, {u"Po", bit(Po)},
-    {u"Sm", bit(Sm)}, {u"Sc", bit(Sc)}, {u"Sk", bit(Sk)}, {u"So", bit(So)}, {u"Cn", bit(Cn)},
+    {u"Lu", bit(Lu)},
+    {u"Ll", bit(Ll)},
+    {u"Lt", bit(Lt)},
+    {u"Lm", bit(Lm)},
+    {u"Lo", bit(Lo)},
+    {u"Mn", bit(Mn)},
+    {u"Mc", bit(Mc)},
+    {u"Me", bit(Me)},
+    {u"Nd", bit(Nd)},
+    {u"Nl", bit(Nl)},
+    {u"No", bit(No)},
+    {u"Zs", bit(Zs)},
+    {u"Zl", bit(Zl)},
+    {u"Zp", bit(Zp)},
+    {u"Cc", bit(Cc)},
+    {u"Cf", bit(Cf)},
+    {u"Cs", bit(Cs)},
+    {u"Co", bit(Co)},
+    {u"Pc", bit(Pc)},
+    {u"Pd", bit(Pd)},
+    {u"Ps", bit(Ps)},
+    {u"Pe", bit(Pe)},
+    {u"Pi", bit(Pi)},
+    {u"Pf", bit(Pf)},
+    {u"Po", bit(Po)},
+    {u"Sm", bit(Sm)},
+    {u"Sc", bit(Sc)},
+    {u"Sk", bit(Sk)},
+    {u"So", bit(So)},
+    {u"Cn", bit(Cn)},
     {u"L", bit(Lu) | bit(Ll) | bit(Lt) | bit(Lm) | bit(Lo)},
     {u"M", bit(Mn) | bit(Mc) | bit(Me)},
     {u"N", bit(Nd) | bit(Nl) | bit(No)},
@@ -218,7 +273,9 @@ void deleteSubtractionChain(ClassBuilder* level) {
   }
 }
 
-const CaseEntry* caseEntriesEnd() { return kCaseEntries + kCaseEntryCount; }
+const CaseEntry* caseEntriesEnd() {
+  return kCaseEntries + kCaseEntryCount;
+}
 
 // The first code unit at or after c that has case equivalents.
 const CaseEntry* findCaseEntry(char16_t c) {
@@ -270,8 +327,7 @@ void addSpaceClass(ClassBuilder& builder, bool negate) {
   addStandardSet(builder, standardSets().spaceSet, negate);
 }
 
-bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool negate,
-                        bool ignoreCase) {
+bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool negate, bool ignoreCase) {
   constexpr std::uint32_t kCasedLetters = bit(Lu) | bit(Ll) | bit(Lt);
   for (const NamedCategory& named : kNamedCategories) {
     if (named.name == name) {
@@ -288,8 +344,7 @@ bool addUnicodeProperty(ClassBuilder& builder, std::u16string_view name, bool ne
     addRange(builder, block->first, block->last);
   } else {
     const CharRange whole[] = {{block->first, block->last}};
-    for (const CharRange& r : complement(whole))
-      addRange(builder, r.first, r.last);
+    for (const CharRange& r : complement(whole)) addRange(builder, r.first, r.last);
   }
   return true;
 }
@@ -301,7 +356,8 @@ void addCaseEquivalences(ClassBuilder& builder) {
   const std::size_t count = ranges.size();
   std::size_t added = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    for (const CaseEntry* e = findCaseEntry(ranges[i].first); e != caseEntriesEnd() && e->c <= ranges[i].last; ++e)
+    for (const CaseEntry* e = findCaseEntry(ranges[i].first);
+         e != caseEntriesEnd() && e->c <= ranges[i].last; ++e)
       added += static_cast<std::size_t>(e->count);
   }
   ranges.reserve(count + added);
@@ -392,13 +448,14 @@ int caseEquivalents(char16_t c, char16_t out[4]) {
 
 bool isWordChar(char16_t c) {
   if (c < 0x80) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
-           c == u'_';
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
   }
   return (kWordCategories & bit(generalCategory(c))) != 0;
 }
 
-bool isBoundaryWordChar(char16_t c) { return isWordChar(c) || c == u'\u200C' || c == u'\u200D'; }
+bool isBoundaryWordChar(char16_t c) {
+  return isWordChar(c) || c == u'\u200C' || c == u'\u200D';
+}
 
 int generalCategory(char16_t c) {
   return kCategoryBlocks[kCategoryBlockOf[c >> 8] * 256 + (c & 0xFF)];

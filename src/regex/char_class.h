@@ -45,8 +45,10 @@ inline bool contains(const SetPool& pool, int set, char16_t c) {
   const CharRange* end = begin + e.count;
   while (begin < end) {  // the last range whose first unit is <= c
     const CharRange* mid = begin + (end - begin) / 2;
-    if (c < mid->first) end = mid;
-    else begin = mid + 1;
+    if (c < mid->first)
+      end = mid;
+    else
+      begin = mid + 1;
   }
   return begin != pool.ranges.data() + e.first && c <= begin[-1].last;
 }

@@ -2,11 +2,12 @@
 // with an explicit work list, giving up (no shortcut) at anything they cannot see through.
 #include "find_analysis.h"
 
-
 namespace tolbrisk::regex {
 namespace {
 
-const Node& nodeOf(const Tree& tree, int index) { return tree.nodes[static_cast<std::size_t>(index)]; }
+const Node& nodeOf(const Tree& tree, int index) {
+  return tree.nodes[static_cast<std::size_t>(index)];
+}
 
 NodeKind leadingAnchorOf(const Tree& tree) {
   int index = tree.root;
@@ -50,9 +51,18 @@ bool firstUnits(Tree& tree, std::vector<CharRange>& first, int& soleSet) {
     if (isUnitLoop(kind)) {
       if (node.m == 0) return false;
       switch (kind) {
-        case NodeKind::Oneloop: case NodeKind::Onelazy: case NodeKind::Oneloopatomic: kind = NodeKind::One; break;
-        case NodeKind::Setloop: case NodeKind::Setlazy: case NodeKind::Setloopatomic: kind = NodeKind::Set; break;
-        default: return false;
+        case NodeKind::Oneloop:
+        case NodeKind::Onelazy:
+        case NodeKind::Oneloopatomic:
+          kind = NodeKind::One;
+          break;
+        case NodeKind::Setloop:
+        case NodeKind::Setlazy:
+        case NodeKind::Setloopatomic:
+          kind = NodeKind::Set;
+          break;
+        default:
+          return false;
       }
     }
     switch (kind) {

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "dotnet_regex.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
 namespace {
@@ -24,8 +24,12 @@ void addCapture(Runner& r, int slot, int index, int length) {
   r.captureCount[static_cast<std::size_t>(slot)] = count + 1;
 }
 
-int entry(const Runner& r, int slot, int i) { return r.captures[static_cast<std::size_t>(slot)][static_cast<std::size_t>(i)]; }
-int countOf(const Runner& r, int slot) { return r.captureCount[static_cast<std::size_t>(slot)]; }
+int entry(const Runner& r, int slot, int i) {
+  return r.captures[static_cast<std::size_t>(slot)][static_cast<std::size_t>(i)];
+}
+int countOf(const Runner& r, int slot) {
+  return r.captureCount[static_cast<std::size_t>(slot)];
+}
 
 void capture(Runner& r, int slot, int start, int end) {
   if (end < start) std::swap(start, end);
@@ -204,8 +208,10 @@ RunResult run(Runner& r) {
         int balanced = code[ip + 2];
         if (balanced != -1 && !isMatched(r, balanced)) goto backtrack;
         int mark = S[--st];
-        if (balanced != -1) transferCapture(r, slot, balanced, mark, pos);
-        else capture(r, slot, mark, pos);
+        if (balanced != -1)
+          transferCapture(r, slot, balanced, mark, pos);
+        else
+          capture(r, slot, mark, pos);
         T[tt++] = mark;
         T[tt++] = ip;
         ip += 3;
@@ -359,8 +365,7 @@ RunResult run(Runner& r) {
         ip += 2;
         continue;
       case OpSet:
-        if (forwardChars < 1 ||
-            !contains(program.sets, code[ip + 1], text[rtl ? pos - 1 : pos]))
+        if (forwardChars < 1 || !contains(program.sets, code[ip + 1], text[rtl ? pos - 1 : pos]))
           goto backtrack;
         pos += bump;
         ip += 2;
@@ -403,7 +408,7 @@ RunResult run(Runner& r) {
         int operand = code[ip + 1];
         for (int i = 0; i < count; ++i) {
           char16_t c = text[rtl ? pos - 1 : pos];
-          bool ok = base == OpOnerep    ? c == operand
+          bool ok = base == OpOnerep      ? c == operand
                     : base == OpNotonerep ? c != operand
                                           : contains(program.sets, operand, c);
           if (!ok) goto backtrack;
@@ -412,18 +417,31 @@ RunResult run(Runner& r) {
         ip += 3;
         continue;
       }
-      case OpOneloop: case OpNotoneloop: case OpSetloop:
-      case OpOneloopatomic: case OpNotoneloopatomic: case OpSetloopatomic: {
+      case OpOneloop:
+      case OpNotoneloop:
+      case OpSetloop:
+      case OpOneloopatomic:
+      case OpNotoneloopatomic:
+      case OpSetloopatomic: {
         int limit = std::min(code[ip + 2], forwardChars);
         int base = op & OpCodeMask;
         int operand = code[ip + 1];
         int taken = 0;
         if (base == OpOneloop || base == OpOneloopatomic) {
-          while (taken < limit && text[rtl ? pos - 1 : pos] == operand) { pos += bump; ++taken; }
+          while (taken < limit && text[rtl ? pos - 1 : pos] == operand) {
+            pos += bump;
+            ++taken;
+          }
         } else if (base == OpNotoneloop || base == OpNotoneloopatomic) {
-          while (taken < limit && text[rtl ? pos - 1 : pos] != operand) { pos += bump; ++taken; }
+          while (taken < limit && text[rtl ? pos - 1 : pos] != operand) {
+            pos += bump;
+            ++taken;
+          }
         } else {
-          while (taken < limit && contains(program.sets, operand, text[rtl ? pos - 1 : pos])) { pos += bump; ++taken; }
+          while (taken < limit && contains(program.sets, operand, text[rtl ? pos - 1 : pos])) {
+            pos += bump;
+            ++taken;
+          }
         }
         if (taken > 0 && base <= OpSetloop) {
           T[tt++] = taken - 1;
@@ -433,7 +451,9 @@ RunResult run(Runner& r) {
         ip += 3;
         continue;
       }
-      case OpOnelazy: case OpNotonelazy: case OpSetlazy: {
+      case OpOnelazy:
+      case OpNotonelazy:
+      case OpSetlazy: {
         int limit = std::min(code[ip + 2], forwardChars);
         if (limit > 0) {
           T[tt++] = limit - 1;
@@ -571,7 +591,9 @@ RunResult run(Runner& r) {
             S[st++] = count;
             continue;
           }
-        case OpOneloop: case OpNotoneloop: case OpSetloop: {
+        case OpOneloop:
+        case OpNotoneloop:
+        case OpSetloop: {
           tt -= 2;
           int left = T[tt];
           int p = T[tt + 1];
@@ -584,7 +606,9 @@ RunResult run(Runner& r) {
           ip += 3;
           break;
         }
-        case OpOnelazy: case OpNotonelazy: case OpSetlazy: {
+        case OpOnelazy:
+        case OpNotonelazy:
+        case OpSetlazy: {
           tt -= 2;
           int left = T[tt];
           int p = T[tt + 1];
@@ -592,7 +616,7 @@ RunResult run(Runner& r) {
           char16_t c = text[brtl ? pos - 1 : pos];
           int base = bop & OpCodeMask;
           int operand = code[ip + 1];
-          bool ok = base == OpOnelazy    ? c == operand
+          bool ok = base == OpOnelazy      ? c == operand
                     : base == OpNotonelazy ? c != operand
                                            : contains(program.sets, operand, c);
           if (!ok) continue;

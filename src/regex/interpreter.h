@@ -16,7 +16,7 @@ struct Runner {
   const char16_t* text = nullptr;
   int beginning = 0;  // the visible range of the text
   int end = 0;
-  int start = 0;      // where the search started (what \G tests)
+  int start = 0;  // where the search started (what \G tests)
   int pos = 0;
 
   std::vector<int> track;  // backtracking: frames of data then the code position to resume
@@ -41,8 +41,8 @@ enum class SearchResult { Matched, NoMatch, Timeout };
 // opcode run or backtracked into; runner.steps counts on from search to search until the
 // caller resets it, and passing kStepBudget ends the search with Timeout. searchStart is the
 // position \G tests, which stays put when an empty match moves startAt one on.
-SearchResult search(Runner& runner, const Program& program, const char16_t* text, int beginning,
-                    int end, int startAt, int searchStart);
+SearchResult search(Runner& runner, const Program& program, const char16_t* text, int beginning, int end,
+                    int startAt, int searchStart);
 
 // After a match: does the slot have a capture, and its last one.
 bool isMatched(const Runner& runner, int slot);

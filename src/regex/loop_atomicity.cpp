@@ -13,7 +13,9 @@ namespace {
 constexpr int kEnd = -1;      // nothing follows that could make giving back worthwhile
 constexpr int kUnknown = -2;  // anything may follow
 
-const Node& nodeOf(const Tree& tree, int index) { return tree.nodes[static_cast<std::size_t>(index)]; }
+const Node& nodeOf(const Tree& tree, int index) {
+  return tree.nodes[static_cast<std::size_t>(index)];
+}
 
 // The unit a node must begin with, when it must begin with one.
 struct Unit {
@@ -24,9 +26,13 @@ struct Unit {
 
 Unit unitOfLoop(const Node& loop) {
   switch (loop.kind) {
-    case NodeKind::Oneloop: case NodeKind::Onelazy: case NodeKind::Oneloopatomic:
+    case NodeKind::Oneloop:
+    case NodeKind::Onelazy:
+    case NodeKind::Oneloopatomic:
       return {NodeKind::One, loop.ch, -1};
-    case NodeKind::Notoneloop: case NodeKind::Notonelazy: case NodeKind::Notoneloopatomic:
+    case NodeKind::Notoneloop:
+    case NodeKind::Notonelazy:
+    case NodeKind::Notoneloopatomic:
       return {NodeKind::Notone, loop.ch, -1};
     default:
       return {NodeKind::Set, 0, loop.set};
@@ -35,25 +41,30 @@ Unit unitOfLoop(const Node& loop) {
 
 bool matches(const Tree& tree, const Unit& unit, char16_t c) {
   switch (unit.kind) {
-    case NodeKind::One: return unit.ch == c;
-    case NodeKind::Notone: return unit.ch != c;
-    default: return contains(tree.sets, unit.set, c);
+    case NodeKind::One:
+      return unit.ch == c;
+    case NodeKind::Notone:
+      return unit.ch != c;
+    default:
+      return contains(tree.sets, unit.set, c);
   }
 }
 
 // Does the set hold nothing but c?
 bool onlyHolds(std::span<const CharRange> set, char16_t c) {
-  return std::all_of(set.begin(), set.end(),
-                     [c](CharRange r) { return r.first == c && r.last == c; });
+  return std::all_of(set.begin(), set.end(), [c](CharRange r) { return r.first == c && r.last == c; });
 }
 
 bool setsDisjoint(std::span<const CharRange> a, std::span<const CharRange> b) {
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
-    if (a[i].last < b[j].first) ++i;
-    else if (b[j].last < a[i].first) ++j;
-    else return false;
+    if (a[i].last < b[j].first)
+      ++i;
+    else if (b[j].last < a[i].first)
+      ++j;
+    else
+      return false;
   }
   return true;
 }
@@ -77,14 +88,20 @@ bool cannotFollow(const Tree& tree, const Unit& loop, int follower) {
       return unitsDisjoint(tree, loop, unitOfLoop(node));
     }
     switch (node.kind) {
-      case NodeKind::One: return unitsDisjoint(tree, loop, {NodeKind::One, node.ch, -1});
-      case NodeKind::Notone: return unitsDisjoint(tree, loop, {NodeKind::Notone, node.ch, -1});
-      case NodeKind::Set: return unitsDisjoint(tree, loop, {NodeKind::Set, 0, node.set});
-      case NodeKind::Multi: return unitsDisjoint(tree, loop, {NodeKind::One, node.str.front(), -1});
+      case NodeKind::One:
+        return unitsDisjoint(tree, loop, {NodeKind::One, node.ch, -1});
+      case NodeKind::Notone:
+        return unitsDisjoint(tree, loop, {NodeKind::Notone, node.ch, -1});
+      case NodeKind::Set:
+        return unitsDisjoint(tree, loop, {NodeKind::Set, 0, node.set});
+      case NodeKind::Multi:
+        return unitsDisjoint(tree, loop, {NodeKind::One, node.str.front(), -1});
       // Where a loop gave back, a unit it matched follows, and these need \n or the end.
       case NodeKind::EndZ:
-      case NodeKind::Eol: return !matches(tree, loop, u'\n');
-      case NodeKind::End: return true;
+      case NodeKind::Eol:
+        return !matches(tree, loop, u'\n');
+      case NodeKind::End:
+        return true;
       case NodeKind::Capture:
       case NodeKind::Atomic:
         follower = node.children.front();
@@ -107,9 +124,12 @@ bool cannotFollow(const Tree& tree, const Unit& loop, int follower) {
 
 NodeKind atomicKindOf(NodeKind kind) {
   switch (kind) {
-    case NodeKind::Oneloop: return NodeKind::Oneloopatomic;
-    case NodeKind::Notoneloop: return NodeKind::Notoneloopatomic;
-    default: return NodeKind::Setloopatomic;
+    case NodeKind::Oneloop:
+      return NodeKind::Oneloopatomic;
+    case NodeKind::Notoneloop:
+      return NodeKind::Notoneloopatomic;
+    default:
+      return NodeKind::Setloopatomic;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "dotnet_regex.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
 

@@ -25,12 +25,20 @@ struct Parser {
   bool ignoreNextParen = false;
 };
 
-NodeKind kindOf(const Parser& p, int node) { return p.tree.nodes[static_cast<std::size_t>(node)].kind; }
-Node& nodeAt(Parser& p, int node) { return p.tree.nodes[static_cast<std::size_t>(node)]; }
+NodeKind kindOf(const Parser& p, int node) {
+  return p.tree.nodes[static_cast<std::size_t>(node)].kind;
+}
+Node& nodeAt(Parser& p, int node) {
+  return p.tree.nodes[static_cast<std::size_t>(node)];
+}
 
-int makeNode(Parser& p, NodeKind kind, unsigned options) { return addNode(p.tree, kind, options); }
+int makeNode(Parser& p, NodeKind kind, unsigned options) {
+  return addNode(p.tree, kind, options);
+}
 
-void addChild(Parser& p, int parent, int child) { nodeAt(p, parent).children.push_back(child); }
+void addChild(Parser& p, int parent, int child) {
+  nodeAt(p, parent).children.push_back(child);
+}
 
 int makeSetNode(Parser& p, ClassBuilder&& cls, unsigned options) {
   int node = makeNode(p, NodeKind::Set, options & ~IgnoreCase);
@@ -80,7 +88,9 @@ void startGroup(Parser& p, int openGroup) {
   p.concatenation = makeNode(p, NodeKind::Concatenate, p.s.options);
 }
 
-void pushGroup(Parser& p) { p.stack.insert(p.stack.end(), {p.group, p.alternation, p.concatenation}); }
+void pushGroup(Parser& p) {
+  p.stack.insert(p.stack.end(), {p.group, p.alternation, p.concatenation});
+}
 
 bool isConditional(NodeKind kind) {
   return kind == NodeKind::ExpressionConditional || kind == NodeKind::BackreferenceConditional;
@@ -154,7 +164,9 @@ void addQuantified(Parser& p, bool lazy, int min, int max) {
   p.unit = -1;
 }
 
-[[noreturn]] void failGrouping(Parser& p) { failAt(p.s, ParseErrorKind::InvalidGroupingConstruct); }
+[[noreturn]] void failGrouping(Parser& p) {
+  failAt(p.s, ParseErrorKind::InvalidGroupingConstruct);
+}
 
 // After "(": the node of the group that opens here, or -1 for an option switch (?imnsx).
 int scanGroupOpen(Parser& p) {
@@ -281,7 +293,8 @@ int scanGroupOpen(Parser& p) {
       if (right >= 3 && at(s, s.pos + 1) == u'?') {
         char16_t c2 = at(s, s.pos + 2);
         if (c2 == u'#') failAt(s, ParseErrorKind::AlternationHasComment);
-        if (c2 == u'\'' || (right >= 4 && c2 == u'<' && at(s, s.pos + 3) != u'!' && at(s, s.pos + 3) != u'='))
+        if (c2 == u'\'' ||
+            (right >= 4 && c2 == u'<' && at(s, s.pos + 3) != u'!' && at(s, s.pos + 3) != u'='))
           failAt(s, ParseErrorKind::AlternationHasNamedCapture);
       }
       break;

@@ -10,20 +10,36 @@ enum : unsigned char { kPlain = 0, kSpace = 2, kHash = 3, kStop = 4, kQuant = 5 
 
 constexpr unsigned char categoryOf(char16_t c) {
   switch (c) {
-    case u'\t': case u'\n': case u'\f': case u'\r': case u' ':
+    case u'\t':
+    case u'\n':
+    case u'\f':
+    case u'\r':
+    case u' ':
       return kSpace;
     case u'#':
       return kHash;
-    case u'$': case u'(': case u')': case u'.': case u'[': case u'\\': case u'^': case u'|':
+    case u'$':
+    case u'(':
+    case u')':
+    case u'.':
+    case u'[':
+    case u'\\':
+    case u'^':
+    case u'|':
       return kStop;
-    case u'*': case u'+': case u'?': case u'{':
+    case u'*':
+    case u'+':
+    case u'?':
+    case u'{':
       return kQuant;
     default:
       return kPlain;
   }
 }
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
 
 int hexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
@@ -35,12 +51,18 @@ int hexDigit(char16_t c) {
 unsigned optionFromLetter(char16_t c) {
   if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
   switch (c) {
-    case u'i': return IgnoreCase;
-    case u'm': return Multiline;
-    case u'n': return ExplicitCapture;
-    case u's': return Singleline;
-    case u'x': return IgnorePatternWhitespace;
-    default: return 0;
+    case u'i':
+      return IgnoreCase;
+    case u'm':
+      return Multiline;
+    case u'n':
+      return ExplicitCapture;
+    case u's':
+      return Singleline;
+    case u'x':
+      return IgnorePatternWhitespace;
+    default:
+      return 0;
   }
 }
 
@@ -88,7 +110,9 @@ char16_t scanControl(PatternScanner& s) {
   failAt(s, ParseErrorKind::UnrecognizedControlCharacter);
 }
 
-bool isSpaceX(char16_t c) { return c <= u' ' && categoryOf(c) == kSpace; }
+bool isSpaceX(char16_t c) {
+  return c <= u' ' && categoryOf(c) == kSpace;
+}
 
 // After the backslash.
 char16_t scanCharEscape(PatternScanner& s) {
@@ -98,17 +122,28 @@ char16_t scanCharEscape(PatternScanner& s) {
     return scanOctal(s);
   }
   switch (c) {
-    case u'x': return scanHex(s, 2);
-    case u'u': return scanHex(s, 4);
-    case u'a': return u'\a';
-    case u'b': return u'\b';
-    case u'e': return u'\x1B';
-    case u'f': return u'\f';
-    case u'n': return u'\n';
-    case u'r': return u'\r';
-    case u't': return u'\t';
-    case u'v': return u'\v';
-    case u'c': return scanControl(s);
+    case u'x':
+      return scanHex(s, 2);
+    case u'u':
+      return scanHex(s, 4);
+    case u'a':
+      return u'\a';
+    case u'b':
+      return u'\b';
+    case u'e':
+      return u'\x1B';
+    case u'f':
+      return u'\f';
+    case u'n':
+      return u'\n';
+    case u'r':
+      return u'\r';
+    case u't':
+      return u'\t';
+    case u'v':
+      return u'\v';
+    case u'c':
+      return scanControl(s);
     default:
       if (isBoundaryWordChar(c)) failAt(s, ParseErrorKind::UnrecognizedEscape);
       return c;
@@ -121,7 +156,8 @@ std::u16string parseProperty(PatternScanner& s) {
   if (at(s, s.pos++) != u'{') failAt(s, ParseErrorKind::MalformedUnicodePropertyEscape);
   int start = s.pos;
   while (!atEnd(s) && (isBoundaryWordChar(at(s, s.pos)) || at(s, s.pos) == u'-')) ++s.pos;
-  std::u16string name(s.pattern.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(s.pos - start)));
+  std::u16string name(
+      s.pattern.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(s.pos - start)));
   if (atEnd(s) || at(s, s.pos++) != u'}') failAt(s, ParseErrorKind::InvalidUnicodePropertyEscape);
   return name;
 }
@@ -134,18 +170,30 @@ void addProperty(PatternScanner& s, ClassBuilder& cls, const std::u16string& nam
 
 }  // namespace
 
-void failAt(const PatternScanner& s, ParseErrorKind kind) { throw ParseFailure{kind, s.pos}; }
+void failAt(const PatternScanner& s, ParseErrorKind kind) {
+  throw ParseFailure{kind, s.pos};
+}
 
-bool isSpecial(char16_t c) { return c <= u'|' && categoryOf(c) >= kStop; }
-bool isStopperX(char16_t c) { return c <= u'|' && categoryOf(c) >= kSpace; }
-bool isQuantifierChar(char16_t c) { return c <= u'{' && categoryOf(c) == kQuant; }
+bool isSpecial(char16_t c) {
+  return c <= u'|' && categoryOf(c) >= kStop;
+}
+bool isStopperX(char16_t c) {
+  return c <= u'|' && categoryOf(c) >= kSpace;
+}
+bool isQuantifierChar(char16_t c) {
+  return c <= u'{' && categoryOf(c) == kQuant;
+}
 
-void pushOptions(PatternScanner& s) { s.optionsStack->push_back(s.options); }
+void pushOptions(PatternScanner& s) {
+  s.optionsStack->push_back(s.options);
+}
 void popOptions(PatternScanner& s) {
   s.options = s.optionsStack->back();
   s.optionsStack->pop_back();
 }
-void popKeepOptions(PatternScanner& s) { s.optionsStack->pop_back(); }
+void popKeepOptions(PatternScanner& s) {
+  s.optionsStack->pop_back();
+}
 
 bool isCaptureSlot(const PatternScanner& s, int number) {
   return slotOfNumber(*s.captures, number) >= 0;
@@ -182,8 +230,10 @@ void scanOptions(PatternScanner& s) {
     } else {
       unsigned option = optionFromLetter(c);
       if (option == 0) return;
-      if (off) s.options &= ~option;
-      else s.options |= option;
+      if (off)
+        s.options &= ~option;
+      else
+        s.options |= option;
     }
   }
 }
@@ -203,7 +253,8 @@ int scanDecimal(PatternScanner& s) {
 std::u16string scanCapname(PatternScanner& s) {
   int start = s.pos;
   while (!atEnd(s) && isBoundaryWordChar(at(s, s.pos))) ++s.pos;
-  return std::u16string(s.pattern.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(s.pos - start)));
+  return std::u16string(
+      s.pattern.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(s.pos - start)));
 }
 
 bool isTrueQuantifier(const PatternScanner& s) {
@@ -226,7 +277,12 @@ BackslashToken scanBackslash(PatternScanner& s, bool scanOnly) {
   BackslashToken token;
   char16_t c = at(s, s.pos);
   switch (c) {
-    case u'b': case u'B': case u'A': case u'G': case u'Z': case u'z':
+    case u'b':
+    case u'B':
+    case u'A':
+    case u'G':
+    case u'Z':
+    case u'z':
       ++s.pos;
       token.kind = BackslashToken::Anchor;
       token.anchor = c == u'b'   ? NodeKind::Boundary
@@ -236,16 +292,26 @@ BackslashToken scanBackslash(PatternScanner& s, bool scanOnly) {
                      : c == u'Z' ? NodeKind::EndZ
                                  : NodeKind::End;
       return token;
-    case u'w': case u'W': case u's': case u'S': case u'd': case u'D':
+    case u'w':
+    case u'W':
+    case u's':
+    case u'S':
+    case u'd':
+    case u'D':
       ++s.pos;
       if (scanOnly) return token;
       token.kind = BackslashToken::Class;
-      if (c == u'w' || c == u's' || c == u'd') token.standard = &standardClass(c);
-      else if (c == u'W') addWordClass(token.cls, true);
-      else if (c == u'S') addSpaceClass(token.cls, true);
-      else addDigitClass(token.cls, true);
+      if (c == u'w' || c == u's' || c == u'd')
+        token.standard = &standardClass(c);
+      else if (c == u'W')
+        addWordClass(token.cls, true);
+      else if (c == u'S')
+        addSpaceClass(token.cls, true);
+      else
+        addDigitClass(token.cls, true);
       return token;
-    case u'p': case u'P': {
+    case u'p':
+    case u'P': {
       ++s.pos;
       if (scanOnly) return token;
       token.kind = BackslashToken::Class;
@@ -351,15 +417,24 @@ ClassBuilder scanCharClass(PatternScanner& s, bool caseInsensitive, bool scanOnl
       } else if (c == u'\\' && !atEnd(s)) {
         c = at(s, s.pos++);
         switch (c) {
-          case u'd': case u'D': case u's': case u'S': case u'w': case u'W':
+          case u'd':
+          case u'D':
+          case u's':
+          case u'S':
+          case u'w':
+          case u'W':
             if (!scanOnly) {
               if (f.inRange) failAt(s, ParseErrorKind::ShorthandClassInCharacterRange);
-              if (c == u'd' || c == u'D') addDigitClass(f.cls, c == u'D');
-              else if (c == u's' || c == u'S') addSpaceClass(f.cls, c == u'S');
-              else addWordClass(f.cls, c == u'W');
+              if (c == u'd' || c == u'D')
+                addDigitClass(f.cls, c == u'D');
+              else if (c == u's' || c == u'S')
+                addSpaceClass(f.cls, c == u'S');
+              else
+                addWordClass(f.cls, c == u'W');
             }
             continue;
-          case u'p': case u'P':
+          case u'p':
+          case u'P':
             if (!scanOnly) {
               if (f.inRange) failAt(s, ParseErrorKind::ShorthandClassInCharacterRange);
               addProperty(s, f.cls, parseProperty(s), c == u'P', caseInsensitive);
@@ -390,8 +465,10 @@ ClassBuilder scanCharClass(PatternScanner& s, bool caseInsensitive, bool scanOnl
           int save = s.pos;
           ++s.pos;
           scanCapname(s);
-          if (s.pos + 1 < patternLength(s) && at(s, s.pos) == u':' && at(s, s.pos + 1) == u']') s.pos += 2;
-          else s.pos = save;
+          if (s.pos + 1 < patternLength(s) && at(s, s.pos) == u':' && at(s, s.pos + 1) == u']')
+            s.pos += 2;
+          else
+            s.pos = save;
         }
       }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "char_class.h"
-#include "dotnet_regex.h"
 #include "regex_tree.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
 
@@ -24,15 +24,23 @@ struct PatternScanner {
   int pos = 0;
   unsigned options = 0;
   std::vector<unsigned>* optionsStack = nullptr;  // scratch that outlives the scanner
-  const CaptureTable* captures = nullptr;  // known after the prescan
+  const CaptureTable* captures = nullptr;         // known after the prescan
 };
 
 [[noreturn]] void failAt(const PatternScanner& s, ParseErrorKind kind);
 
-inline bool atEnd(const PatternScanner& s) { return s.pos >= static_cast<int>(s.pattern.size()); }
-inline int patternLength(const PatternScanner& s) { return static_cast<int>(s.pattern.size()); }
-inline char16_t at(const PatternScanner& s, int i) { return s.pattern[static_cast<std::size_t>(i)]; }
-inline bool useOption(const PatternScanner& s, unsigned option) { return (s.options & option) != 0; }
+inline bool atEnd(const PatternScanner& s) {
+  return s.pos >= static_cast<int>(s.pattern.size());
+}
+inline int patternLength(const PatternScanner& s) {
+  return static_cast<int>(s.pattern.size());
+}
+inline char16_t at(const PatternScanner& s, int i) {
+  return s.pattern[static_cast<std::size_t>(i)];
+}
+inline bool useOption(const PatternScanner& s, unsigned option) {
+  return (s.options & option) != 0;
+}
 
 // The units that end a run of literal text (with x-mode, white space and # too).
 bool isSpecial(char16_t c);

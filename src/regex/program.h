@@ -15,24 +15,31 @@ namespace tolbrisk::regex {
 // Program::sets, "str" an offset into Program::text and a length, "target" a code position,
 // "slot" a dense group slot.
 enum Opcode : int {
-  OpOne,         // ch: match this unit
-  OpNotone,      // ch: match any other unit
-  OpSet,         // set: match a unit of the set
-  OpMulti,       // str, length: match the run of units
-  OpRef,         // slot: match the group's last capture again; fails if the group has none
-  OpOnerep,      // ch, count: exactly count units equal to ch
-  OpNotonerep,   // ch, count
-  OpSetrep,      // set, count
-  OpOneloop,     // ch, max: as many as possible up to max, giving back one at a time
-  OpNotoneloop,  // ch, max
-  OpSetloop,     // set, max
-  OpOnelazy,     // ch, max: as few as possible, taking one more at a time
-  OpNotonelazy,  // ch, max
-  OpSetlazy,     // set, max
+  OpOne,               // ch: match this unit
+  OpNotone,            // ch: match any other unit
+  OpSet,               // set: match a unit of the set
+  OpMulti,             // str, length: match the run of units
+  OpRef,               // slot: match the group's last capture again; fails if the group has none
+  OpOnerep,            // ch, count: exactly count units equal to ch
+  OpNotonerep,         // ch, count
+  OpSetrep,            // set, count
+  OpOneloop,           // ch, max: as many as possible up to max, giving back one at a time
+  OpNotoneloop,        // ch, max
+  OpSetloop,           // set, max
+  OpOnelazy,           // ch, max: as few as possible, taking one more at a time
+  OpNotonelazy,        // ch, max
+  OpSetlazy,           // set, max
   OpOneloopatomic,     // ch, max: as many as possible, never giving back
   OpNotoneloopatomic,  // ch, max
   OpSetloopatomic,     // set, max
-  OpBol, OpEol, OpBoundary, OpNonBoundary, OpBeginning, OpStart, OpEndZ, OpEnd,  // anchors
+  OpBol,
+  OpEol,
+  OpBoundary,
+  OpNonBoundary,
+  OpBeginning,
+  OpStart,
+  OpEndZ,
+  OpEnd,              // anchors
   OpNothing,          // fail
   OpLazybranch,       // target: go on; on backtracking, jump to target
   OpBranchmark,       // target: end of a greedy loop body; loops back unless it was empty
@@ -66,7 +73,7 @@ struct FindShortcuts {
 struct Program {
   std::vector<int> code;
   SetPool sets;
-  std::u16string text;  // the units of every Multi, one after another
+  std::u16string text;    // the units of every Multi, one after another
   CaptureTable captures;  // slot i is group number numberOfSlot(captures, i)
   int slotCount = 0;
   unsigned options = 0;

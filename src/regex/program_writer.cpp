@@ -3,7 +3,7 @@
 // written are patched when their target is reached.
 #include "program.h"
 
-#include "dotnet_regex.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
 namespace {
@@ -35,7 +35,9 @@ struct Writer {
   }
 };
 
-int directionBit(const Node& node) { return (node.options & kRightToLeft) != 0 ? OpRightToLeft : 0; }
+int directionBit(const Node& node) {
+  return (node.options & kRightToLeft) != 0 ? OpRightToLeft : 0;
+}
 
 void emitLoopOf(Writer& w, const Node& node, int rep, int loop, int operand) {
   int bits = directionBit(node);
@@ -46,39 +48,84 @@ void emitLoopOf(Writer& w, const Node& node, int rep, int loop, int operand) {
 void emitLeaf(Writer& w, const Node& node) {
   int bits = directionBit(node);
   switch (node.kind) {
-    case NodeKind::One: w.emit(OpOne | bits, node.ch); break;
-    case NodeKind::Notone: w.emit(OpNotone | bits, node.ch); break;
-    case NodeKind::Set: w.emit(OpSet | bits, node.set); break;
+    case NodeKind::One:
+      w.emit(OpOne | bits, node.ch);
+      break;
+    case NodeKind::Notone:
+      w.emit(OpNotone | bits, node.ch);
+      break;
+    case NodeKind::Set:
+      w.emit(OpSet | bits, node.set);
+      break;
     case NodeKind::Multi:
       w.emit(OpMulti | bits, static_cast<int>(w.program.text.size()), static_cast<int>(node.str.size()));
       w.program.text += node.str;
       break;
-    case NodeKind::Oneloop: emitLoopOf(w, node, OpOnerep, OpOneloop, node.ch); break;
-    case NodeKind::Notoneloop: emitLoopOf(w, node, OpNotonerep, OpNotoneloop, node.ch); break;
-    case NodeKind::Setloop: emitLoopOf(w, node, OpSetrep, OpSetloop, node.set); break;
-    case NodeKind::Onelazy: emitLoopOf(w, node, OpOnerep, OpOnelazy, node.ch); break;
-    case NodeKind::Notonelazy: emitLoopOf(w, node, OpNotonerep, OpNotonelazy, node.ch); break;
-    case NodeKind::Setlazy: emitLoopOf(w, node, OpSetrep, OpSetlazy, node.set); break;
-    case NodeKind::Oneloopatomic: emitLoopOf(w, node, OpOnerep, OpOneloopatomic, node.ch); break;
-    case NodeKind::Notoneloopatomic: emitLoopOf(w, node, OpNotonerep, OpNotoneloopatomic, node.ch); break;
-    case NodeKind::Setloopatomic: emitLoopOf(w, node, OpSetrep, OpSetloopatomic, node.set); break;
+    case NodeKind::Oneloop:
+      emitLoopOf(w, node, OpOnerep, OpOneloop, node.ch);
+      break;
+    case NodeKind::Notoneloop:
+      emitLoopOf(w, node, OpNotonerep, OpNotoneloop, node.ch);
+      break;
+    case NodeKind::Setloop:
+      emitLoopOf(w, node, OpSetrep, OpSetloop, node.set);
+      break;
+    case NodeKind::Onelazy:
+      emitLoopOf(w, node, OpOnerep, OpOnelazy, node.ch);
+      break;
+    case NodeKind::Notonelazy:
+      emitLoopOf(w, node, OpNotonerep, OpNotonelazy, node.ch);
+      break;
+    case NodeKind::Setlazy:
+      emitLoopOf(w, node, OpSetrep, OpSetlazy, node.set);
+      break;
+    case NodeKind::Oneloopatomic:
+      emitLoopOf(w, node, OpOnerep, OpOneloopatomic, node.ch);
+      break;
+    case NodeKind::Notoneloopatomic:
+      emitLoopOf(w, node, OpNotonerep, OpNotoneloopatomic, node.ch);
+      break;
+    case NodeKind::Setloopatomic:
+      emitLoopOf(w, node, OpSetrep, OpSetloopatomic, node.set);
+      break;
     case NodeKind::Backreference:
       w.emit(OpRef | bits | ((node.options & IgnoreCase) != 0 ? OpCaseInsensitive : 0), w.slot(node.m));
       break;
-    case NodeKind::Bol: w.emit(OpBol); break;
-    case NodeKind::Eol: w.emit(OpEol); break;
-    case NodeKind::Boundary: w.emit(OpBoundary); break;
-    case NodeKind::NonBoundary: w.emit(OpNonBoundary); break;
-    case NodeKind::Beginning: w.emit(OpBeginning); break;
-    case NodeKind::Start: w.emit(OpStart); break;
-    case NodeKind::EndZ: w.emit(OpEndZ); break;
-    case NodeKind::End: w.emit(OpEnd); break;
-    case NodeKind::Nothing: w.emit(OpNothing); break;
-    default: break;  // Empty
+    case NodeKind::Bol:
+      w.emit(OpBol);
+      break;
+    case NodeKind::Eol:
+      w.emit(OpEol);
+      break;
+    case NodeKind::Boundary:
+      w.emit(OpBoundary);
+      break;
+    case NodeKind::NonBoundary:
+      w.emit(OpNonBoundary);
+      break;
+    case NodeKind::Beginning:
+      w.emit(OpBeginning);
+      break;
+    case NodeKind::Start:
+      w.emit(OpStart);
+      break;
+    case NodeKind::EndZ:
+      w.emit(OpEndZ);
+      break;
+    case NodeKind::End:
+      w.emit(OpEnd);
+      break;
+    case NodeKind::Nothing:
+      w.emit(OpNothing);
+      break;
+    default:
+      break;  // Empty
   }
 }
 
-bool isCounted(const Node& loop) { return loop.n < kInfinite || loop.m > 1; }
+bool isCounted(const Node& loop) {
+  return loop.n < kInfinite || loop.m > 1;
+}
 
 void beforeChild(Writer& w, const Node& node, std::size_t index) {
   switch (node.kind) {
@@ -107,8 +154,10 @@ void beforeChild(Writer& w, const Node& node, std::size_t index) {
       break;
     case NodeKind::Loop:
     case NodeKind::Lazyloop:
-      if (isCounted(node)) w.emit(node.m == 0 ? OpNullcount : OpSetcount, node.m == 0 ? 0 : 1 - node.m);
-      else w.emit(node.m == 0 ? OpNullmark : OpSetmark);
+      if (isCounted(node))
+        w.emit(node.m == 0 ? OpNullcount : OpSetcount, node.m == 0 ? 0 : 1 - node.m);
+      else
+        w.emit(node.m == 0 ? OpNullmark : OpSetmark);
       if (node.m == 0) {
         w.pending.push_back(w.here());
         w.emit(OpGoto, 0);

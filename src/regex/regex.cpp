@@ -1,7 +1,7 @@
 // The public face of the engine (dotnet_regex.h): compile runs the stages (prescan and parse,
 // reductions, loop atomicity, find analysis, writer) on a tree reused per thread; match and
 // nextMatch run the interpreter and copy its capture slots into Match values.
-#include "dotnet_regex.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 #include "find_analysis.h"
 #include "interpreter.h"
@@ -27,7 +27,8 @@ Match collectMatch(const Runner& runner, const Program& program) {
     const std::vector<int>& list = runner.captures[static_cast<std::size_t>(slot)];
     g.captures.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-      g.captures.push_back({list[static_cast<std::size_t>(i) * 2], list[static_cast<std::size_t>(i) * 2 + 1]});
+      g.captures.push_back(
+          {list[static_cast<std::size_t>(i) * 2], list[static_cast<std::size_t>(i) * 2 + 1]});
     g.success = count > 0;
     if (g.success) {
       g.index = g.captures.back().index;
@@ -54,8 +55,10 @@ Match runSearch(const Regex& regex, std::u16string_view input, int beginning, in
   runner.steps = 0;
   Match m;
   SearchResult found = search(runner, program, input.data(), beginning, end, from, searchStart);
-  if (found == SearchResult::Matched) m = collectMatch(runner, program);
-  else if (found == SearchResult::Timeout) m.status = MatchStatus::Timeout;
+  if (found == SearchResult::Matched)
+    m = collectMatch(runner, program);
+  else if (found == SearchResult::Timeout)
+    m.status = MatchStatus::Timeout;
   m.textBeginning = beginning;
   m.textEnd = end;
   return m;

@@ -52,7 +52,8 @@ int copyNode(Tree& tree, int source) {
 int slotOfNumber(const CaptureTable& table, int number) {
   if (table.numbers.empty()) return number >= 0 && number < table.count ? number : -1;
   auto found = std::lower_bound(table.numbers.begin(), table.numbers.end(), number);
-  return found != table.numbers.end() && *found == number ? static_cast<int>(found - table.numbers.begin()) : -1;
+  return found != table.numbers.end() && *found == number ? static_cast<int>(found - table.numbers.begin())
+                                                          : -1;
 }
 
 int numberOfSlot(const CaptureTable& table, int slot) {
@@ -98,9 +99,15 @@ bool isOneUnitLeaf(NodeKind kind) {
 
 bool isUnitLoop(NodeKind kind) {
   switch (kind) {
-    case NodeKind::Oneloop: case NodeKind::Notoneloop: case NodeKind::Setloop:
-    case NodeKind::Onelazy: case NodeKind::Notonelazy: case NodeKind::Setlazy:
-    case NodeKind::Oneloopatomic: case NodeKind::Notoneloopatomic: case NodeKind::Setloopatomic:
+    case NodeKind::Oneloop:
+    case NodeKind::Notoneloop:
+    case NodeKind::Setloop:
+    case NodeKind::Onelazy:
+    case NodeKind::Notonelazy:
+    case NodeKind::Setlazy:
+    case NodeKind::Oneloopatomic:
+    case NodeKind::Notoneloopatomic:
+    case NodeKind::Setloopatomic:
       return true;
     default:
       return false;

@@ -48,17 +48,17 @@ enum class NodeKind : std::uint8_t {
   Empty,          // matches the empty string
   Nothing,        // never matches
   // Interior nodes.
-  Alternate,                // 2+ children, tried in order
-  Concatenate,              // 0+ children in matching order (reversed for right to left)
-  Loop,                     // 1 child, m..n times, greedy
-  Lazyloop,                 // 1 child, m..n times, lazy
-  Capture,                  // 1 child; m: group number or -1, n: group to balance or -1
-  Group,                    // 1 child; only while parsing, gone after the reductions
-  Atomic,                   // 1 child, never backtracked into
-  PositiveLookaround,       // 1 child, zero-width; right to left for lookbehind
-  NegativeLookaround,       // 1 child, zero-width; right to left for lookbehind
-  BackreferenceConditional, // m: group number; 1 or 2 children (yes, no)
-  ExpressionConditional,    // 2 or 3 children (condition, yes, no)
+  Alternate,                 // 2+ children, tried in order
+  Concatenate,               // 0+ children in matching order (reversed for right to left)
+  Loop,                      // 1 child, m..n times, greedy
+  Lazyloop,                  // 1 child, m..n times, lazy
+  Capture,                   // 1 child; m: group number or -1, n: group to balance or -1
+  Group,                     // 1 child; only while parsing, gone after the reductions
+  Atomic,                    // 1 child, never backtracked into
+  PositiveLookaround,        // 1 child, zero-width; right to left for lookbehind
+  NegativeLookaround,        // 1 child, zero-width; right to left for lookbehind
+  BackreferenceConditional,  // m: group number; 1 or 2 children (yes, no)
+  ExpressionConditional,     // 2 or 3 children (condition, yes, no)
 };
 
 inline constexpr int kInfinite = 0x7FFFFFFF;
@@ -67,7 +67,7 @@ struct Node {
   NodeKind kind = NodeKind::Empty;
   unsigned options = 0;  // the options in force where the node was parsed
   char16_t ch = 0;
-  int set = -1;          // index into Tree::sets
+  int set = -1;  // index into Tree::sets
   int m = 0;
   int n = 0;
   std::u16string str;
@@ -83,9 +83,9 @@ struct CaptureTable {
   std::vector<std::u16string> names;  // the name of each slot; empty when no group has a name
 };
 
-int slotOfNumber(const CaptureTable& table, int number);                // -1 when no such group
+int slotOfNumber(const CaptureTable& table, int number);  // -1 when no such group
 int numberOfSlot(const CaptureTable& table, int slot);
-std::u16string nameOfSlot(const CaptureTable& table, int slot);        // the number as text when unnamed
+std::u16string nameOfSlot(const CaptureTable& table, int slot);  // the number as text when unnamed
 std::u16string numberText(int group);
 int numberOfName(const CaptureTable& table, std::u16string_view name);  // -1 when no such group
 

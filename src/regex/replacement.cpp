@@ -11,14 +11,17 @@
 namespace tolbrisk::regex {
 namespace {
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
 
 void addLiteral(Replacement& r, std::u16string_view text) {
   if (text.empty()) return;
   if (!r.pieces.empty() && r.pieces.back().kind == Replacement::Literal) {
     r.pieces.back().b += static_cast<int>(text.size());
   } else {
-    r.pieces.push_back({Replacement::Literal, static_cast<int>(r.literals.size()), static_cast<int>(text.size())});
+    r.pieces.push_back(
+        {Replacement::Literal, static_cast<int>(r.literals.size()), static_cast<int>(text.size())});
   }
   r.literals.append(text);
 }
@@ -64,12 +67,18 @@ Dollar scanDollar(const Program& program, std::u16string_view text, std::size_t&
   } else if (!braced) {
     ++pos;
     switch (c) {
-      case u'&': return {Replacement::GroupSlot, 0};
-      case u'`': return {Replacement::LeftPortion, -1};
-      case u'\'': return {Replacement::RightPortion, -1};
-      case u'+': return {Replacement::GroupSlot, program.slotCount - 1};
-      case u'_': return {Replacement::WholeInput, -1};
-      default: break;
+      case u'&':
+        return {Replacement::GroupSlot, 0};
+      case u'`':
+        return {Replacement::LeftPortion, -1};
+      case u'\'':
+        return {Replacement::RightPortion, -1};
+      case u'+':
+        return {Replacement::GroupSlot, program.slotCount - 1};
+      case u'_':
+        return {Replacement::WholeInput, -1};
+      default:
+        break;
     }
   }
   pos = back;
@@ -84,11 +93,13 @@ void appendPieces(const Replacement& replacement, SpanOf spanOf, std::u16string_
   for (const Replacement::Piece& piece : replacement.pieces) {
     switch (piece.kind) {
       case Replacement::Literal:
-        out.append(replacement.literals, static_cast<std::size_t>(piece.a), static_cast<std::size_t>(piece.b));
+        out.append(replacement.literals, static_cast<std::size_t>(piece.a),
+                   static_cast<std::size_t>(piece.b));
         break;
       case Replacement::GroupSlot: {
         auto [index, length] = spanOf(piece.a);
-        if (index >= 0) out.append(input.substr(static_cast<std::size_t>(index), static_cast<std::size_t>(length)));
+        if (index >= 0)
+          out.append(input.substr(static_cast<std::size_t>(index), static_cast<std::size_t>(length)));
         break;
       }
       case Replacement::LeftPortion:
@@ -124,8 +135,10 @@ std::shared_ptr<const Replacement> parseReplacement(const Regex& regex, std::u16
       continue;
     }
     Dollar dollar = scanDollar(program, text, pos);
-    if (dollar.kind == Replacement::Literal) addLiteral(*parsed, u"$");
-    else parsed->pieces.push_back({dollar.kind, dollar.slot, 0});
+    if (dollar.kind == Replacement::Literal)
+      addLiteral(*parsed, u"$");
+    else
+      parsed->pieces.push_back({dollar.kind, dollar.slot, 0});
   }
   return parsed;
 }

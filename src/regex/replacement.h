@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dotnet_regex.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
 

@@ -2,15 +2,17 @@
 // reduced after its children, and its parent's child index is replaced by the result.
 #include "tree_reduce.h"
 
-
 namespace tolbrisk::regex {
 namespace {
 
 NodeKind loopKindOf(NodeKind unit, bool lazy) {
   switch (unit) {
-    case NodeKind::One: return lazy ? NodeKind::Onelazy : NodeKind::Oneloop;
-    case NodeKind::Notone: return lazy ? NodeKind::Notonelazy : NodeKind::Notoneloop;
-    default: return lazy ? NodeKind::Setlazy : NodeKind::Setloop;
+    case NodeKind::One:
+      return lazy ? NodeKind::Onelazy : NodeKind::Oneloop;
+    case NodeKind::Notone:
+      return lazy ? NodeKind::Notonelazy : NodeKind::Notoneloop;
+    default:
+      return lazy ? NodeKind::Setlazy : NodeKind::Setloop;
   }
 }
 
@@ -20,13 +22,20 @@ bool isLazyUnitLoop(NodeKind kind) {
 
 NodeKind unitOfLoop(NodeKind kind) {
   switch (kind) {
-    case NodeKind::Oneloop: case NodeKind::Onelazy: return NodeKind::One;
-    case NodeKind::Notoneloop: case NodeKind::Notonelazy: return NodeKind::Notone;
-    default: return NodeKind::Set;
+    case NodeKind::Oneloop:
+    case NodeKind::Onelazy:
+      return NodeKind::One;
+    case NodeKind::Notoneloop:
+    case NodeKind::Notonelazy:
+      return NodeKind::Notone;
+    default:
+      return NodeKind::Set;
   }
 }
 
-int addCounts(int a, int b) { return a == kInfinite || b == kInfinite || a > kInfinite - b ? kInfinite : a + b; }
+int addCounts(int a, int b) {
+  return a == kInfinite || b == kInfinite || a > kInfinite - b ? kInfinite : a + b;
+}
 
 int multiplyCounts(int a, int b) {
   if (a == kInfinite || b == kInfinite) return kInfinite;
@@ -83,7 +92,9 @@ bool mergeAdjacentLoops(Tree& tree, int prevIndex, int curIndex, int& merged) {
   return true;
 }
 
-bool isLiteral(const Node& node) { return node.kind == NodeKind::One || node.kind == NodeKind::Multi; }
+bool isLiteral(const Node& node) {
+  return node.kind == NodeKind::One || node.kind == NodeKind::Multi;
+}
 
 // Adds the literal `tail` to the Multi `multi`, before it when they match right to left.
 void appendLiteral(Tree& tree, int multi, int tail) {
@@ -91,11 +102,15 @@ void appendLiteral(Tree& tree, int multi, int tail) {
   std::u16string& text = tree.nodes[static_cast<std::size_t>(multi)].str;
   bool rtl = (cur.options & kRightToLeft) != 0;
   if (cur.kind == NodeKind::One) {
-    if (rtl) text.insert(text.begin(), cur.ch);
-    else text.push_back(cur.ch);
+    if (rtl)
+      text.insert(text.begin(), cur.ch);
+    else
+      text.push_back(cur.ch);
   } else {
-    if (rtl) text.insert(0, cur.str);
-    else text.append(cur.str);
+    if (rtl)
+      text.insert(0, cur.str);
+    else
+      text.append(cur.str);
   }
 }
 
@@ -130,7 +145,8 @@ int reduceConcatenation(Tree& tree, int index) {
         if (prev.kind == NodeKind::One) {
           int first = list[out - 1];
           int multi = addNode(tree, NodeKind::Multi, tree.nodes[static_cast<std::size_t>(child)].options);
-          tree.nodes[static_cast<std::size_t>(multi)].str.assign(1, tree.nodes[static_cast<std::size_t>(first)].ch);
+          tree.nodes[static_cast<std::size_t>(multi)].str.assign(
+              1, tree.nodes[static_cast<std::size_t>(first)].ch);
           list[out - 1] = multi;
         }
         // A Multi here has this concatenation as its only parent, so it can grow in place.
@@ -142,7 +158,8 @@ int reduceConcatenation(Tree& tree, int index) {
   }
   if (out == 0) return addNode(tree, NodeKind::Empty, tree.nodes[static_cast<std::size_t>(index)].options);
   if (out == 1) return list.front();
-  tree.nodes[static_cast<std::size_t>(index)].children.assign(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(out));
+  tree.nodes[static_cast<std::size_t>(index)].children.assign(
+      list.begin(), list.begin() + static_cast<std::ptrdiff_t>(out));
   return index;
 }
 

@@ -1,6 +1,6 @@
 #include "case_only_move.h"
 
-#include "decimal_text.h"
+#include "tolbrisk/platform/decimal_text.h"
 
 namespace tolbrisk {
 
@@ -26,7 +26,8 @@ TwoStepMove moveThroughTemporaryName(const MoveFolder& folder, std::u16string_vi
   const MoveResult back = moveEntry(folder, temporary, name);
   if (back.status != MoveStatus::Moved) {
     move.strandedName = temporary;
-    move.strandedReason = back.status == MoveStatus::TargetExists ? u"its old name is taken now" : back.reason;
+    move.strandedReason =
+        back.status == MoveStatus::TargetExists ? u"its old name is taken now" : back.reason;
   }
   return move;
 }

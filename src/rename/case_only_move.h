@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "filesystem.h"
+#include "tolbrisk/platform/filesystem.h"
 
 namespace tolbrisk {
 
 struct TwoStepMove {
-  MoveResult result;               // as for a direct move
-  std::u16string strandedName;     // set when the file could not be given its name back
+  MoveResult result;            // as for a direct move
+  std::u16string strandedName;  // set when the file could not be given its name back
   std::u16string strandedReason;
 };
 

@@ -1,7 +1,7 @@
 #include "compiled_patterns.h"
 
-#include "console.h"
-#include "decimal_text.h"
+#include "tolbrisk/platform/console.h"
+#include "tolbrisk/platform/decimal_text.h"
 
 namespace tolbrisk {
 
@@ -19,7 +19,8 @@ CompiledPatterns compilePatterns(const PatternTable& patterns) {
     regex::CompileResult result = regex::compile(*input, regex::IgnoreCase);
     if (!result.ok) {
       // The engine's message shows the pattern and where in it the fault lies.
-      writeLine(u"RegEx " + decimalText(k + 1) + u" is not a valid regular expression: " + result.error.message);
+      writeLine(u"RegEx " + decimalText(k + 1) + u" is not a valid regular expression: " +
+                result.error.message);
       compiled.allValid = false;
       continue;
     }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "dotnet_regex.h"
-#include "pattern_table.h"
+#include "tolbrisk/regex/dotnet_regex.h"
+#include "tolbrisk/settings/pattern_table.h"
 
 namespace tolbrisk {
 

@@ -9,7 +9,9 @@ namespace {
 constexpr std::uint64_t kIdMask = 0xFFFFFFFFu;
 constexpr std::uint64_t kHashMask = ~kIdMask;
 
-std::uint64_t hashOf(std::u16string_view name) { return std::hash<std::u16string_view>{}(name); }
+std::uint64_t hashOf(std::u16string_view name) {
+  return std::hash<std::u16string_view>{}(name);
+}
 
 std::u16string_view nameOf(const FolderNames& names, size_t id) {
   if (id < names.entryCount) {
@@ -21,7 +23,7 @@ std::u16string_view nameOf(const FolderNames& names, size_t id) {
 }
 
 struct Search {
-  bool found = false;  // a live name equals the key
+  bool found = false;   // a live name equals the key
   size_t freeSlot = 0;  // when not found: where the key would go
 };
 
@@ -68,8 +70,9 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   // listOneFolder appends a folder's names one after the other.
   const ListedEntry& last = names.entries[folder.entryCount - 1];
   names.firstNameOffset = names.entries[0].nameOffset;
-  names.listedNames = std::u16string_view(listing.names)
-                          .substr(names.firstNameOffset, last.nameOffset + last.nameLength - names.firstNameOffset);
+  names.listedNames =
+      std::u16string_view(listing.names)
+          .substr(names.firstNameOffset, last.nameOffset + last.nameLength - names.firstNameOffset);
   if (ignoresCase) {
     names.upperCaseNames = changeLetterCase(names.listedNames, LetterCase::Upper);
     names.listedNames = names.upperCaseNames;
@@ -93,7 +96,8 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
       hashes[i] = hashOf(nameOf(names, start + i));
       __builtin_prefetch(&names.slots[hashes[i] & mask]);
     }
-    for (size_t i = 0; i < count; ++i) placeSlot(names.slots, (hashes[i] & kHashMask) | (start + i + 1), hashes[i]);
+    for (size_t i = 0; i < count; ++i)
+      placeSlot(names.slots, (hashes[i] & kHashMask) | (start + i + 1), hashes[i]);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "filesystem.h"
+#include "tolbrisk/platform/filesystem.h"
 
 namespace tolbrisk {
 
@@ -18,10 +18,10 @@ struct FolderNames {
   bool ignoresCase = false;
   const ListedEntry* entries = nullptr;  // the folder's entries in the listing
   std::uint32_t entryCount = 0;
-  std::uint32_t firstNameOffset = 0;   // where the folder's names begin in the listing's arena
-  std::u16string_view listedNames;     // the folder's names, back to back (upper case if ignored)
-  std::u16string upperCaseNames;       // what listedNames shows when case is ignored
-  std::u16string givenNames;           // the names the pass gave, back to back
+  std::uint32_t firstNameOffset = 0;      // where the folder's names begin in the listing's arena
+  std::u16string_view listedNames;        // the folder's names, back to back (upper case if ignored)
+  std::u16string upperCaseNames;          // what listedNames shows when case is ignored
+  std::u16string givenNames;              // the names the pass gave, back to back
   std::vector<std::uint64_t> givenSpans;  // per given name its offset in givenNames and length
   std::vector<bool> vacated;              // by id
   std::vector<std::uint64_t> slots;       // 0 when free, else the upper half of the hash and id + 1

@@ -13,9 +13,8 @@ bool probeIgnoresLetterCase(const Listing& listing, const ListedFolder& folder) 
       const std::u16string variant = changeLetterCase(name, letterCase);
       if (variant == name) continue;
       if (!entryExists(joinPath(folder.path, variant))) return false;
-      const bool listed = std::any_of(first, last, [&](const ListedEntry& other) {
-        return entryName(listing, other) == variant;
-      });
+      const bool listed = std::any_of(
+          first, last, [&](const ListedEntry& other) { return entryName(listing, other) == variant; });
       if (!listed) return true;
     }
   }

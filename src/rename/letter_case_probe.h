@@ -1,7 +1,7 @@
 // Whether a listed folder ignores letter case in names, found without writing anything.
 #pragma once
 
-#include "filesystem.h"
+#include "tolbrisk/platform/filesystem.h"
 
 namespace tolbrisk {
 

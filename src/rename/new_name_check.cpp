@@ -1,6 +1,6 @@
 #include "new_name_check.h"
 
-#include "filesystem.h"
+#include "tolbrisk/platform/filesystem.h"
 
 namespace tolbrisk {
 

@@ -1,13 +1,13 @@
-#include "rename.h"
+#include "tolbrisk/rename/rename.h"
 
 #include "case_only_move.h"
 #include "compiled_patterns.h"
-#include "console.h"
-#include "decimal_text.h"
-#include "filesystem.h"
 #include "folder_names.h"
 #include "letter_case_probe.h"
 #include "new_name_check.h"
+#include "tolbrisk/platform/console.h"
+#include "tolbrisk/platform/decimal_text.h"
+#include "tolbrisk/platform/filesystem.h"
 
 namespace tolbrisk {
 namespace {
@@ -105,7 +105,11 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     // A preview's outcome is decided before its line is written, so that the lookup's wait for
     // memory overlaps the writing.
     const bool previewSkips = problem == nullptr && outputOnly && !previewMove(pass, entry, name, newName);
-    line.assign(fullPath).append(u" > RegEx ").append(decimalText(pair.number + 1)).append(u" > ").append(newName);
+    line.assign(fullPath)
+        .append(u" > RegEx ")
+        .append(decimalText(pair.number + 1))
+        .append(u" > ")
+        .append(newName);
     writeLine(line);
     if (problem != nullptr) {
       writeLine(u"Not renamed: " + fullPath + u": the new name " + problem);
@@ -144,7 +148,8 @@ RenameOutcome renameFiles(const RunSettings& settings) {
     for (size_t entry = 0; entry < folder.entryCount; ++entry) {
       const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
       if (listed.kind != EntryKind::File) continue;
-      renameFile(pass, patterns, settings.outputOnly, entry, entryName(listing, listed), newName, fullPath, line);
+      renameFile(pass, patterns, settings.outputOnly, entry, entryName(listing, listed), newName, fullPath,
+                 line);
     }
     closeMoveFolder(pass.moveFolder);
   }

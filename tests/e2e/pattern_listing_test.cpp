@@ -27,7 +27,8 @@ std::string helpText() {
 }
 
 TEST(PatternListing, PatternsFromZeroShowBothTextsAndNoHelp) {
-  EXPECT_EQ(listing({"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"}), "RegEx 1: IMG_([0-9]+).JPG => Photo$1.jpg\n");
+  EXPECT_EQ(listing({"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"}),
+            "RegEx 1: IMG_([0-9]+).JPG => Photo$1.jpg\n");
 }
 
 TEST(PatternListing, PatternsFromOneListTheEmptyPatternZeroWithHelpFirst) {
@@ -51,7 +52,8 @@ TEST(PatternListing, ArgumentsJoinCutAndLoseOuterQuotesOnTheirWayToTheTexts) {
 }
 
 TEST(PatternListing, BytesThatAreNotUtf8ComeBackUnchanged) {
-  EXPECT_EQ(listing({"-r0i\xFF\xFE", "-r0o\xC3\x28\xE9t\xC3\xA9"}), "RegEx 1: \xFF\xFE => \xC3\x28\xE9t\xC3\xA9\n");
+  EXPECT_EQ(listing({"-r0i\xFF\xFE", "-r0o\xC3\x28\xE9t\xC3\xA9"}),
+            "RegEx 1: \xFF\xFE => \xC3\x28\xE9t\xC3\xA9\n");
 }
 
 }  // namespace

@@ -113,7 +113,9 @@ void writeAll(int fd, const std::string& bytes) {
   }
 }
 
-void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void setNonBlocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -154,7 +156,9 @@ std::string drainInput(int slave) {
 
 }  // namespace
 
-std::string tolbriskPath() { return TOLBRISK_EXE; }
+std::string tolbriskPath() {
+  return TOLBRISK_EXE;
+}
 
 ProgramResult runProgram(const ProgramRun& run) {
   int in[2] = {-1, -1}, out[2], err[2];

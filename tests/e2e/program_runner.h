@@ -42,11 +42,11 @@ struct KeyStep {
 
 struct ProgramRun {
   std::string program = tolbriskPath();
-  std::vector<std::string> arguments;     // bytes as the program's argv, without its name
-  std::filesystem::path workingDirectory; // empty: the test's own
-  std::vector<std::string> environment;   // "NAME=value" set on top of the test's environment
-  std::optional<std::string> input;       // runProgram: piped to stdin; none: /dev/null
-  std::vector<KeyStep> keys;              // runOnTerminal: the key script
+  std::vector<std::string> arguments;      // bytes as the program's argv, without its name
+  std::filesystem::path workingDirectory;  // empty: the test's own
+  std::vector<std::string> environment;    // "NAME=value" set on top of the test's environment
+  std::optional<std::string> input;        // runProgram: piped to stdin; none: /dev/null
+  std::vector<KeyStep> keys;               // runOnTerminal: the key script
   std::chrono::milliseconds timeout{10'000};
 };
 

@@ -7,8 +7,8 @@
 
 #include <fstream>
 
-#include "rename_run.h"
 #include "exfat_volume.h"
+#include "rename_run.h"
 
 namespace tolbrisk::e2e {
 namespace {
@@ -23,8 +23,12 @@ TEST(RenameMends, AnInvalidPatternIsReportedAndNothingIsRenamed) {
       runRename(folder.path, {"-r0iIMG_([0-9]+", "-r0oPhoto$1.jpg", "-r1i_", "-r1o-", "-r2i[a-", "-r2o-x"});
   const Names lines = passLines(result.output);
   ASSERT_EQ(lines.size(), 3u) << result.output;
-  EXPECT_EQ(lines[1], "RegEx 1 is not a valid regular expression: Invalid pattern 'IMG_([0-9]+' at offset 11: not enough )'s");
-  EXPECT_EQ(lines[2], "RegEx 3 is not a valid regular expression: Invalid pattern '[a-' at offset 3: unterminated [] set");
+  EXPECT_EQ(lines[1],
+            "RegEx 1 is not a valid regular expression: Invalid pattern 'IMG_([0-9]+' at offset 11: not "
+            "enough )'s");
+  EXPECT_EQ(
+      lines[2],
+      "RegEx 3 is not a valid regular expression: Invalid pattern '[a-' at offset 3: unterminated [] set");
   EXPECT_EQ(namesBelow(folder.path), (Names{"IMG_1.JPG", "a_b"}));
   EXPECT_EQ(result.exitCode, 1);
 }
@@ -33,11 +37,14 @@ TEST(RenameMends, PairsWithAnAbsentEntryAreNamedOnceAndNotApplied) {
   TemporaryFolder folder;
   createFiles(folder.path, {"a_b"});
   // RegEx 2 has no input, RegEx 3 no output, RegEx 4 an output the table never grew to.
-  const ProgramResult result = runRename(folder.path, {"-r0i_", "-r0o-", "-r1o+", "-r2ia", "-r3ib", "-r4ix"});
+  const ProgramResult result =
+      runRename(folder.path, {"-r0i_", "-r0o-", "-r1o+", "-r2ia", "-r3ib", "-r4ix"});
   const std::string dir = folder.path.string();
-  EXPECT_EQ(passLines(result.output),
-            (Names{"Progressing " + dir, "Not applied, as its input or output pattern is missing: RegEx 2, RegEx 3, RegEx 4, RegEx 5",
-                   dir + "/a_b > RegEx 1 > a-b"}));
+  EXPECT_EQ(
+      passLines(result.output),
+      (Names{"Progressing " + dir,
+             "Not applied, as its input or output pattern is missing: RegEx 2, RegEx 3, RegEx 4, RegEx 5",
+             dir + "/a_b > RegEx 1 > a-b"}));
   EXPECT_EQ(result.exitCode, 0);
 }
 
@@ -50,11 +57,16 @@ struct TrickyTree {
 };
 
 const TrickyTree kTrickyTrees[] = {
-    {"two files, one new name", {"IMG_1.JPG", "img_1.jpg", "IMG_01.JPG"}, {"-r0iIMG_0*([0-9]+).JPG", "-r0oPhoto$1.jpg"}},
+    {"two files, one new name",
+     {"IMG_1.JPG", "img_1.jpg", "IMG_01.JPG"},
+     {"-r0iIMG_0*([0-9]+).JPG", "-r0oPhoto$1.jpg"}},
     {"a chain where each file takes the name the one before vacates",
      {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt"},
-     {"-r0i^1", "-r0o0", "-r1i^2", "-r1o1", "-r2i^3", "-r2o2", "-r3i^4", "-r3o3", "-r4i^5", "-r4o4", "-r5i^6", "-r5o5"}},
-    {"a swap, a folder and a link in the way", {"a", "b", "c", "sub/x"}, {"-r0i^a$", "-r0ob", "-r1i^b$", "-r1oa", "-r2i^c$", "-r2osub"}},
+     {"-r0i^1", "-r0o0", "-r1i^2", "-r1o1", "-r2i^3", "-r2o2", "-r3i^4", "-r3o3", "-r4i^5", "-r4o4",
+      "-r5i^6", "-r5o5"}},
+    {"a swap, a folder and a link in the way",
+     {"a", "b", "c", "sub/x"},
+     {"-r0i^a$", "-r0ob", "-r1i^b$", "-r1oa", "-r2i^c$", "-r2osub"}},
     {"a change of letter case", {"IMG.JPG", "x"}, {"-r0iimg", "-r0oimg"}},
 };
 
@@ -99,8 +111,10 @@ TEST(RenameMends, ANewNameThatIsNoPlainFileNameMovesNothing) {
   const std::string dir = folder.path.string();
   EXPECT_EQ(fileBlocks(result.output),
             (Names{"Progressing " + dir,
-                   dir + "/a_b > RegEx 1 > a/b\nNot renamed: " + dir + "/a_b: the new name holds a path separator",
-                   dir + "/dots > RegEx 2 > ..\nNot renamed: " + dir + "/dots: the new name names a folder, not a file",
+                   dir + "/a_b > RegEx 1 > a/b\nNot renamed: " + dir +
+                       "/a_b: the new name holds a path separator",
+                   dir + "/dots > RegEx 2 > ..\nNot renamed: " + dir +
+                       "/dots: the new name names a folder, not a file",
                    dir + "/empty > RegEx 3 > \nNot renamed: " + dir + "/empty: the new name is empty"}));
   EXPECT_EQ(namesBelow(folder.path), (Names{"a_b", "dots", "empty", "sub", "sub/keep"}));
 }
@@ -108,7 +122,8 @@ TEST(RenameMends, ANewNameThatIsNoPlainFileNameMovesNothing) {
 TEST(RenameMends, AFailedMoveGivesTheSystemsReasonAndThePassGoesOn) {
   TemporaryFolder folder;
   createFiles(folder.path, {"a_1", "b_2"});
-  const ProgramResult result = runRename(folder.path, {"-r0ia_", "-r0o" + std::string(300, 'x'), "-r1i_", "-r1o-"});
+  const ProgramResult result =
+      runRename(folder.path, {"-r0ia_", "-r0o" + std::string(300, 'x'), "-r1i_", "-r1o-"});
   const std::string dir = folder.path.string();
   const Names blocks = fileBlocks(result.output);
   ASSERT_EQ(blocks.size(), 3u) << result.output;
@@ -129,8 +144,15 @@ TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
   fs::permissions(folder.path / "locked", fs::perms::none);
   ProgramRun run;
   run.program = "/usr/bin/setpriv";
-  run.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", tolbriskPath(), "-p",
-                   "-i" + folder.path.string(), "-s", "-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"};
+  run.arguments = {"--reuid=65534",
+                   "--regid=65534",
+                   "--clear-groups",
+                   tolbriskPath(),
+                   "-p",
+                   "-i" + folder.path.string(),
+                   "-s",
+                   "-r0iIMG_([0-9]+).JPG",
+                   "-r0oPhoto$1.jpg"};
   const ProgramResult result = runProgram(run);
   const std::string dir = folder.path.string();
   EXPECT_EQ(passLines(result.output),
@@ -196,9 +218,10 @@ TEST_F(OnCaseInsensitiveVolume, ACaseOnlyRenameIsMadeAndACaseClashIsSkipped) {
   const ProgramResult preview = runRename(volume.path, previewArguments);
   const ProgramResult real = runRename(volume.path, patterns);
   const std::string dir = volume.path.string();
-  EXPECT_EQ(fileBlocks(real.output),
-            (Names{"Progressing " + dir, dir + "/B.txt > RegEx 2 > A.txt\nSkipped file: target already exists",
-                   dir + "/IMG_1.JPG > RegEx 1 > img_1.JPG"}));
+  EXPECT_EQ(
+      fileBlocks(real.output),
+      (Names{"Progressing " + dir, dir + "/B.txt > RegEx 2 > A.txt\nSkipped file: target already exists",
+             dir + "/IMG_1.JPG > RegEx 1 > img_1.JPG"}));
   EXPECT_EQ(passLines(preview.output), passLines(real.output));
   EXPECT_EQ(namesBelow(volume.path), (Names{"B.txt", "a.txt", "img_1.JPG"}));
   EXPECT_EQ(testing::readFile(volume.path / "img_1.JPG"), "IMG_1.JPG");

@@ -27,9 +27,9 @@ std::vector<std::string> passLines(const std::string& output) {
 std::vector<std::string> fileBlocks(const std::string& output) {
   std::vector<std::string> blocks;
   for (const std::string& line : passLines(output)) {
-    const bool followsItsFile = !blocks.empty() && (line.starts_with("Skipped file: ") ||
-                                                    line.starts_with("Not renamed: ") ||
-                                                    line.starts_with("Could not rename "));
+    const bool followsItsFile =
+        !blocks.empty() && (line.starts_with("Skipped file: ") || line.starts_with("Not renamed: ") ||
+                            line.starts_with("Could not rename "));
     if (!followsItsFile) {
       blocks.push_back(line);
     } else {

@@ -23,7 +23,8 @@ ProgramResult run(std::vector<std::string> arguments, std::optional<std::string>
 std::string helpText() {
   const std::string output = run({"-h", "-p"}).output;
   const size_t listing = output.find("RegEx 1:  => ");
-  return output.substr(kBanner.size(), listing - kBanner.size() - std::string("Not waiting for keypress when done\n").size());
+  return output.substr(kBanner.size(), listing - kBanner.size() -
+                                           std::string("Not waiting for keypress when done\n").size());
 }
 
 TEST(RunSequence, NoArgumentsListsTheEmptyPatternWithHelpAndPauses) {
@@ -40,9 +41,11 @@ TEST(RunSequence, HelpOptionAloneWritesTheHelpTwice) {
 
 TEST(RunSequence, AcknowledgesOptionsInTheOrderGivenBeforeTheListing) {
   const ProgramResult result = run({"-O", "-sub", "-p[prefix]", "-S", "-x", "-\"o\""});
-  EXPECT_EQ(result.output, kBanner + "Output only\nProcessing sub directories\n"
-                                     "Not waiting for keypress when done\nProcessing sub directories\n"
-                                     "Output only\nRegEx 1:  => " + helpText());
+  EXPECT_EQ(result.output, kBanner +
+                               "Output only\nProcessing sub directories\n"
+                               "Not waiting for keypress when done\nProcessing sub directories\n"
+                               "Output only\nRegEx 1:  => " +
+                               helpText());
   EXPECT_EQ(result.exitCode, 0);
 }
 

@@ -44,7 +44,8 @@ TEST(TerminalKeys, KeyTypedBeforeTheWaitIsShownOnceByTheTerminalAlone) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_TRUE(result.terminalModeRestored);
   size_t shown = 0;
-  for (size_t at = result.output.find(key); at != std::string::npos; at = result.output.find(key, at + 1)) ++shown;
+  for (size_t at = result.output.find(key); at != std::string::npos; at = result.output.find(key, at + 1))
+    ++shown;
   EXPECT_EQ(shown, 1u) << result.output;
   EXPECT_TRUE(result.output.ends_with(kPrompt)) << result.output;
   EXPECT_EQ(result.unreadInput, "");

@@ -1,12 +1,12 @@
 // The registration flow and the key writer, on the recording console and the fake registry.
-#include "explorer_menu.h"
+#include "tolbrisk/explorer_menu/explorer_menu.h"
 
 #include <gtest/gtest.h>
 
 #include "fake_registry.h"
-#include "process_info.h"
 #include "recording_console.h"
-#include "text_encoding.h"
+#include "tolbrisk/platform/process_info.h"
+#include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
 namespace {
@@ -33,22 +33,28 @@ class MenuTest : public ::testing::Test {
     return registerMenuEntry(settings, cmdArgs);
   }
 
-  std::vector<std::u16string> cmdArgs{u"-eRename photos", u"-s", u"-r0iIMG_([0-9]+).JPG", u"-r0oPhoto$1.jpg"};
+  std::vector<std::u16string> cmdArgs{u"-eRename photos", u"-s", u"-r0iIMG_([0-9]+).JPG",
+                                      u"-r0oPhoto$1.jpg"};
 };
 
-std::u16string quotedExecutable() { return u"\"" + executablePath().path + u"\""; }
+std::u16string quotedExecutable() {
+  return u"\"" + executablePath().path + u"\"";
+}
 
 TEST_F(MenuTest, ConfirmedEntryEchoesBothKeysAndStoresTheRewrittenCommand) {
   EXPECT_EQ(registerEntry(u"Rename photos", {Key::Y}), MenuOutcome::Returned);
 
   const std::u16string command = quotedExecutable() + u" -i\"%1\" -s -r0iIMG_([0-9]+).JPG -r0oPhoto$1.jpg";
-  EXPECT_EQ(recordedOutput(), kPrompt + u"Creating key\n"
-                                        u"[HKEY_CLASSES_ROOT\\Directory\\shell\\Rename photos]\n"
-                                        u"@=Rename photos\n"
-                                        u"\n"
-                                        u"[HKEY_CLASSES_ROOT\\Directory\\shell\\Rename photos\\command]\n"
-                                        u"@=" + command + u"\n"
-                                        u"\n");
+  EXPECT_EQ(recordedOutput(), kPrompt +
+                                  u"Creating key\n"
+                                  u"[HKEY_CLASSES_ROOT\\Directory\\shell\\Rename photos]\n"
+                                  u"@=Rename photos\n"
+                                  u"\n"
+                                  u"[HKEY_CLASSES_ROOT\\Directory\\shell\\Rename photos\\command]\n"
+                                  u"@=" +
+                                  command +
+                                  u"\n"
+                                  u"\n");
   const std::map<std::u16string, std::optional<std::u16string>> keys{
       {kShell + u"\\Rename photos", u"Rename photos"},
       {kShell + u"\\Rename photos\\command", command},
@@ -103,13 +109,16 @@ TEST_F(MenuTest, RewriteHeedsLetterCaseAndEmptiedArgumentsKeepTheirPlace) {
       {"-I stays beside the inserted -i", {u"-eAb", u"-IC:\\Other"}, u"-i\"%1\" -IC:\\Other"},
       {"an -i argument that goes on with e is only emptied", {u"-ieAb"}, u""},
       {"empty arguments and a lone hyphen stay", {u"", u"-", u"-eAb"}, u" - -i\"%1\""},
-      {"other arguments stay as handed over", {u"-eAb", u"-r0ia b", u"photos", u"--x"}, u"-i\"%1\" -r0ia b photos --x"},
+      {"other arguments stay as handed over",
+       {u"-eAb", u"-r0ia b", u"photos", u"--x"},
+       u"-i\"%1\" -r0ia b photos --x"},
   };
   for (const RewriteCase& c : cases) {
     SetUp();
     cmdArgs = c.cmdArgs;
     registerEntry(u"Ab", {Key::Y});
-    EXPECT_EQ(fakeRegistry().keys[kShell + u"\\Ab\\command"], quotedExecutable() + u" " + c.argumentLine) << c.what;
+    EXPECT_EQ(fakeRegistry().keys[kShell + u"\\Ab\\command"], quotedExecutable() + u" " + c.argumentLine)
+        << c.what;
   }
 }
 
@@ -141,9 +150,10 @@ TEST_F(MenuTest, ShellKeyThatCannotBeOpenedEndsTheRunAfterCreatingKey) {
 TEST_F(MenuTest, EntryKeyThatCannotBeCreatedStopsBeforeTheCommandKey) {
   fakeRegistry().refuseToCreate = {kShell + u"\\Rename photos"};
   EXPECT_EQ(registerEntry(u"Rename photos", {Key::Y}), MenuOutcome::Returned);
-  EXPECT_EQ(recordedOutput(), kPrompt + u"Creating key\n"
-                                        u"Failed to create 'HKEY_CLASSES_ROOT\\Directory\\shell\\Rename photos'\n"
-                                        u"Access is denied.\n");
+  EXPECT_EQ(recordedOutput(), kPrompt +
+                                  u"Creating key\n"
+                                  u"Failed to create 'HKEY_CLASSES_ROOT\\Directory\\shell\\Rename photos'\n"
+                                  u"Access is denied.\n");
   EXPECT_TRUE(fakeRegistry().keys.empty());
 }
 

@@ -15,7 +15,8 @@ using testing::fakeRegistry;
 
 KeyOpening openClassesRootKey(std::u16string_view path) {
   const testing::FakeRegistry& registry = fakeRegistry();
-  if (path != u"Directory\\shell" || registry.shellOpening == OpenStatus::NotThere) return {OpenStatus::NotThere, {}, {}};
+  if (path != u"Directory\\shell" || registry.shellOpening == OpenStatus::NotThere)
+    return {OpenStatus::NotThere, {}, {}};
   if (registry.shellOpening != OpenStatus::Opened) return {registry.shellOpening, {}, registry.openReason};
   return {OpenStatus::Opened, {u"HKEY_CLASSES_ROOT\\Directory\\shell", nullptr}, {}};
 }

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "registry.h"
+#include "tolbrisk/platform/registry.h"
 
 namespace tolbrisk::testing {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "options.h"
 #include "recording_console.h"
+#include "tolbrisk/options/options.h"
 
 namespace tolbrisk {
 namespace {

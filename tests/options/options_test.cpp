@@ -1,4 +1,4 @@
-#include "options.h"
+#include "tolbrisk/options/options.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +68,9 @@ TEST(ParseOptions, KeepsDefaultsAndWritesNothingForNonOptions) {
 TEST(ParseOptions, AcknowledgesEachOptionInTheOrderGiven) {
   const std::u16string help = helpText();
   const RunSettings settings = parse({u"-s", u"-h", u"-O", u"-Sub", u"-p[prefix]", u"-?", u"-\"s\""});
-  EXPECT_EQ(testing::recordedOutput(), u"Processing sub directories\n" + help + u"Output only\n" +
-                                           u"Processing sub directories\n" +
-                                           u"Not waiting for keypress when done\n" + help +
-                                           u"Processing sub directories\n");
+  EXPECT_EQ(testing::recordedOutput(),
+            u"Processing sub directories\n" + help + u"Output only\n" + u"Processing sub directories\n" +
+                u"Not waiting for keypress when done\n" + help + u"Processing sub directories\n");
   EXPECT_TRUE(settings.includeSubdirectories);
   EXPECT_TRUE(settings.outputOnly);
   EXPECT_FALSE(settings.pauseWhenDone);

@@ -1,8 +1,8 @@
 // The -r option: the case-insensitive, unanchored search for r([0-9]+)([io])(.*) in a piece.
 #include <gtest/gtest.h>
 
-#include "options.h"
 #include "recording_console.h"
+#include "tolbrisk/options/options.h"
 
 namespace tolbrisk {
 namespace {
@@ -19,7 +19,10 @@ struct PatternCase {
 
 TEST(PatternOption, StoresTheTextAtTheNumberAndKindItNames) {
   const PatternCase cases[] = {
-      {"the camera pair", {u"-r0iIMG_([0-9]+).JPG", u"-r0oPhoto$1.jpg"}, {u"IMG_([0-9]+).JPG"}, {u"Photo$1.jpg"}},
+      {"the camera pair",
+       {u"-r0iIMG_([0-9]+).JPG", u"-r0oPhoto$1.jpg"},
+       {u"IMG_([0-9]+).JPG"},
+       {u"Photo$1.jpg"}},
       {"letters in any case, leading zeros", {u"-R01Ifoo"}, {kEmpty, u"foo"}, {kEmpty}},
       {"many leading zeros", {u"-r0000000000000000000002Ox"}, {kEmpty}, {kEmpty, kAbsent, u"x"}},
       {"unknown kind letter", {u"-r1xfoo"}, {kEmpty}, {kEmpty}},

@@ -21,7 +21,9 @@ void resetConsole() {
 
 }  // namespace testing
 
-void writeText(std::u16string_view text) { testing::recordedOutput() += text; }
+void writeText(std::u16string_view text) {
+  testing::recordedOutput() += text;
+}
 
 void writeLine(std::u16string_view text) {
   writeText(text);

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "console.h"
+#include "tolbrisk/platform/console.h"
 
 namespace tolbrisk::testing {
 

@@ -1,5 +1,5 @@
 // Key presses from bytes, as a pipe or a terminal delivers them.
-#include "key_bytes.h"
+#include "common/key_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@ namespace {
 std::string script;  // the bytes still to come
 size_t next = 0;
 
-int readScripted(bool) { return next < script.size() ? static_cast<unsigned char>(script[next++]) : -1; }
+int readScripted(bool) {
+  return next < script.size() ? static_cast<unsigned char>(script[next++]) : -1;
+}
 
 struct Press {
   Key key;
@@ -20,7 +22,9 @@ struct Press {
   bool operator==(const Press&) const = default;
 };
 
-void PrintTo(const Press& p, std::ostream* os) { *os << static_cast<int>(p.key) << "/" << p.character.size(); }
+void PrintTo(const Press& p, std::ostream* os) {
+  *os << static_cast<int>(p.key) << "/" << p.character.size();
+}
 
 std::vector<Press> readAll(const std::string& bytes, bool terminal) {
   script = bytes;
@@ -41,19 +45,29 @@ struct Case {
 
 TEST(KeyBytes, NamesKeysByIdentityAndTakesSequencesWhole) {
   const Case cases[] = {
-      {"Y and N in either case", "yYnN", false,
+      {"Y and N in either case",
+       "yYnN",
+       false,
        {{Key::Y, u"y"}, {Key::Y, u"Y"}, {Key::N, u"n"}, {Key::N, u"N"}}},
       {"Ctrl held", "\x19\x0E", true, {{Key::Y, u"\x19"}, {Key::N, u"\x0E"}}},
       {"Alt held", "\x1By\x1BN", true, {{Key::Y, u"y"}, {Key::N, u"N"}}},
       {"lone Escape", "\x1B", true, {{Key::Escape, u"\x1B"}}},
-      {"Escape in a pipe is never a sequence", "\x1B[A", false,
+      {"Escape in a pipe is never a sequence",
+       "\x1B[A",
+       false,
        {{Key::Escape, u"\x1B"}, {Key::Other, u"["}, {Key::Other, u"A"}}},
       {"arrow, then a key", "\x1B[Ay", true, {{Key::Other, u""}, {Key::Y, u"y"}}},
-      {"function keys", "\x1BOP\x1B[15~\x1B[[A\x1B[1;5C", true,
+      {"function keys",
+       "\x1BOP\x1B[15~\x1B[[A\x1B[1;5C",
+       true,
        {{Key::Other, u""}, {Key::Other, u""}, {Key::Other, u""}, {Key::Other, u""}}},
-      {"one UTF-8 character is one key", "\xC3\xA9\xF0\x9F\x93\xB7", false,
+      {"one UTF-8 character is one key",
+       "\xC3\xA9\xF0\x9F\x93\xB7",
+       false,
        {{Key::Other, u"\u00E9"}, {Key::Other, u"\U0001F4F7"}}},
-      {"a broken sequence leaves the next key whole", "\xC3y\xFF", false,
+      {"a broken sequence leaves the next key whole",
+       "\xC3y\xFF",
+       false,
        {{Key::Other, u"\xDCC3"}, {Key::Y, u"y"}, {Key::Other, u"\xDCFF"}}},
       {"cut short by the end of input", "\xE2\x82", false, {{Key::Other, u"\xDCE2\xDC82"}}},
   };

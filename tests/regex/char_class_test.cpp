@@ -323,9 +323,7 @@ TEST(Subtraction, NestedNegatedAndCaseInsensitive) {
       {{{u"az", false}, {u"dw", false}, {u"mo", false}}, false, u"abcmnoxyz"},
       {{{u"09", false}, {u"22446688", false}}, false, u"013579"},
       {{{u"14", true}, {u"36", false}}, false, asciiExcept(u"123456")},
-      {{{u"az", false}, {u"aaeeiioouu", false}},
-       true,
-       u"BCDFGHJKLMNPQRSTVWXYZbcdfghjklmnpqrstvwxyz"},
+      {{{u"az", false}, {u"aaeeiioouu", false}}, true, u"BCDFGHJKLMNPQRSTVWXYZbcdfghjklmnpqrstvwxyz"},
       {{{u"az", false}, {u"az", true}}, false, u"abcdefghijklmnopqrstuvwxyz"},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,9 @@ TEST(ProbeJson, ReadsAndWritesEveryCodeUnitAsTheOracleDoes) {
       {R"({"s":"IMG_1.JPG"})", u"IMG_1.JPG"},
       {R"({"s":"\u00e9\u212a"})", u"\u00e9\u212a"},
       {R"({"s":"\ud83d\ude00.png"})", u"\xD83D\xDE00.png"},
-      {R"({"s":"a\ud800b"})", u"a\xD800" u"b"},
+      {R"({"s":"a\ud800b"})",
+       u"a\xD800"
+       u"b"},
       {R"({"s":"\udfff\ud800"})", u"\xDFFF\xD800"},
       {R"({"s":"\udbff\udfff"})", u"\xDBFF\xDFFF"},
       {R"({"s":"\\ud800 \\\u0041"})", u"\\ud800 \\A"},

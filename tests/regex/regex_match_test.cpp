@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dotnet_regex.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 namespace rx = tolbrisk::regex;
 
@@ -102,7 +102,8 @@ TEST(RegexMatch, DeepNestingAndLongInputsDoNotOverflowTheStack) {
 TEST(RegexMatch, StartOrRangeOutsideTheInputFindsNothing) {
   rx::Regex regex = compiled(u"[ad].");
   const std::u16string_view input = u"abcd";
-  for (int startat : {-1, 5}) EXPECT_EQ(rx::match(regex, input, startat).status, rx::MatchStatus::NoMatch) << startat;
+  for (int startat : {-1, 5})
+    EXPECT_EQ(rx::match(regex, input, startat).status, rx::MatchStatus::NoMatch) << startat;
   struct Range {
     int beginning;
     int length;
@@ -138,19 +139,15 @@ TEST(RegexMatch, AtomicLoopsKeepTheMatchesOfBacktracking) {
     int length;
   };
   const Case cases[] = {
-      {u"(\\d+)\\.", u"v12.3", 1, 3},          // before a unit it cannot match
-      {u"a+[^a]", u"aaab", 0, 4},
-      {u"a+[^a]", u"aaa", -1, 0},
-      {u"a+$", u"aa\n", 0, 2},                  // $ after a loop that never takes \n
-      {u"(?m)a+$", u"aab\naa", 4, 2},
-      {u"\\d+\\z", u"12\n", -1, 0},
-      {u"x*y|x*", u"xxx", 0, 3},                 // each branch on its own follower
-      {u"(?:a+b)+c", u"ababc", 0, 5},
-      {u"[a-c]+b", u"aabc", 0, 3},               // overlapping sets still give back
-      {u"\\w+\\d", u"abc1", 0, 4},
-      {u"[^x]+$", u"ab\ncd", 0, 5},
-      {u"a+(?=ab)", u"aaab", 0, 2},              // a lookahead is not the next unit
-      {u"(?<=a+)b", u"aab", 2, 1},               // lookbehinds run right to left, untouched
+      {u"(\\d+)\\.", u"v12.3", 1, 3},  // before a unit it cannot match
+      {u"a+[^a]", u"aaab", 0, 4},     {u"a+[^a]", u"aaa", -1, 0},
+      {u"a+$", u"aa\n", 0, 2},  // $ after a loop that never takes \n
+      {u"(?m)a+$", u"aab\naa", 4, 2}, {u"\\d+\\z", u"12\n", -1, 0},
+      {u"x*y|x*", u"xxx", 0, 3},                                    // each branch on its own follower
+      {u"(?:a+b)+c", u"ababc", 0, 5}, {u"[a-c]+b", u"aabc", 0, 3},  // overlapping sets still give back
+      {u"\\w+\\d", u"abc1", 0, 4},    {u"[^x]+$", u"ab\ncd", 0, 5},
+      {u"a+(?=ab)", u"aaab", 0, 2},  // a lookahead is not the next unit
+      {u"(?<=a+)b", u"aab", 2, 1},   // lookbehinds run right to left, untouched
       {u"(a+)(?:b|a)", u"aaa", 0, 3},
   };
   for (const Case& c : cases) {

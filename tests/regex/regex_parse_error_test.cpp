@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dotnet_regex.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 namespace rx = tolbrisk::regex;
 
@@ -63,7 +63,8 @@ TEST(RegexParseError, KindAndOffsetAsDotNet) {
 }
 
 TEST(RegexParseError, LiteralBracesAndOctalAreAccepted) {
-  for (const char16_t* pattern : {u"x{,3}", u"{", u"a{1,2", u"a{", u"\\10", u"[a-]", u"(?#c)a", u"\\k'x'(?<x>a)"}) {
+  for (const char16_t* pattern :
+       {u"x{,3}", u"{", u"a{1,2", u"a{", u"\\10", u"[a-]", u"(?#c)a", u"\\k'x'(?<x>a)"}) {
     EXPECT_TRUE(rx::compile(pattern, rx::None).ok);
   }
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dotnet_regex.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 namespace rx = tolbrisk::regex;
 
@@ -21,8 +21,10 @@ struct ReplaceCase {
 std::string narrow(std::u16string_view text) {
   std::string out;
   for (char16_t c : text) {
-    if (c < 0x80) out.push_back(static_cast<char>(c));
-    else out += "\\u" + std::to_string(static_cast<int>(c));
+    if (c < 0x80)
+      out.push_back(static_cast<char>(c));
+    else
+      out += "\\u" + std::to_string(static_cast<int>(c));
   }
   return out;
 }
@@ -32,7 +34,8 @@ std::u16string replaced(const ReplaceCase& c) {
   if (!compiled.ok) return u"<error " + compiled.error.message + u">";
   auto replacement = rx::parseReplacement(compiled.regex, c.replacement);
   std::u16string output;
-  if (rx::replaceAll(compiled.regex, *replacement, c.input, output) != rx::ReplaceStatus::Done) return u"<timeout>";
+  if (rx::replaceAll(compiled.regex, *replacement, c.input, output) != rx::ReplaceStatus::Done)
+    return u"<timeout>";
   return output;
 }
 
@@ -157,7 +160,8 @@ TEST(RegexReplace, StartatOutsideTheInputReplacesNothing) {
   auto replacement = rx::parseReplacement(compiled.regex, u"b");
   std::u16string output;
   for (int startat : {-1, 5}) {
-    ASSERT_EQ(rx::replace(compiled.regex, *replacement, u"aaaa", -1, startat, output), rx::ReplaceStatus::Done);
+    ASSERT_EQ(rx::replace(compiled.regex, *replacement, u"aaaa", -1, startat, output),
+              rx::ReplaceStatus::Done);
     EXPECT_EQ(output, u"aaaa") << startat;
   }
 }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "case_only_move.h"
-#include "filesystem.h"
-#include "letter_case_probe.h"
 #include "exfat_volume.h"
 #include "held_folder.h"
-#include "text_encoding.h"
+#include "letter_case_probe.h"
+#include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
 namespace {
@@ -15,11 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing::writeFile;
 
-std::u16string text(const fs::path& path) { return decodeUtf8Lossless(path.string()); }
+std::u16string text(const fs::path& path) {
+  return decodeUtf8Lossless(path.string());
+}
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -8,7 +8,9 @@ namespace {
 constexpr char32_t kSurrogateBase = 0x10F800;  // stands for code unit 0xD800
 constexpr char32_t kSurrogateUnits = 0x800;
 
-bool isSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool isSurrogate(char32_t unit) {
+  return unit >= 0xD800 && unit <= 0xDFFF;
+}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

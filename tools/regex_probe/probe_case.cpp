@@ -1,6 +1,6 @@
 #include "probe_case.h"
 
-#include "dotnet_regex.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 
 #include <optional>
 #include <stdexcept>
@@ -35,8 +35,8 @@ unsigned readOptions(const Json& request) {
   if (it == request.end() || it->is_null()) return rx::IgnoreCase;
   if (it->is_number_integer()) {
     // RegexOptions bits: Compiled (8) and CultureInvariant (512) change nothing here.
-    constexpr unsigned kSupported = rx::IgnoreCase | rx::Multiline | rx::ExplicitCapture |
-                                    rx::Singleline | rx::IgnorePatternWhitespace;
+    constexpr unsigned kSupported =
+        rx::IgnoreCase | rx::Multiline | rx::ExplicitCapture | rx::Singleline | rx::IgnorePatternWhitespace;
     unsigned bits = it->get<unsigned>() & ~(8u | 512u);
     if (bits & ~kSupported) throw RequestError("System.NotSupportedException: options " + it->dump());
     return bits;
@@ -156,7 +156,8 @@ Json answerCompiled(Json answer, const Json& request, const rx::Regex& regex) {
     rx::ReplaceStatus status;
     if (count || startat) {
       checkRange(count.value_or(-1) >= -1, "count");
-      checkRange(startat.value_or(0) >= 0 && startat.value_or(0) <= static_cast<int>(input.size()), "startat");
+      checkRange(startat.value_or(0) >= 0 && startat.value_or(0) <= static_cast<int>(input.size()),
+                 "startat");
       status = rx::replace(regex, *parsed, input, count.value_or(-1), startat.value_or(0), output);
     } else {
       status = rx::replaceAll(regex, *parsed, input, output);

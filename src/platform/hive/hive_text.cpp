@@ -1,0 +1,140 @@
+#include <algorithm>
+#include <string>
+
+#include "hive/hive.h"
+#include "tolbrisk/platform/decimal_text.h"
+
+namespace tolbrisk {
+namespace {
+
+constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
+constexpr std::u16string_view kRootPrefix = u"HKEY_CLASSES_ROOT\\";
+
+std::u16string numbered(std::size_t line, std::u16string_view what) {
+  return u"line " + decimalText(line) + u": " + std::u16string(what);
+}
+
+bool startsWithRoot(std::u16string_view name) {
+  if (name.size() < kRootPrefix.size()) return false;
+  for (std::size_t i = 0; i < kRootPrefix.size(); ++i) {
+    const char16_t c = name[i];
+    const char16_t upper = c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+    if (upper != kRootPrefix[i]) return false;
+  }
+  return true;
+}
+
+// Walks the text; a line ends at a line feed, with or without a carriage return before it, so
+// a file edited on Windows reads too.
+struct Reader {
+  std::u16string_view text;
+  std::size_t at = 0;
+  std::size_t line = 1;  // the number of the line that at is on
+
+  bool atEnd() const { return at == text.size(); }
+  std::u16string_view rest() const { return text.substr(at); }
+
+  char16_t take() {
+    const char16_t c = text[at++];
+    if (c == u'\n') ++line;
+    return c;
+  }
+
+  // The rest of the current line without its line end; moves to the start of the next line.
+  std::u16string_view takeLine() {
+    const std::size_t end = std::min(text.find(u'\n', at), text.size());
+    std::u16string_view taken = text.substr(at, end - at);
+    at = end;
+    if (!atEnd()) take();
+    if (!taken.empty() && taken.back() == u'\r') taken.remove_suffix(1);
+    return taken;
+  }
+};
+
+// The value of an @="..." line, read from just past its opening quote on line firstLine. It
+// may span lines, since a stored string may hold line breaks; only \\ and \" are escapes.
+std::optional<std::u16string> takeQuoted(Reader& reader, std::size_t firstLine, std::u16string& error) {
+  std::u16string value;
+  while (!reader.atEnd()) {
+    const char16_t c = reader.take();
+    if (c == u'"') {
+      const std::size_t closingLine = reader.line;
+      if (!reader.takeLine().empty()) {
+        error = numbered(closingLine, u"text after the closing quote of the value");
+        return std::nullopt;
+      }
+      return value;
+    }
+    if (c == u'\\') {
+      if (reader.atEnd() || (reader.rest().front() != u'\\' && reader.rest().front() != u'"')) {
+        error = numbered(reader.line, u"a backslash in the value that is not \\\\ or \\\"");
+        return std::nullopt;
+      }
+      value.push_back(reader.take());
+      continue;
+    }
+    value.push_back(c);
+  }
+  error = numbered(firstLine, u"the value has no closing quote");
+  return std::nullopt;
+}
+
+void appendEscaped(std::u16string& out, std::u16string_view value) {
+  for (char16_t c : value) {
+    if (c == u'\\' || c == u'"') out.push_back(u'\\');
+    out.push_back(c);
+  }
+}
+
+}  // namespace
+
+HiveParse parseHive(std::u16string_view text) {
+  Reader reader{text};
+  if (reader.takeLine() != kHeader)
+    return {std::nullopt, numbered(1, u"the first line is not \"Windows Registry Editor Version 5.00\"")};
+
+  Hive hive;
+  std::optional<std::size_t> current;
+  while (!reader.atEnd()) {
+    const std::size_t number = reader.line;
+    if (reader.rest().substr(0, 3) == u"@=\"") {
+      if (!current) return {std::nullopt, numbered(number, u"a value before the first key")};
+      reader.at += 3;
+      std::u16string error;
+      std::optional<std::u16string> value = takeQuoted(reader, number, error);
+      if (!value) return {std::nullopt, error};
+      hive.keys[*current].defaultValue = std::move(value);
+      continue;
+    }
+    const std::u16string_view line = reader.takeLine();
+    if (line.empty()) continue;
+    if (line.size() < 2 || line.front() != u'[' || line.back() != u']') {
+      return {std::nullopt,
+              numbered(number, u"neither a [key name], a default value @=\"...\" nor an empty line")};
+    }
+    const std::u16string_view name = line.substr(1, line.size() - 2);
+    if (!startsWithRoot(name) || !isStorableKeyPath(name.substr(kRootPrefix.size()))) {
+      return {std::nullopt, numbered(number, u"not the name of a key below HKEY_CLASSES_ROOT")};
+    }
+    current = ensureKey(hive, name);
+  }
+  return {std::move(hive), {}};
+}
+
+std::u16string formatHive(const Hive& hive) {
+  std::u16string text(kHeader);
+  text += u'\n';
+  for (const HiveKey& key : hive.keys) {
+    text += u"\n[";
+    text += key.fullName;
+    text += u"]\n";
+    if (key.defaultValue) {
+      text += u"@=\"";
+      appendEscaped(text, *key.defaultValue);
+      text += u"\"\n";
+    }
+  }
+  return text;
+}
+
+}  // namespace tolbrisk

@@ -1,0 +1,107 @@
+// The file system as the program needs it: a directory test, a compact listing of a folder
+// tree, a move that never replaces, and what it takes to tell names and files apart.
+// Paths and names are UTF-16; absolute paths are in the system's own form ('/' on Linux, '\'
+// on Windows, where long paths work too).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolbrisk {
+
+// Every character that separates folders in a path here: "/", on Windows "\\/".
+std::u16string_view pathSeparators();
+
+// name in the folder at folderPath, joined by the separator this system writes ('/' or '\\');
+// with an empty name, the folder's path ready for one.
+std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name);
+
+// True when path names an existing directory (a link to one included).
+bool isDirectory(std::u16string_view path);
+
+// True when an entry of any kind (a dangling link included) exists at path.
+bool entryExists(std::u16string_view path);
+
+struct ResolvedPath {
+  bool ok = false;
+  std::u16string path;    // when ok: absolute, with no "." or ".." parts and no doubled separators
+  std::u16string reason;  // when not ok: the system's reason
+};
+
+// path resolved against the current directory; ".." is taken lexically, as a shell does.
+ResolvedPath resolveAbsolutePath(std::u16string_view path);
+
+// What an entry is to the renaming pass. A link counts as what it points to (a dangling link
+// as a File); a link to a folder is a Folder that is never entered, so no tree can loop.
+enum class EntryKind : std::uint8_t { File, Folder };
+
+struct ListedEntry {
+  std::uint32_t folder;      // index into Listing::folders
+  std::uint32_t nameOffset;  // into Listing::names
+  std::uint16_t nameLength;
+  EntryKind kind;
+};
+
+struct ListedFolder {
+  std::u16string path;           // absolute
+  std::uint32_t firstEntry = 0;  // its entries are contiguous in Listing::entries
+  std::uint32_t entryCount = 0;
+};
+
+struct ListingFailure {
+  std::u16string folder;
+  std::u16string reason;
+};
+
+// Every entry of every listed folder, in the order the system returns them, one folder after
+// the other. All names share one arena so that a million files cost a few allocations.
+struct Listing {
+  std::u16string names;
+  std::vector<ListedEntry> entries;
+  std::vector<ListedFolder> folders;
+  std::vector<ListingFailure> failures;  // folders that could not be read; the rest is listed
+};
+
+inline std::u16string_view entryName(const Listing& listing, const ListedEntry& entry) {
+  return std::u16string_view(listing.names).substr(entry.nameOffset, entry.nameLength);
+}
+
+// Lists the folder at absolutePath and, with includeSubfolders, every folder below it, walking
+// the tree with an explicit stack. Kinds come from the listing itself, not from a stat per entry.
+Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders);
+
+enum class MoveStatus { Moved, TargetExists, Failed };
+
+struct MoveResult {
+  MoveStatus status = MoveStatus::Failed;
+  std::u16string reason;  // when Failed: the system's reason
+};
+
+// A folder opened once for the moves inside it: on Linux each rename then walks only the
+// names, not the whole path again. Where it cannot be opened, and on Windows, moves go by path.
+struct MoveFolder {
+  std::u16string path;
+  std::intptr_t handle = -1;
+};
+
+MoveFolder openMoveFolder(std::u16string_view path);
+void closeMoveFolder(MoveFolder& folder);
+
+// Renames the entry name of the folder to newName in the same folder, never replacing what
+// holds newName. The test and the move are one atomic step wherever the file system allows it
+// (on Linux, where it refuses both renameat2's RENAME_NOREPLACE and hard links, they are a test
+// followed by a rename).
+MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName);
+
+// True when the two names of the folder lead to the same file (same device and inode, or same
+// volume and file ID).
+bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::u16string_view otherName);
+
+enum class LetterCase { Upper, Lower };
+
+// name in the given letter case, by this system's own case mapping of single characters.
+std::u16string changeLetterCase(std::u16string_view name, LetterCase letterCase);
+
+}  // namespace tolbrisk

@@ -1,0 +1,54 @@
+// HKEY_CLASSES_ROOT of the Windows registry: the real one on Windows, a hive file of our own
+// elsewhere (${XDG_DATA_HOME:-$HOME/.local/share}/tolbrisk/HKEY_CLASSES_ROOT.reg).
+// Keys stay open until the process ends; nothing here closes them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolbrisk {
+
+// An open key, writable. fullName is composed by the program (HKEY_CLASSES_ROOT, then each
+// name as the program passed it, joined by backslashes) and never read back from the registry,
+// so messages show the program's letter case. The hive file finds keys by that name and needs
+// no handle.
+struct RegKey {
+  std::u16string fullName;
+  void* handle = nullptr;
+};
+
+// NotThere: the key does not exist. Refused: the system would not open it for writing (no
+// rights, for one). Unreadable: the registry itself could not be read, so nothing may be
+// written to it.
+enum class OpenStatus { Opened, NotThere, Refused, Unreadable };
+
+struct KeyOpening {
+  OpenStatus status = OpenStatus::NotThere;
+  RegKey key;             // when Opened
+  std::u16string reason;  // the system's words, when Refused or Unreadable
+};
+
+// Opens an existing key below HKEY_CLASSES_ROOT for writing; path is relative to the hive,
+// such as Directory\shell.
+KeyOpening openClassesRootKey(std::u16string_view path);
+
+struct KeyCreation {
+  std::optional<RegKey> key;
+  std::u16string reason;  // the system's words, when there is no key
+};
+
+// Creates the subkey name below parent, or opens it when it exists (a name that differs only
+// in letter case names the same key). A name holding backslashes names a path of nested keys,
+// each created as needed.
+KeyCreation createSubkey(const RegKey& parent, std::u16string_view name);
+
+struct ValueSetting {
+  bool stored = false;
+  std::u16string reason;  // the system's words, when not stored
+};
+
+// Sets the key's default (unnamed) value to the string value.
+ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value);
+
+}  // namespace tolbrisk

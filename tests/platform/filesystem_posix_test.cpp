@@ -1,0 +1,185 @@
+// The file-system layer on real folders: what the listing holds, what a move may and may not
+// do, and how paths are resolved.
+#include "tolbrisk/platform/filesystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "held_folder.h"
+#include "scratch_folder.h"
+#include "tolbrisk/platform/text_encoding.h"
+
+namespace tolbrisk {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchFolder;
+using testing::writeFile;
+
+std::u16string text(const fs::path& path) {
+  return decodeUtf8Lossless(path.string());
+}
+
+// Each listed folder's entries as "name:kind", sorted, keyed by the folder's path.
+std::map<std::string, std::vector<std::string>> describe(const Listing& listing) {
+  std::map<std::string, std::vector<std::string>> folders;
+  for (const ListedEntry& entry : listing.entries) {
+    const ListedFolder& folder = listing.folders.at(entry.folder);
+    folders[encodeUtf8Lossless(folder.path)].push_back(
+        encodeUtf8Lossless(entryName(listing, entry)) +
+        (entry.kind == EntryKind::File ? ":file" : ":folder"));
+  }
+  for (const ListedFolder& folder : listing.folders) folders[encodeUtf8Lossless(folder.path)];
+  for (auto& [path, names] : folders) std::sort(names.begin(), names.end());
+  return folders;
+}
+
+TEST(Listing, HoldsEveryEntryOfEveryFolderBelowAndEntersNoLink) {
+  ScratchFolder scratch;
+  const fs::path root = scratch.path;
+  writeFile(root / "IMG_1.JPG");
+  writeFile(root / ".hidden");
+  writeFile(root / "no dot");
+  fs::create_directories(root / "sub" / "deeper");
+  writeFile(root / "sub" / "deeper" / "x.jpg");
+  fs::create_symlink(root / "IMG_1.JPG", root / "file link");
+  fs::create_symlink(root / "sub", root / "folder link");
+  fs::create_symlink(root / "nowhere", root / "dangling");
+  mkfifo((root / "fifo").c_str(), 0600);
+
+  const Listing listing = listFolderTree(text(root), true);
+  EXPECT_TRUE(listing.failures.empty());
+  const std::map<std::string, std::vector<std::string>> expected{
+      {root.string(),
+       {".hidden:file", "IMG_1.JPG:file", "dangling:file", "fifo:file", "file link:file",
+        "folder link:folder", "no dot:file", "sub:folder"}},
+      {(root / "sub").string(), {"deeper:folder"}},
+      {(root / "sub" / "deeper").string(), {"x.jpg:file"}},
+  };
+  EXPECT_EQ(describe(listing), expected);
+  for (const ListedFolder& folder : listing.folders) {
+    for (uint32_t i = folder.firstEntry; i < folder.firstEntry + folder.entryCount; ++i) {
+      EXPECT_EQ(&listing.folders[listing.entries[i].folder], &folder)
+          << "entries of a folder are contiguous";
+    }
+  }
+
+  const Listing topOnly = listFolderTree(text(root), false);
+  ASSERT_EQ(topOnly.folders.size(), 1u);
+  EXPECT_EQ(topOnly.entries.size(), 8u);
+}
+
+TEST(Listing, KeepsNamesThatAreNotUtf8ByteForByte) {
+  ScratchFolder scratch;
+  const std::string odd = "caf\xc3\xa9 \xff\xfe.jpg";
+  writeFile(scratch.path / odd);
+  const Listing listing = listFolderTree(text(scratch.path), false);
+  ASSERT_EQ(listing.entries.size(), 1u);
+  EXPECT_EQ(encodeUtf8Lossless(entryName(listing, listing.entries[0])), odd);
+}
+
+TEST(Listing, ReportsAFolderItCannotOpen) {
+  ScratchFolder scratch;
+  const Listing listing = listFolderTree(text(scratch.path / "gone"), true);
+  ASSERT_EQ(listing.failures.size(), 1u);
+  EXPECT_EQ(listing.failures[0].folder, text(scratch.path / "gone"));
+  EXPECT_EQ(listing.failures[0].reason, u"No such file or directory");
+  EXPECT_TRUE(listing.entries.empty());
+}
+
+TEST(MoveEntry, RenamesWithinTheFolder) {
+  ScratchFolder scratch;
+  writeFile(scratch.path / "IMG.JPG", "photo");
+  const testing::HeldFolder held(text(scratch.path));
+  const MoveResult result = moveEntry(held.folder, u"IMG.JPG", u"photo.jpg");
+  EXPECT_EQ(result.status, MoveStatus::Moved);
+  EXPECT_FALSE(fs::exists(scratch.path / "IMG.JPG"));
+  EXPECT_EQ(testing::readFile(scratch.path / "photo.jpg"), "photo");
+}
+
+TEST(MoveEntry, NeverReplacesWhatHoldsTheNewName) {
+  ScratchFolder scratch;
+  writeFile(scratch.path / "source", "source");
+  writeFile(scratch.path / "file", "kept");
+  fs::create_directory(scratch.path / "folder");
+  fs::create_symlink(scratch.path / "nowhere", scratch.path / "dangling");
+  const testing::HeldFolder held(text(scratch.path));
+  for (const char16_t* target : {u"file", u"folder", u"dangling"}) {
+    const MoveResult result = moveEntry(held.folder, u"source", target);
+    EXPECT_EQ(result.status, MoveStatus::TargetExists) << encodeUtf8Lossless(target);
+  }
+  EXPECT_EQ(testing::readFile(scratch.path / "source"), "source");
+  EXPECT_EQ(testing::readFile(scratch.path / "file"), "kept");
+  EXPECT_TRUE(fs::is_symlink(scratch.path / "dangling"));
+}
+
+TEST(MoveEntry, GivesTheSystemsReasonWhenItFails) {
+  ScratchFolder scratch;
+  writeFile(scratch.path / "source");
+  const testing::HeldFolder held(text(scratch.path));
+  const MoveResult missing = moveEntry(held.folder, u"absent", u"new");
+  EXPECT_EQ(missing.status, MoveStatus::Failed);
+  EXPECT_EQ(missing.reason, u"No such file or directory");
+  const MoveResult tooLong = moveEntry(held.folder, u"source", std::u16string(300, u'x'));
+  EXPECT_EQ(tooLong.status, MoveStatus::Failed);
+  EXPECT_EQ(tooLong.reason, u"File name too long");
+  EXPECT_TRUE(fs::exists(scratch.path / "source"));
+}
+
+TEST(MoveEntry, RenamesALinkItselfNeverItsTarget) {
+  ScratchFolder scratch;
+  writeFile(scratch.path / "target.jpg");
+  fs::create_symlink("target.jpg", scratch.path / "link.JPG");
+  const testing::HeldFolder held(text(scratch.path));
+  EXPECT_EQ(moveEntry(held.folder, u"link.JPG", u"link.jpg").status, MoveStatus::Moved);
+  EXPECT_TRUE(fs::exists(scratch.path / "target.jpg"));
+  EXPECT_EQ(fs::read_symlink(scratch.path / "link.jpg"), "target.jpg");
+}
+
+TEST(IsSameEntry, TellsHardLinksFromOtherFiles) {
+  ScratchFolder scratch;
+  writeFile(scratch.path / "a");
+  writeFile(scratch.path / "b");
+  fs::create_hard_link(scratch.path / "a", scratch.path / "a2");
+  const std::u16string folder = text(scratch.path);
+  EXPECT_TRUE(isSameEntry(folder, u"a", u"a2"));
+  EXPECT_FALSE(isSameEntry(folder, u"a", u"b"));
+  EXPECT_FALSE(isSameEntry(folder, u"a", u"missing"));
+}
+
+TEST(ResolveAbsolutePath, NormalisesAgainstTheCurrentDirectory) {
+  const std::u16string cwd = text(fs::current_path());
+  const std::u16string parent = text(fs::current_path().parent_path());
+  const struct {
+    std::u16string input, expected;
+  } cases[] = {
+      {u"/a/./b//c/../d/", u"/a/b/d"},
+      {u"/..", u"/"},
+      {u"/", u"/"},
+      {u"//x", u"/x"},
+      {u"Photos", cwd + u"/Photos"},
+      {u".", cwd},
+      {u"./x/../y", cwd + u"/y"},
+      {u"..", parent},
+  };
+  for (const auto& c : cases) {
+    const ResolvedPath resolved = resolveAbsolutePath(c.input);
+    EXPECT_TRUE(resolved.ok);
+    EXPECT_EQ(encodeUtf8Lossless(resolved.path), encodeUtf8Lossless(c.expected))
+        << encodeUtf8Lossless(c.input);
+  }
+}
+
+TEST(ChangeLetterCase, MapsEveryScriptAndKeepsBytesThatAreNotUtf8) {
+  EXPECT_EQ(changeLetterCase(u"Img_01.jpg", LetterCase::Upper), u"IMG_01.JPG");
+  EXPECT_EQ(changeLetterCase(u"ÉTÉ Ω", LetterCase::Lower), u"été ω");
+  const std::u16string odd = decodeUtf8Lossless("a\xff");
+  EXPECT_EQ(changeLetterCase(odd, LetterCase::Upper), decodeUtf8Lossless("A\xff"));
+}
+
+}  // namespace
+}  // namespace tolbrisk

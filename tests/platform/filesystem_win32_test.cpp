@@ -1,0 +1,105 @@
+// The file-system layer on real Windows folders: separators, long paths and moves that never
+// replace.
+#include "tolbrisk/platform/filesystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "held_folder.h"
+#include "scratch_folder.h"
+
+namespace tolbrisk {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchFolder;
+using testing::writeFile;
+
+std::u16string text(const fs::path& path) {
+  return path.u16string();
+}
+
+std::vector<std::u16string> namesIn(const Listing& listing) {
+  std::vector<std::u16string> names;
+  for (const ListedEntry& entry : listing.entries) {
+    names.push_back(listing.folders[entry.folder].path + u"|" + std::u16string(entryName(listing, entry)) +
+                    (entry.kind == EntryKind::File ? u"|file" : u"|folder"));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Win32Listing, HoldsEveryEntryWithBackslashedFolderPaths) {
+  ScratchFolder scratch;
+  writeFile(scratch.path / "IMG_1.JPG");
+  writeFile(scratch.path / "no dot");
+  fs::create_directories(scratch.path / "sub" / "deeper");
+  writeFile(scratch.path / "sub" / "deeper" / "x.jpg");
+  const std::u16string root = text(scratch.path);
+  const Listing listing = listFolderTree(root, true);
+  EXPECT_TRUE(listing.failures.empty());
+  EXPECT_EQ(namesIn(listing),
+            (std::vector<std::u16string>{root + u"\\sub\\deeper|x.jpg|file", root + u"\\sub|deeper|folder",
+                                         root + u"|IMG_1.JPG|file", root + u"|no dot|file",
+                                         root + u"|sub|folder"}));
+}
+
+TEST(Win32MoveEntry, NeverReplacesAndGivesTheSystemsReason) {
+  ScratchFolder scratch;
+  writeFile(scratch.path / "source", "source");
+  writeFile(scratch.path / "file", "kept");
+  fs::create_directory(scratch.path / "folder");
+  const std::u16string folder = text(scratch.path);
+  const testing::HeldFolder held(folder);
+  EXPECT_EQ(moveEntry(held.folder, u"source", u"file").status, MoveStatus::TargetExists);
+  EXPECT_EQ(moveEntry(held.folder, u"source", u"folder").status, MoveStatus::TargetExists);
+  EXPECT_EQ(testing::readFile(scratch.path / "file"), "kept");
+  const MoveResult missing = moveEntry(held.folder, u"absent", u"new");
+  EXPECT_EQ(missing.status, MoveStatus::Failed);
+  EXPECT_FALSE(missing.reason.empty());
+  EXPECT_NE(missing.reason.back(), u'\n');
+  EXPECT_EQ(moveEntry(held.folder, u"source", u"moved").status, MoveStatus::Moved);
+  EXPECT_EQ(testing::readFile(scratch.path / "moved"), "source");
+}
+
+TEST(Win32LongPaths, WorkBeyondMaxPath) {
+  ScratchFolder scratch;
+  std::u16string deep = text(scratch.path);
+  for (char16_t letter = u'a'; letter < u'g'; ++letter) deep += u"\\" + std::u16string(50, letter);
+  ASSERT_GT(deep.size(), 260u);
+  const fs::path prefixed(u"\\\\?\\" + deep);
+  fs::create_directories(prefixed);
+  writeFile(prefixed / "IMG.JPG");
+
+  const ResolvedPath resolved = resolveAbsolutePath(deep + u"\\.\\x\\..");
+  EXPECT_TRUE(resolved.ok);
+  EXPECT_EQ(resolved.path, deep);
+  const Listing listing = listFolderTree(deep, false);
+  ASSERT_EQ(listing.entries.size(), 1u);
+  EXPECT_EQ(entryName(listing, listing.entries[0]), u"IMG.JPG");
+  const testing::HeldFolder held(deep);
+  EXPECT_EQ(moveEntry(held.folder, u"IMG.JPG", u"photo.jpg").status, MoveStatus::Moved);
+  EXPECT_TRUE(fs::exists(prefixed / "photo.jpg"));
+}
+
+TEST(Win32ResolveAbsolutePath, NormalisesInTheSystemsOwnForm) {
+  const struct {
+    std::u16string input, expected;
+  } cases[] = {
+      {u"C:\\a\\.\\b\\\\c\\..\\d\\", u"C:\\a\\b\\d"},
+      {u"C:/a/b", u"C:\\a\\b"},
+      {u"C:\\", u"C:\\"},
+      {u"C:\\..", u"C:\\"},
+      {u"\\\\server\\share\\x\\..\\y", u"\\\\server\\share\\y"},
+  };
+  for (const auto& c : cases) {
+    const ResolvedPath resolved = resolveAbsolutePath(c.input);
+    EXPECT_TRUE(resolved.ok);
+    EXPECT_EQ(resolved.path, c.expected);
+  }
+  EXPECT_EQ(resolveAbsolutePath(u"Photos").path, text(fs::current_path() / "Photos"));
+}
+
+}  // namespace
+}  // namespace tolbrisk
