@@ -55,16 +55,13 @@ EntryKind entryKindOf(int folderFd, const dirent& entry, bool& enter) {
 
 }  // namespace
 
-void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16string>* pending) {
+bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t folderIndex,
+                   std::vector<std::u16string>* pending) {
   DIR* dir = opendir(encodeUtf8Lossless(path).c_str());
   if (dir == nullptr) {
-    listing.failures.push_back({std::move(path), systemReason(errno)});
-    return;
+    listing.failures.push_back({path, systemReason(errno)});
+    return false;
   }
-  ListedFolder folder;
-  folder.firstEntry = static_cast<std::uint32_t>(listing.entries.size());
-  const auto folderIndex = static_cast<std::uint32_t>(listing.folders.size());
-  const size_t firstSubfolder = pending != nullptr ? pending->size() : 0;
 
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
@@ -80,8 +77,7 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
   }
   if (errno != 0) listing.failures.push_back({path, systemReason(errno)});
   closedir(dir);
-
-  finishFolder(listing, std::move(folder), std::move(path), pending, firstSubfolder);
+  return true;
 }
 
 std::u16string_view pathSeparators() {

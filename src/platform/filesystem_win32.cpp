@@ -57,18 +57,15 @@ bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) 
 
 }  // namespace
 
-void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16string>* pending) {
+bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t folderIndex,
+                   std::vector<std::u16string>* pending) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(systemPath(joinPath(path, u"*")).c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    listing.failures.push_back({std::move(path), systemReason(GetLastError())});
-    return;
+    listing.failures.push_back({path, systemReason(GetLastError())});
+    return false;
   }
-  ListedFolder folder;
-  folder.firstEntry = static_cast<std::uint32_t>(listing.entries.size());
-  const auto folderIndex = static_cast<std::uint32_t>(listing.folders.size());
-  const size_t firstSubfolder = pending != nullptr ? pending->size() : 0;
 
   for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &data) != 0) {
     const std::u16string_view name(reinterpret_cast<const char16_t*>(data.cFileName));
@@ -87,8 +84,7 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
       listing.failures.push_back({path, systemReason(GetLastError())});
     FindClose(find);
   }
-
-  finishFolder(listing, std::move(folder), std::move(path), pending, firstSubfolder);
+  return true;
 }
 
 std::u16string_view pathSeparators() {
