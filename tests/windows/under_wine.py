@@ -6,6 +6,7 @@ import re
 import shlex
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 from dataclasses import dataclass
@@ -73,6 +74,7 @@ class Console:
         # The marker line shows that the program has ended, and with which exit code.
         self._tmux("new-session", "-d", "-x", "160", "-y", "50", "-c", str(cwd),
                    f'{program}; echo "[exit $?]"; sleep 600')
+        self._terminal = self._tmux("display-message", "-p", "#{pane_tty}").stdout.strip()
 
     def __enter__(self):
         return self
@@ -90,19 +92,38 @@ class Console:
         """The console's lines as shown, trailing blanks and empty lines at the end dropped."""
         return self._tmux("capture-pane", "-p", "-J").stdout.rstrip("\n")
 
+    def _terminal_echoes(self):
+        descriptor = os.open(self._terminal, os.O_RDONLY | os.O_NOCTTY)
+        try:
+            return bool(termios.tcgetattr(descriptor)[3] & termios.ECHO)
+        finally:
+            os.close(descriptor)
+
+    @staticmethod
+    def _poll(look, timeout):
+        """Calls look until it returns something true, and returns that; None when time is up."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = look()
+            if found:
+                return found
+            time.sleep(0.05)
+        return None
+
     def wait_for(self, pattern, timeout=20):
         """Waits until the screen matches the regular expression; returns the screen."""
-        deadline = time.monotonic() + timeout
-        while True:
-            shown = self.screen()
-            if re.search(pattern, shown, re.MULTILINE):
-                return shown
-            if time.monotonic() > deadline:
-                raise AssertionError(f"no {pattern!r} on the console after {timeout} s:\n{shown}")
-            time.sleep(0.1)
+        found = self._poll(lambda: re.search(pattern, self.screen(), re.MULTILINE), timeout)
+        if not found:
+            raise AssertionError(f"no {pattern!r} on the console after {timeout} s:\n{self.screen()}")
+        return found.string
 
-    def press(self, *keys):
-        """Sends keys by tmux's names (y, Y, Escape, Enter)."""
+    def press(self, *keys, timeout=20):
+        """Sends keys by tmux's names (y, Y, Escape, Enter) once the console reads them. Wine
+        takes the terminal out of its echoing line mode only when the program starts to read,
+        which can come after its prompt shows; a key sent before then is echoed twice, by the
+        terminal and by the program, and an escape sequence such as Up's shows as ^[[A."""
+        if not self._poll(lambda: not self._terminal_echoes(), timeout):
+            raise AssertionError(f"the console read no keys in {timeout} s:\n{self.screen()}")
         self._tmux("send-keys", *keys)
 
     def is_running(self):
