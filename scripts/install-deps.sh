@@ -4,7 +4,7 @@
 # Does nothing (and needs no network) when everything is already there.
 set -euo pipefail
 
-build=(cmake g++ make)
+build=(cmake ninja-build g++)
 packages=(
   "${build[@]}" python3                   # the build
   libgtest-dev libgmock-dev               # unit tests

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 
 source scripts/wine-env.sh
-cmake --preset windows
-cmake --build --preset windows -j "$jobs"
+cmake --preset windows-ci
+cmake --build --preset windows-ci -j "$jobs"
 waitForWine
-ctest --preset windows -j "$jobs"
+ctest --preset windows-ci -j "$jobs"
