@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever this machine lacks to build and test Tolbrisk
-# (with the argument build: only what building the program takes).
+# (with the argument build: only what building the program takes; with package: what making
+# the release packages takes).
 # Does nothing (and needs no network) when everything is already there.
 set -euo pipefail
 
 build=(cmake ninja-build g++)
+package=("${build[@]}" g++-mingw-w64-x86-64-posix dpkg-dev file)
 packages=(
-  "${build[@]}" python3                   # the build
+  "${package[@]}" python3                 # the build and the packages
+  lintian groff-base unzip                # checking the packages and the manual page
   libgtest-dev libgmock-dev               # unit tests
   nlohmann-json3-dev                      # JSON in the regex conformance probe
   mono-mcs                                # the .NET reference engine for the differential test
-  g++-mingw-w64-x86-64-posix wine wine64  # the Windows cross build, tested under Wine
+  wine wine64                             # the Windows build, tested under Wine
   tmux                                    # the Windows console prompt, driven under Wine
   exfatprogs exfat-fuse                   # a real case-insensitive volume for the rename tests
   hyperfine rename time                   # the renaming benchmark, bench/rename/run-bench.sh
@@ -18,8 +21,10 @@ packages=(
   libbenchmark-dev libpcre2-dev           # the regex benchmark
 )
 
-# "build" asks only for what building the program itself takes.
-[ "${1:-}" = build ] && packages=("${build[@]}")
+case "${1:-}" in
+  build) packages=("${build[@]}") ;;
+  package) packages=("${package[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "tolbrisk/app/run.h"
 
+#include "banner.h"
 #include "tolbrisk/explorer_menu/explorer_menu.h"
 #include "tolbrisk/options/options.h"
 #include "tolbrisk/platform/console.h"
@@ -31,7 +32,7 @@ void listPatterns(const PatternTable& patterns) {
 }  // namespace
 
 int run(std::vector<std::u16string>& cmdArgs) {
-  writeLine(u"Tolbrisk v1.5 Copyright (c) 2026 the Tolbrisk authors");
+  writeLine(kBanner);
   const RunSettings settings = parseOptions(cmdArgs);
   listPatterns(settings.patterns);
 
