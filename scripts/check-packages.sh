@@ -68,6 +68,8 @@ dpkg-deb -x "$deb" "$work/deb"
 checkCameraRun "the program of $deb" "$work/deb/usr/bin/tolbrisk"
 man_warnings=$(zcat "$work/deb/usr/share/man/man1/tolbrisk.1.gz" | groff -ww -z -man 2>&1)
 [ -z "$man_warnings" ] || fail "the manual page of $deb: $man_warnings"
+zcat "$work/deb/usr/share/man/man1/tolbrisk.1.gz" | grep -q "^\.TH TOLBRISK 1 .*\"Tolbrisk $version\"" ||
+  fail "the manual page of $deb does not name version $version"
 # What lintian says of the package is shown (less its warning that it runs as root); an error fails.
 lintian_status=0
 lintian_said=$(lintian --fail-on error "$deb" 2>&1) || lintian_status=$?
@@ -86,6 +88,10 @@ libraries=$(ldd "$portable/bin/tolbrisk")
 others=$(grep -Ev '^\s*(linux-vdso\.so\.1|libc\.so\.6 => |/lib64/ld-linux-x86-64\.so\.2)' <<<"$libraries" || true)
 [ -z "$others" ] || fail "the program of $tgz needs more than the C library:"$'\n'"$libraries"
 checkCameraRun "the program of $tgz" "$portable/bin/tolbrisk"
+# A plain cmake --install gives the same tree as the portable archive.
+cmake --install build/release --prefix "$work/installed" >/dev/null
+[ "$(cd "$work/installed" && find . -type f | sort)" = "$(cd "$portable" && find . -type f | sort)" ] ||
+  fail "cmake --install installs:"$'\n'"$(cd "$work/installed" && find . -type f)"
 
 echo "checking $zip"
 unzip -q "$zip" -d "$work"
