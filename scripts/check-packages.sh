@@ -22,7 +22,7 @@ fail() {
   exit 1
 }
 
-# The same as the file names and new names a real run gives: the camera example's six renames.
+# The camera example's six renames, each as the file's name, the pattern and the new name.
 expected_renames="IMG_0042.JPG > RegEx 1 > 20042.jpg
 IMG_0043.JPG > RegEx 1 > 20043.jpg
 IMG_0044.JPG > RegEx 1 > 20044.jpg
@@ -47,11 +47,9 @@ checkCameraRun() {
     fail "$what changed a folder with -o"
 }
 
-# Lists the files (not the folders) of an archive listing in which the name is the last field.
-files() { awk '$1 !~ /^d/ {print $NF}' | sort; }
-
 echo "checking $deb"
-[ "$(dpkg-deb -c "$deb" | files)" = "./usr/bin/tolbrisk
+# The files, not the folders, that the package holds.
+[ "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)" = "./usr/bin/tolbrisk
 ./usr/share/doc/tolbrisk/CHANGELOG.md
 ./usr/share/doc/tolbrisk/LICENSE
 ./usr/share/doc/tolbrisk/README.md
