@@ -12,7 +12,7 @@ const std::vector<std::string> kPhotoPatterns = {
     "-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg", "-r1iIMG", "-r1oXX", "-r2i_", "-r2o-"};
 
 TEST(RenamePass, RenamesEachFileByTheFirstPatternThatChangesItsName) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"IMG_0042.JPG", "img_0043.jpg", "IMG.png", "A_B_C.jpg", "same.txt"});
   const ProgramResult result = runRename(folder.path, kPhotoPatterns);
   const std::string dir = folder.path.string();
@@ -26,7 +26,7 @@ TEST(RenamePass, RenamesEachFileByTheFirstPatternThatChangesItsName) {
 }
 
 TEST(RenamePass, ComparesNamesExactlySoACaseChangeCounts) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"IMG.JPG", "x.JPG"});
   // RegEx 1 gives both names back unchanged, so the later ones are tried; RegEx 3 changes case only.
   const ProgramResult result =
@@ -38,7 +38,7 @@ TEST(RenamePass, ComparesNamesExactlySoACaseChangeCounts) {
 }
 
 TEST(RenamePass, SkipsAFileWhoseTargetExistsAndTriesNoLaterPattern) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"IMG_1.JPG", "Photo1.jpg"});
   const ProgramResult result = runRename(folder.path, kPhotoPatterns);
   const std::string dir = folder.path.string();
@@ -50,7 +50,7 @@ TEST(RenamePass, SkipsAFileWhoseTargetExistsAndTriesNoLaterPattern) {
 }
 
 TEST(RenamePass, WithSubfoldersRenamesEachFileInItsOwnFolderAndShowsItsFullPath) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"IMG_1.JPG", "a/IMG_2.JPG", "a/b/c/IMG_3.JPG"});
   const std::string dir = folder.path.string();
 
@@ -67,7 +67,7 @@ TEST(RenamePass, WithSubfoldersRenamesEachFileInItsOwnFolderAndShowsItsFullPath)
 }
 
 TEST(RenamePass, OutputOnlyWritesTheLinesAndMovesNothing) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"IMG_1.JPG", "IMG_2.JPG", "Photo2.jpg"});
   std::vector<std::string> arguments = kPhotoPatterns;
   arguments.push_back("-o");
@@ -80,7 +80,7 @@ TEST(RenamePass, OutputOnlyWritesTheLinesAndMovesNothing) {
 }
 
 TEST(RenamePass, ARelativeFolderIsShownAsTypedAndItsFilesByAbsolutePath) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"Photos/IMG_1.JPG"});
   ProgramRun run;
   run.workingDirectory = folder.path;
@@ -93,7 +93,7 @@ TEST(RenamePass, ARelativeFolderIsShownAsTypedAndItsFilesByAbsolutePath) {
 }
 
 TEST(RenamePass, AnEmptyFolderWritesOnlyTheProgressingLine) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const ProgramResult result = runRename(folder.path, kPhotoPatterns);
   EXPECT_EQ(passLines(result.output), (Names{"Progressing " + folder.path.string()}));
   EXPECT_EQ(result.exitCode, 0);
