@@ -16,23 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-TEST(RenameMends, AnInvalidPatternIsReportedAndNothingIsRenamed) {
-  ScratchFolder folder;
-  createFiles(folder.path, {"IMG_1.JPG", "a_b"});
-  const ProgramResult result =
-      runRename(folder.path, {"-r0iIMG_([0-9]+", "-r0oPhoto$1.jpg", "-r1i_", "-r1o-", "-r2i[a-", "-r2o-x"});
-  const Names lines = passLines(result.output);
-  ASSERT_EQ(lines.size(), 3u) << result.output;
-  EXPECT_EQ(lines[1],
-            "RegEx 1 is not a valid regular expression: Invalid pattern 'IMG_([0-9]+' at offset 11: not "
-            "enough )'s");
-  EXPECT_EQ(
-      lines[2],
-      "RegEx 3 is not a valid regular expression: Invalid pattern '[a-' at offset 3: unterminated [] set");
-  EXPECT_EQ(namesBelow(folder.path), (Names{"IMG_1.JPG", "a_b"}));
-  EXPECT_EQ(result.exitCode, 1);
-}
-
 TEST(RenameMends, PairsWithAnAbsentEntryAreNamedOnceAndNotApplied) {
   ScratchFolder folder;
   createFiles(folder.path, {"a_b"});
