@@ -122,18 +122,32 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
   }
 }
 
+std::u16string folderProblem(const FolderLookup& lookup) {
+  switch (lookup.status) {
+    case FolderStatus::NotFound:
+      return u"not found";
+    case FolderStatus::NotAFolder:
+      return u"not a folder";
+    case FolderStatus::NoAccess:
+      return u"no access";
+    default:
+      return lookup.reason;
+  }
+}
+
 }  // namespace
 
 RenameOutcome renameFiles(const RunSettings& settings) {
+  const FolderLookup root = findFolder(settings.inputFolder);
+  if (root.status != FolderStatus::Found) {
+    // Quoted, as a space typed before or after the folder is the usual slip.
+    writeLine(u"Could not use the folder '" + settings.inputFolder + u"': " + folderProblem(root));
+    return RenameOutcome::NoFolder;
+  }
   writeLine(u"Progressing " + settings.inputFolder);
   const CompiledPatterns patterns = compilePatterns(settings.patterns);
   if (!patterns.allValid) return RenameOutcome::InvalidPattern;
 
-  const ResolvedPath root = resolveAbsolutePath(settings.inputFolder);
-  if (!root.ok) {
-    writeLine(u"Could not find the full path of " + settings.inputFolder + u": " + root.reason);
-    return RenameOutcome::Completed;
-  }
   const Listing listing = listFolderTree(root.path, settings.includeSubdirectories);
   for (const ListingFailure& failure : listing.failures) {
     writeLine(u"Could not list folder " + failure.folder + u": " + failure.reason);

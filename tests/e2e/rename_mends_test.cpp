@@ -202,6 +202,24 @@ TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
   EXPECT_EQ(namesBelow(elsewhere.path), (Names{"inside", "inside/x_2", "target_1"}));
 }
 
+// link/.. is where the system takes it, the parent of the link's target: those files are renamed,
+// named by the full path that leads to them, and the files beside the link stay.
+TEST(RenameMends, AFolderThroughALinkIsTheOneTheSystemFinds) {
+  TemporaryFolder folder;
+  TemporaryFolder elsewhere;
+  createFiles(elsewhere.path, {"inner/x_1", "y_2"});
+  createFiles(folder.path, {"z_3"});
+  fs::create_symlink(elsewhere.path / "inner", folder.path / "link");
+  ProgramRun run;
+  run.arguments = {"-p", "-ilink/..", "-r0i_", "-r0o-"};
+  run.workingDirectory = folder.path;
+  const ProgramResult result = runProgram(run);
+  const std::string real = fs::canonical(elsewhere.path).string();
+  EXPECT_EQ(fileBlocks(result.output), (Names{"Progressing link/..", real + "/y_2 > RegEx 1 > y-2"}));
+  EXPECT_EQ(namesBelow(elsewhere.path), (Names{"inner", "inner/x_1", "y-2"}));
+  EXPECT_TRUE(fs::exists(folder.path / "z_3"));
+}
+
 class OnCaseInsensitiveVolume : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,5 +1,8 @@
 // The run from banner to exit code, through the real binary with no terminal.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "program_runner.h"
 
@@ -49,10 +52,49 @@ TEST(RunSequence, AcknowledgesOptionsInTheOrderGivenBeforeTheListing) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
-TEST(RunSequence, MissingFolderWritesNothingAndThePauseFollows) {
-  const ProgramResult result = run({"-iNo such folder anywhere", "-?"});
-  const std::string help = helpText();
-  EXPECT_EQ(result.output, kBanner + help + "RegEx 1:  => " + help + kPrompt);
+// A folder typed wrong (here "-i ." with its space) is named, with why, and nothing is renamed.
+TEST(RunSequence, FolderThatCannotBeUsedIsNamedAndTheRunEndsWithOneAfterThePause) {
+  TemporaryFolder cwd;
+  writeFile(cwd.path / "IMG_1.JPG", "");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"-i", "."}, "Could not use the folder ' .': not found"},
+      {{"-iNo such folder"}, "Could not use the folder 'No such folder': not found"},
+      {{"-iIMG_1.JPG"}, "Could not use the folder 'IMG_1.JPG': not a folder"},
+      {{"-iIMG_1.JPG/x"}, "Could not use the folder 'IMG_1.JPG/x': not found"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun program;
+    program.arguments = c.arguments;
+    for (const char* pattern : {"-r0iIMG", "-r0oPhoto"}) program.arguments.push_back(pattern);
+    program.workingDirectory = cwd.path;
+    const ProgramResult result = runProgram(program);
+    EXPECT_EQ(result.output, kBanner + "RegEx 1: IMG => Photo\n" + c.line + "\n" + kPrompt) << c.line;
+    EXPECT_EQ(result.exitCode, 1) << c.line;
+    EXPECT_EQ(readFile(cwd.path / "IMG_1.JPG"), "") << c.line;
+    EXPECT_FALSE(std::filesystem::exists(cwd.path / "Photo_1.JPG")) << c.line;
+  }
+}
+
+TEST(RunSequence, FolderItMayNotListIsNamedAndNothingIsRenamed) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
+  }
+  TemporaryFolder folder;
+  writeFile(folder.path / "locked" / "IMG_1.JPG", "");
+  std::filesystem::permissions(folder.path, std::filesystem::perms::all);
+  std::filesystem::permissions(folder.path / "locked", std::filesystem::perms::owner_all);
+  ProgramRun program;
+  program.program = "/usr/bin/setpriv";
+  const std::string locked = (folder.path / "locked").string();
+  program.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", tolbriskPath(), "-p",
+                       "-i" + locked,   "-r0iIMG",       "-r0oPhoto"};
+  const ProgramResult result = runProgram(program);
+  EXPECT_TRUE(result.output.ends_with("\nCould not use the folder '" + locked + "': no access\n"))
+      << result.output;
+  EXPECT_EQ(result.exitCode, 1);
 }
 
 TEST(RunSequence, PipedKeyEndsThePauseAndIsEchoedWithoutLineEnd) {

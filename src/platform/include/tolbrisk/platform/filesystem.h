@@ -24,14 +24,18 @@ bool isDirectory(std::u16string_view path);
 // True when an entry of any kind (a dangling link included) exists at path.
 bool entryExists(std::u16string_view path);
 
-struct ResolvedPath {
-  bool ok = false;
-  std::u16string path;    // when ok: absolute, with no "." or ".." parts and no doubled separators
-  std::u16string reason;  // when not ok: the system's reason
+enum class FolderStatus { Found, NotFound, NotAFolder, NoAccess, Failed };
+
+struct FolderLookup {
+  FolderStatus status = FolderStatus::Failed;
+  std::u16string path;    // when Found: absolute, with no "." or ".." parts and no doubled separators
+  std::u16string reason;  // when Failed: the system's reason
 };
 
-// path resolved against the current directory; ".." is taken lexically, as a shell does.
-ResolvedPath resolveAbsolutePath(std::u16string_view path);
+// The folder at path (relative to the current directory) as the system itself resolves it: on
+// Linux through every link, so that link/.. is the parent of the link's target; on Windows with
+// ".." taken from the text, as Windows takes it. Found only when the folder can be listed.
+FolderLookup findFolder(std::u16string_view path);
 
 // What an entry is to the renaming pass. A link counts as what it points to (a dangling link
 // as a File); a link to a folder is a Folder that is never entered, so no tree can loop.
