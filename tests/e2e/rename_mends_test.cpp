@@ -33,6 +33,39 @@ TEST(RenameMends, AnInvalidPatternIsReportedAndNothingIsRenamed) {
   EXPECT_EQ(result.exitCode, 1);
 }
 
+// An output pattern whose input was never given, or given under a letter taken for another kind,
+// would be put between every two characters of every name.
+TEST(RenameMends, AnEmptyInputPatternWithAnOutputIsReportedAndNothingIsRenamed) {
+  const struct {
+    std::vector<std::string> patterns;
+    std::string line;
+  } cases[] = {
+      {{"-r0o2$1.jpg"}, "RegEx 1"},
+      {{"-r0iIMG", "-r0oPhoto", "-r1i", "-r1o-"}, "RegEx 2"},
+  };
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    createFiles(folder.path, {"IMG_0001.JPG"});
+    const ProgramResult result = runRename(folder.path, c.patterns);
+    EXPECT_EQ(passLines(result.output),
+              (Names{"Progressing " + folder.path.string(),
+                     c.line + " has an empty input pattern: its output pattern would go between every two "
+                              "characters"}));
+    EXPECT_EQ(namesBelow(folder.path), (Names{"IMG_0001.JPG"}));
+    EXPECT_EQ(result.exitCode, 1);
+  }
+}
+
+TEST(RenameMends, ADottedCapitalIAsKindLetterNamesTheInputPattern) {
+  TemporaryFolder folder;
+  createFiles(folder.path, {"IMG_0001.JPG"});
+  const ProgramResult result = runRename(folder.path, {"-R0\xC4\xB0"
+                                                       "IMG_(\\d+)\\.JPG",
+                                                       "-R0O2$1.jpg"});
+  EXPECT_EQ(namesBelow(folder.path), (Names{"20001.jpg"})) << result.output;
+  EXPECT_EQ(result.exitCode, 0);
+}
+
 TEST(RenameMends, PairsWithAnAbsentEntryAreNamedOnceAndNotApplied) {
   TemporaryFolder folder;
   createFiles(folder.path, {"a_b"});
