@@ -43,7 +43,9 @@ int run(std::vector<std::u16string>& cmdArgs) {
 
   if (settings.pauseWhenDone) {
     writeLine(u"Press Any Key To Continue");
-    readKey();
+    // Input that is no terminal belongs to whoever started the run (a script's loop, a file):
+    // the pause takes nothing from it.
+    if (inputIsTerminal()) readKey();
   }
   return exitCode;
 }

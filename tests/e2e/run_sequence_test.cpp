@@ -97,12 +97,23 @@ TEST(RunSequence, FolderItMayNotListIsNamedAndNothingIsRenamed) {
   EXPECT_EQ(result.exitCode, 1);
 }
 
-TEST(RunSequence, PipedKeyEndsThePauseAndIsEchoedWithoutLineEnd) {
-  const std::string afterPrompt = kPrompt;
-  EXPECT_TRUE(run({}, "y").output.ends_with(afterPrompt + "y"));
-  EXPECT_TRUE(run({}, "\xC3\xA9rest").output.ends_with(afterPrompt + "\xC3\xA9"));
-  EXPECT_TRUE(run({}, "\n").output.ends_with(afterPrompt));
-  EXPECT_TRUE(run({}, "").output.ends_with(afterPrompt));
+// Piped or from a file, the input belongs to the script that started the run: each run of a
+// while-read loop used to take one byte of the next folder's name.
+TEST(RunSequence, PauseOnInputThatIsNoTerminalEndsAtOnceAndReadsNothing) {
+  EXPECT_TRUE(run({}, "y").output.ends_with(kPrompt));
+
+  TemporaryFolder cwd;
+  for (const char* folder : {"first", "second"}) writeFile(cwd.path / folder / "IMG_1.JPG", "");
+  ProgramRun loop;
+  loop.program = "/bin/bash";
+  loop.arguments = {"-c", "while read -r d; do \"$0\" -i\"$d\" -r0iIMG -r0oPhoto; done", tolbriskPath()};
+  loop.workingDirectory = cwd.path;
+  loop.input = "first\nsecond\n";
+  const ProgramResult result = runProgram(loop);
+  EXPECT_EQ(result.exitCode, 0);
+  for (const char* folder : {"first", "second"}) {
+    EXPECT_TRUE(std::filesystem::exists(cwd.path / folder / "Photo_1.JPG")) << folder << result.output;
+  }
 }
 
 }  // namespace
