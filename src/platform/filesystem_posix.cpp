@@ -95,6 +95,10 @@ std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name
   return path;
 }
 
+const char16_t* systemNameProblem(std::u16string_view) {
+  return nullptr;  // whatever the file system creates, the programs here can open
+}
+
 bool isDirectory(std::u16string_view path) {
   struct stat st {};
   return stat(encodeUtf8Lossless(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -1,4 +1,5 @@
 #include "common/folder_listing.h"
+#include "common/windows_names.h"
 #include "tolbrisk/platform/filesystem.h"
 
 #include <windows.h>
@@ -130,6 +131,10 @@ std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name
   if (path.empty() || path.back() != u'\\') path.push_back(u'\\');
   path += name;
   return path;
+}
+
+const char16_t* systemNameProblem(std::u16string_view name) {
+  return windowsNameProblem(name);
 }
 
 bool isDirectory(std::u16string_view path) {

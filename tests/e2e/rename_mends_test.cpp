@@ -153,6 +153,15 @@ TEST(RenameMends, ANewNameThatIsNoPlainFileNameMovesNothing) {
   EXPECT_EQ(namesBelow(folder.path), (Names{"a_b", "dots", "empty", "sub", "sub/keep"}));
 }
 
+// What Windows programs could not open is a name like any other here.
+TEST(RenameMends, NamesWindowsRefusesAreRenamedOnLinux) {
+  TemporaryFolder folder;
+  createFiles(folder.path, {"dot", "device", "colon"});
+  const ProgramResult result =
+      runRename(folder.path, {"-r0i^dot$", "-r0ox.", "-r1i^device$", "-r1oNUL.txt", "-r2io", "-r2o:"});
+  EXPECT_EQ(namesBelow(folder.path), (Names{"NUL.txt", "c:l:n", "x."})) << result.output;
+}
+
 TEST(RenameMends, AFailedMoveGivesTheSystemsReasonAndThePassGoesOn) {
   TemporaryFolder folder;
   createFiles(folder.path, {"a_1", "b_2"});
@@ -282,6 +291,26 @@ TEST(RenameMends, AClosedOrFullOutputLeavesThePassWholeAndEndsWithOne) {
               3000)
         << c.what;
   }
+}
+
+// A name must not send the terminal commands; a log must still name the file byte for byte.
+TEST(RenameMends, ControlCharactersOfNamesAreSpelledOutOnATerminalAndKeptWhenRedirected) {
+  TemporaryFolder folder;
+  const std::string name = "x\x1b[31mred\x7f_1";
+  createFiles(folder.path, {name});
+  const std::string dir = folder.path.string();
+  ProgramRun preview;
+  preview.arguments = {"-p", "-o", "-i" + dir, "-r0i_", "-r0o-"};
+  const ProgramResult onTerminal = runOnTerminal(preview);
+  EXPECT_NE(onTerminal.output.find("\n" + dir + "/x\\x1B[31mred\\x7F_1 > RegEx 1 > x\\x1B[31mred\\x7F-1\n"),
+            std::string::npos)
+      << onTerminal.output;
+  EXPECT_EQ(onTerminal.output.find('\x1b'), std::string::npos);
+
+  const ProgramResult redirected = runRename(folder.path, {"-r0i_", "-r0o-"});
+  EXPECT_EQ(passLines(redirected.output),
+            (Names{"Progressing " + dir, dir + "/" + name + " > RegEx 1 > x\x1b[31mred\x7f-1"}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{"x\x1b[31mred\x7f-1"}));
 }
 
 class OnCaseInsensitiveVolume : public ::testing::Test {

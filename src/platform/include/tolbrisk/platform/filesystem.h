@@ -18,6 +18,12 @@ std::u16string_view pathSeparators();
 // with an empty name, the folder's path ready for one.
 std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name);
 
+// Why the programs of this system could not open or delete a file of that name, although its
+// file system would create it, as the end of a sentence ("the new name ..."), or nullptr. On
+// Windows a trailing dot or space, a device name, and < > : " | ? * and control characters; on
+// Linux no name.
+const char16_t* systemNameProblem(std::u16string_view name);
+
 // True when path names an existing directory (a link to one included).
 bool isDirectory(std::u16string_view path);
 
