@@ -88,23 +88,34 @@ class RunSequence(TempFolderCase):
         self.assertEqual(lines[3 + HELP_LINES], "RegEx 3: x => " + HELP[0])
         self.assertEqual(len(lines), 3 + 2 * HELP_LINES)
 
-    def test_the_pause_returns_at_the_end_of_redirected_input(self):
-        result = run(cwd=self.folder, stdin=b"", timeout=20)
-        self.assertIn(PAUSE, result.output.decode("utf-8"))
+    def test_the_pause_reads_nothing_from_redirected_input(self):
+        # The input belongs to whoever started the run: after it, the file is where it was.
+        keys = self.folder / "keys"
+        keys.write_bytes(b"x\r\n")
+        with open(keys, "rb") as stdin:
+            result = run(cwd=self.folder, stdin=stdin, timeout=20)
+            self.assertEqual(stdin.tell(), 0)
+        self.assertTrue(result.output.endswith((PAUSE + "\r\n").encode()), result.output)
         self.assertEqual(result.exit_code, 0)
 
-    def test_the_pause_takes_its_key_from_redirected_input(self):
-        result = run(cwd=self.folder, stdin=b"x\r\n", timeout=20)
-        self.assertIn(PAUSE, result.output.decode("utf-8"))
-        self.assertEqual(result.exit_code, 0)
-
-    def test_only_an_existing_folder_is_processed(self):
+    def test_a_folder_that_cannot_be_used_is_named_and_the_run_ends_with_1_after_the_pause(self):
         (self.folder / "photos").mkdir()
-        for name, processed in [("photos", True), ("missing", False)]:
-            with self.subTest(folder=name):
-                folder = windows_path(self.folder / name)
-                lines = run("-i" + folder, "-p", cwd=self.folder).lines
-                self.assertEqual("Progressing " + folder in lines, processed, lines)
+        (self.folder / "IMG_1.JPG").write_text("")
+        base = windows_path(self.folder)
+        cases = [([f"-i{base}\\photos"], None),
+                 (["-i", "photos"], "Could not use the folder ' photos': not found"),
+                 ([f"-i{base}\\missing"], f"Could not use the folder '{base}\\missing': not found"),
+                 (["-iIMG_1.JPG"], "Could not use the folder 'IMG_1.JPG': not a folder")]
+        for args, line in cases:
+            with self.subTest(args=args):
+                result = run(*args, "-r0iIMG", "-r0oPhoto", cwd=self.folder)
+                if line is None:
+                    self.assertIn("Progressing " + args[0][2:], result.lines)
+                    self.assertEqual(result.exit_code, 0)
+                else:
+                    self.assertEqual(result.lines[-2:], [line, PAUSE])
+                    self.assertEqual(result.exit_code, 1)
+                self.assertTrue((self.folder / "IMG_1.JPG").exists())
 
     def test_every_spelling_windows_accepts_for_a_folder_names_it(self):
         (self.folder / "photos").mkdir()
