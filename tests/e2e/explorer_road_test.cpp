@@ -81,7 +81,7 @@ std::string storedCommand(const fs::path& hive, const std::string& entry) {
 }
 
 TEST(ExplorerRoad, TheClickedFolderIsTheOneRenamed) {
-  TemporaryFolder data;
+  ScratchFolder data;
   ProgramRun registration;
   registration.arguments = {"-eRename photos", "-s", "-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg", "-p"};
   registration.environment = {"XDG_DATA_HOME=" + data.path.string()};
@@ -103,7 +103,7 @@ TEST(ExplorerRoad, TheClickedFolderIsTheOneRenamed) {
       {"T/", "U"},  // a path ending in its separator, as a drive's root does
   };
   for (const auto& c : cases) {
-    TemporaryFolder tree;
+    ScratchFolder tree;
     const fs::path clicked = tree.path / c.clicked;
     createFiles(tree.path, {c.clicked + "/IMG_1.JPG", c.neighbour + "/IMG_2.JPG"});
     std::string line = command;

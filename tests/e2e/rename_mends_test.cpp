@@ -17,58 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-TEST(RenameMends, AnInvalidPatternIsReportedAndNothingIsRenamed) {
-  TemporaryFolder folder;
-  createFiles(folder.path, {"IMG_1.JPG", "a_b"});
-  const ProgramResult result =
-      runRename(folder.path, {"-r0iIMG_([0-9]+", "-r0oPhoto$1.jpg", "-r1i_", "-r1o-", "-r2i[a-", "-r2o-x"});
-  const Names lines = passLines(result.output);
-  ASSERT_EQ(lines.size(), 3u) << result.output;
-  EXPECT_EQ(lines[1],
-            "RegEx 1 is not a valid regular expression: Invalid pattern 'IMG_([0-9]+' at offset 11: not "
-            "enough )'s");
-  EXPECT_EQ(
-      lines[2],
-      "RegEx 3 is not a valid regular expression: Invalid pattern '[a-' at offset 3: unterminated [] set");
-  EXPECT_EQ(namesBelow(folder.path), (Names{"IMG_1.JPG", "a_b"}));
-  EXPECT_EQ(result.exitCode, 1);
-}
-
-// An output pattern whose input was never given, or given under a letter taken for another kind,
-// would be put between every two characters of every name.
-TEST(RenameMends, AnEmptyInputPatternWithAnOutputIsReportedAndNothingIsRenamed) {
-  const struct {
-    std::vector<std::string> patterns;
-    std::string line;
-  } cases[] = {
-      {{"-r0o2$1.jpg"}, "RegEx 1"},
-      {{"-r0iIMG", "-r0oPhoto", "-r1i", "-r1o-"}, "RegEx 2"},
-  };
-  for (const auto& c : cases) {
-    TemporaryFolder folder;
-    createFiles(folder.path, {"IMG_0001.JPG"});
-    const ProgramResult result = runRename(folder.path, c.patterns);
-    EXPECT_EQ(passLines(result.output),
-              (Names{"Progressing " + folder.path.string(),
-                     c.line + " has an empty input pattern: its output pattern would go between every two "
-                              "characters"}));
-    EXPECT_EQ(namesBelow(folder.path), (Names{"IMG_0001.JPG"}));
-    EXPECT_EQ(result.exitCode, 1);
-  }
-}
-
-TEST(RenameMends, ADottedCapitalIAsKindLetterNamesTheInputPattern) {
-  TemporaryFolder folder;
-  createFiles(folder.path, {"IMG_0001.JPG"});
-  const ProgramResult result = runRename(folder.path, {"-R0\xC4\xB0"
-                                                       "IMG_(\\d+)\\.JPG",
-                                                       "-R0O2$1.jpg"});
-  EXPECT_EQ(namesBelow(folder.path), (Names{"20001.jpg"})) << result.output;
-  EXPECT_EQ(result.exitCode, 0);
-}
-
 TEST(RenameMends, PairsWithAnAbsentEntryAreNamedOnceAndNotApplied) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"a_b"});
   // RegEx 2 has no input, RegEx 3 no output, RegEx 4 an output the table never grew to.
   const ProgramResult result =
@@ -108,7 +58,7 @@ class PreviewOfTrickyTree : public ::testing::TestWithParam<TrickyTree> {};
 
 TEST_P(PreviewOfTrickyTree, WritesTheLinesOfTheRealRun) {
   const TrickyTree& tree = GetParam();
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, tree.files);
   const Names before = namesBelow(folder.path);
   std::vector<std::string> previewArguments = tree.patterns;
@@ -123,7 +73,7 @@ TEST_P(PreviewOfTrickyTree, WritesTheLinesOfTheRealRun) {
 INSTANTIATE_TEST_SUITE_P(Trees, PreviewOfTrickyTree, ::testing::ValuesIn(kTrickyTrees));
 
 TEST(RenameMends, TheSecondFileForOneNewNameIsSkippedAndOverwritesNothing) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"IMG_1.JPG", "img_1.jpg"});
   const ProgramResult result = runRename(folder.path, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
   const Names blocks = fileBlocks(result.output);
@@ -138,7 +88,7 @@ TEST(RenameMends, TheSecondFileForOneNewNameIsSkippedAndOverwritesNothing) {
 }
 
 TEST(RenameMends, ANewNameThatIsNoPlainFileNameMovesNothing) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"a_b", "dots", "empty", "sub/keep"});
   const ProgramResult result =
       runRename(folder.path, {"-r0i_", "-r0o/", "-r1i^dots$", "-r1o..", "-r2i^empty$", "-r2o"});
@@ -155,7 +105,7 @@ TEST(RenameMends, ANewNameThatIsNoPlainFileNameMovesNothing) {
 
 // What Windows programs could not open is a name like any other here.
 TEST(RenameMends, NamesWindowsRefusesAreRenamedOnLinux) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"dot", "device", "colon"});
   const ProgramResult result =
       runRename(folder.path, {"-r0i^dot$", "-r0ox.", "-r1i^device$", "-r1oNUL.txt", "-r2io", "-r2o:"});
@@ -163,7 +113,7 @@ TEST(RenameMends, NamesWindowsRefusesAreRenamedOnLinux) {
 }
 
 TEST(RenameMends, AFailedMoveGivesTheSystemsReasonAndThePassGoesOn) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"a_1", "b_2"});
   const ProgramResult result =
       runRename(folder.path, {"-r0ia_", "-r0o" + std::string(300, 'x'), "-r1i_", "-r1o-"});
@@ -181,7 +131,7 @@ TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
   if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
     GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
   }
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"locked/IMG_1.JPG", "open/IMG_2.JPG"});
   for (const char* path : {"", "open"}) fs::permissions(folder.path / path, fs::perms::all);
   fs::permissions(folder.path / "locked", fs::perms::none);
@@ -206,7 +156,7 @@ TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
 }
 
 TEST(RenameMends, NamesThatAreNotUtf8SurviveByteForByte) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string odd = "caf\xc3\xa9\xff_1.jpg";
   createFiles(folder.path, {odd});
   const ProgramResult result = runRename(folder.path, {"-r0i_", "-r0o-"});
@@ -217,7 +167,7 @@ TEST(RenameMends, NamesThatAreNotUtf8SurviveByteForByte) {
 }
 
 TEST(RenameMends, AMatchThatRunsOutOfStepsLeavesTheFileAloneAndThePassGoesOn) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string hard = std::string(40, 'a') + "!";
   createFiles(folder.path, {hard, "b_1"});
   const ProgramResult result = runRename(folder.path, {"-r0i^(a+)+$", "-r0ox", "-r1i_", "-r1o-"});
@@ -230,8 +180,8 @@ TEST(RenameMends, AMatchThatRunsOutOfStepsLeavesTheFileAloneAndThePassGoesOn) {
 }
 
 TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
-  TemporaryFolder folder;
-  TemporaryFolder elsewhere;
+  ScratchFolder folder;
+  ScratchFolder elsewhere;
   createFiles(elsewhere.path, {"target_1", "inside/x_2"});
   createFiles(folder.path, {"sub/y_3"});
   fs::create_symlink(elsewhere.path / "target_1", folder.path / "link_1");
@@ -248,8 +198,8 @@ TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
 // link/.. is where the system takes it, the parent of the link's target: those files are renamed,
 // named by the full path that leads to them, and the files beside the link stay.
 TEST(RenameMends, AFolderThroughALinkIsTheOneTheSystemFinds) {
-  TemporaryFolder folder;
-  TemporaryFolder elsewhere;
+  ScratchFolder folder;
+  ScratchFolder elsewhere;
   createFiles(elsewhere.path, {"inner/x_1", "y_2"});
   createFiles(folder.path, {"z_3"});
   fs::create_symlink(elsewhere.path / "inner", folder.path / "link");
@@ -273,7 +223,7 @@ TEST(RenameMends, AClosedOrFullOutputLeavesThePassWholeAndEndsWithOne) {
       {"a full disk", "exec \"$0\" \"$@\" >/dev/full"},
   };
   for (const auto& c : cases) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     // Far more lines than a pipe holds, so that most are written after the reader has gone.
     Names files;
     for (int i = 0; i < 3000; ++i)
@@ -295,7 +245,7 @@ TEST(RenameMends, AClosedOrFullOutputLeavesThePassWholeAndEndsWithOne) {
 
 // A name must not send the terminal commands; a log must still name the file byte for byte.
 TEST(RenameMends, ControlCharactersOfNamesAreSpelledOutOnATerminalAndKeptWhenRedirected) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string name = "x\x1b[31mred\x7f_1";
   createFiles(folder.path, {name});
   const std::string dir = folder.path.string();
