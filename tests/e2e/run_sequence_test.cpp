@@ -11,6 +11,20 @@
 namespace tolbrisk::e2e {
 namespace {
 
+// "-i ." with its space is " .", which names no folder here (Windows drops the trailing dot and
+// space of a name, and takes it for the current folder).
+TEST(RunSequence, FolderTypedWithASpaceBeforeItIsNotFoundAndNothingIsRenamed) {
+  ScratchFolder cwd;
+  writeFile(cwd.path / "IMG_1.JPG");
+  ProgramRun program;
+  program.arguments = {"-p", "-i", ".", "-r0iIMG", "-r0oPhoto"};
+  program.workingDirectory = cwd.path;
+  const ProgramResult result = runProgram(program);
+  EXPECT_TRUE(result.output.ends_with("\nCould not use the folder ' .': not found\n")) << result.output;
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(std::filesystem::exists(cwd.path / "IMG_1.JPG"));
+}
+
 TEST(RunSequence, FolderItMayNotListIsNamedAndNothingIsRenamed) {
   if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
     GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
