@@ -226,8 +226,8 @@ TEST(RenameMends, AClosedOrFullOutputLeavesThePassWholeAndEndsWithOne) {
     ScratchFolder folder;
     // Far more lines than a pipe holds, so that most are written after the reader has gone.
     Names files;
-    for (int i = 0; i < 3000; ++i)
-      files.push_back("IMG_" + std::to_string(i) + std::string(60, 'x') + ".JPG");
+    for (int i = 0; i < 500; ++i)
+      files.push_back("IMG_" + std::to_string(i) + std::string(200, 'x') + ".JPG");
     createFiles(folder.path, files);
     ProgramRun run;
     run.program = "/bin/bash";
@@ -238,7 +238,7 @@ TEST(RenameMends, AClosedOrFullOutputLeavesThePassWholeAndEndsWithOne) {
     const Names left = namesBelow(folder.path);
     EXPECT_EQ(std::count_if(left.begin(), left.end(),
                             [](const std::string& name) { return name.starts_with("Photo_"); }),
-              3000)
+              500)
         << c.what;
   }
 }

@@ -94,7 +94,7 @@ class RenamingPass(TempFolderCase):
 
     def test_a_closed_or_full_output_leaves_the_pass_whole_and_ends_with_1(self):
         # Far more lines than a pipe holds, so that most are written after the reader has gone.
-        names = [f"IMG_{i}{'x' * 60}.JPG" for i in range(2000)]
+        names = [f"IMG_{i}{'x' * 200}.JPG" for i in range(500)]
         self.make_files(*names)
         args = ["wine", str(EXE), "-p", "-i" + windows_path(self.folder), "-r0iIMG", "-r0oPhoto"]
         reader = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
