@@ -6,21 +6,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+fail() {
+  echo "package check failed: $*"
+  exit 1
+}
+
 source scripts/wine-env.sh  # Wine starts while the Linux packages are checked
 work="$tolbrisk_wine_root/packages"  # removed with the Wine prefix
 mkdir -p "$work/empty"
 cp -r examples/camera "$work/camera"
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt 2>/dev/null || true)
+[ -n "$version" ] || fail "no release build to take the version from: run scripts/package.sh first"
 release=${version%.*}  # the banner names major and minor alone
 deb=dist/tolbrisk_${version}_amd64.deb
 tgz=dist/tolbrisk-${version}-linux-x64.tar.gz
 zip=dist/tolbrisk-${version}-windows-x64.zip
-
-fail() {
-  echo "package check failed: $*"
-  exit 1
-}
 
 # The camera example's six renames, each as the file's name, the pattern and the new name.
 expected_renames="IMG_0042.JPG > RegEx 1 > 20042.jpg
