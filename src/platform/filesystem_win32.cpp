@@ -98,6 +98,18 @@ std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name
   return path;
 }
 
+bool nameFitsOnDisk(std::u16string_view name) {
+  return name.size() <= kLongestNameUnits;
+}
+
+std::u16string nameTooLongReason() {
+  return systemReason(ERROR_FILENAME_EXCED_RANGE);
+}
+
+std::optional<std::u16string> storedFormIfOther(std::u16string_view) {
+  return std::nullopt;
+}
+
 bool isDirectory(std::u16string_view path) {
   // The -i text comes as typed; after the \\?\ prefix ".", ".." and doubled separators would be
   // taken as names, so it is resolved first, as the listing resolves it.
