@@ -106,7 +106,11 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     }
     const bool cut = status == regex::ReplaceStatus::TooLong;
     if (!cut && newName == name) continue;
-    if (cut) newName.append(u"...");  // shown as far as it was built
+    if (cut) {
+      // Shown as far as it was built, but not half of a character.
+      if (newName.back() >= 0xD800 && newName.back() <= 0xDBFF) newName.pop_back();
+      newName.append(u"...");
+    }
 
     const char16_t* problem = newNameProblem(newName);
     const bool fits = !cut && nameFitsOnDisk(newName);

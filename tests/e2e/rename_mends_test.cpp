@@ -175,15 +175,20 @@ TEST(RenameMends, AFailedMoveGivesTheSystemsReasonAndThePassGoesOn) {
 
 TEST(RenameMends, ANewNameIsBuiltNoLongerThanAnyNameOnDiskAndShownCut) {
   TemporaryFolder folder;
-  createFiles(folder.path, {"a_1"});
-  // Without the cut, every one of the five matches would add 100,000 units.
-  const ProgramResult result = runRename(folder.path, {"-r0i", "-r0o" + std::string(100'000, 'x')});
+  createFiles(folder.path, {"a_1", "b_2"});
+  // Without the cut, each of the two matches would add 100,000 units. 255 units end
+  // inside the 128th camera, which is left out.
+  const ProgramResult result = runRename(folder.path, {"-r0i[a1]", "-r0o" + std::string(100'000, 'x'),
+                                                       "-r1ib_", "-r1o" + repeated("\U0001F4F7", 200)});
   const std::string dir = folder.path.string();
-  const std::string shown = std::string(255, 'x') + "...";
+  const auto blockOf = [&](const std::string& file, int k, const std::string& shown) {
+    return dir + "/" + file + " > RegEx " + std::to_string(k) + " > " + shown + "\nCould not rename " +
+           dir + "/" + file + " to " + shown + ": File name too long";
+  };
   EXPECT_EQ(fileBlocks(result.output),
-            (Names{"Progressing " + dir, dir + "/a_1 > RegEx 1 > " + shown + "\nCould not rename " + dir +
-                                             "/a_1 to " + shown + ": File name too long"}));
-  EXPECT_EQ(namesBelow(folder.path), (Names{"a_1"}));
+            (Names{"Progressing " + dir, blockOf("a_1", 1, std::string(255, 'x') + "..."),
+                   blockOf("b_2", 2, repeated("\U0001F4F7", 127) + "...")}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{"a_1", "b_2"}));
 }
 
 TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
