@@ -106,14 +106,9 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     }
     const bool cut = status == regex::ReplaceStatus::TooLong;
     if (!cut && newName == name) continue;
-    if (cut) {
-      // Shown as far as it was built, but not half of a character.
-      if (newName.back() >= 0xD800 && newName.back() <= 0xDBFF) newName.pop_back();
-      newName.append(u"...");
-    }
 
+    const bool fits = fitNewName(newName, cut);
     const char16_t* problem = newNameProblem(newName);
-    const bool fits = !cut && nameFitsOnDisk(newName);
     // A preview's outcome is decided before its line is written, so that the lookup's wait for
     // memory overlaps the writing.
     const bool previewSkips =
