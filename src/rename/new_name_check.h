@@ -1,5 +1,5 @@
-// Whether a new name is a plain file name, one that keeps the file in its own folder, and one
-// short enough for the disk.
+// Whether a new name is a plain file name, one that keeps the file in its own folder, that the
+// system's programs can open, and short enough for the disk.
 #pragma once
 
 #include <string>
@@ -8,7 +8,8 @@
 namespace tolbrisk {
 
 // Why a new name cannot be used, as the end of a sentence ("the new name ..."), or nullptr
-// when it is a plain file name. What the system itself refuses in a name is left to the move.
+// when it is a plain file name. Names the file system creates but the system's programs cannot
+// open (on Windows) are refused here; what the file system itself refuses is left to the move.
 const char16_t* newNameProblem(std::u16string_view name);
 
 // True when newName fits in one name on disk. cut: the replace stopped at the longest name
