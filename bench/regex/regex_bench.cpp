@@ -71,8 +71,9 @@ struct Ours {
 bool compileOurs(const RenameCase& c, Ours& out) {
   rx::CompileResult compiled = rx::compile(toUtf16(c.pattern), rx::IgnoreCase);
   if (!compiled.ok) return false;
-  out = {compiled.regex, rx::parseReplacement(compiled.regex, toUtf16(c.replacement))};
-  return true;
+  rx::ReplacementResult replacement = rx::parseReplacement(compiled.regex, toUtf16(c.replacement));
+  out = {compiled.regex, replacement.replacement};
+  return replacement.ok;
 }
 
 void compileBenchOurs(benchmark::State& state, const RenameCase& c) {

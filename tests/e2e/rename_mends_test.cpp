@@ -16,19 +16,25 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
+// An output pattern .NET refuses (a group number past 2^31 - 1) counts as an invalid pattern.
 TEST(RenameMends, AnInvalidPatternIsReportedAndNothingIsRenamed) {
   TemporaryFolder folder;
   createFiles(folder.path, {"IMG_1.JPG", "a_b"});
   const ProgramResult result =
-      runRename(folder.path, {"-r0iIMG_([0-9]+", "-r0oPhoto$1.jpg", "-r1i_", "-r1o-", "-r2i[a-", "-r2o-x"});
+      runRename(folder.path, {"-r0iIMG_([0-9]+", "-r0oPhoto$1.jpg", "-r1i_", "-r1o-", "-r2i[a-", "-r2o-x",
+                              "-r3ib", "-r3o$2147483648"});
   const Names lines = passLines(result.output);
-  ASSERT_EQ(lines.size(), 3u) << result.output;
+  ASSERT_EQ(lines.size(), 4u) << result.output;
   EXPECT_EQ(lines[1],
             "RegEx 1 is not a valid regular expression: Invalid pattern 'IMG_([0-9]+' at offset 11: not "
             "enough )'s");
   EXPECT_EQ(
       lines[2],
       "RegEx 3 is not a valid regular expression: Invalid pattern '[a-' at offset 3: unterminated [] set");
+  EXPECT_EQ(
+      lines[3],
+      "RegEx 4 is not a valid replacement pattern: Invalid pattern '$2147483648' at offset 11: number "
+      "larger than 2147483647");
   EXPECT_EQ(namesBelow(folder.path), (Names{"IMG_1.JPG", "a_b"}));
   EXPECT_EQ(result.exitCode, 1);
 }

@@ -165,7 +165,7 @@ TEST(RegexMatch, AtomicLoopsKeepTheMatchesOfBacktracking) {
 TEST(RegexMatch, ResultExpandsForOneMatch) {
   rx::Regex regex = compiled(u"(\\d+)");
   rx::Match m = rx::match(regex, u"ab12cd");
-  auto replacement = rx::parseReplacement(regex, u"[$1|$`|$']");
+  auto replacement = rx::parseReplacement(regex, u"[$1|$`|$']").replacement;
   EXPECT_EQ(rx::result(*replacement, u"ab12cd", m), u"[12|ab|cd]");
 }
 

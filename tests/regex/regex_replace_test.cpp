@@ -32,9 +32,10 @@ std::string narrow(std::u16string_view text) {
 std::u16string replaced(const ReplaceCase& c) {
   rx::CompileResult compiled = rx::compile(c.pattern, c.options);
   if (!compiled.ok) return u"<error " + compiled.error.message + u">";
-  auto replacement = rx::parseReplacement(compiled.regex, c.replacement);
+  rx::ReplacementResult parsed = rx::parseReplacement(compiled.regex, c.replacement);
+  if (!parsed.ok) return u"<error " + parsed.error.message + u">";
   std::u16string output;
-  if (rx::replaceAll(compiled.regex, *replacement, c.input, output) != rx::ReplaceStatus::Done)
+  if (rx::replaceAll(compiled.regex, *parsed.replacement, c.input, output) != rx::ReplaceStatus::Done)
     return u"<timeout>";
   return output;
 }
@@ -90,6 +91,9 @@ TEST(RegexReplace, DollarLanguage) {
       {u"(hello)\\s+(world)", 0, u"START hello    world END", u"$2 $1 $1 $2 $123$234",
        u"START world hello hello world $123$234 END"},
       {u"\\d", I, u"a1b", u"[$&][$0]", u"a[1][1]b"},
+      // The largest group number is read and, as no group has it, stays literal text.
+      {u"a", I, u"xa", u"$2147483647|${2147483647}", u"x$2147483647|${2147483647}"},
+      {u"a", I, u"xa", u"$$2147483648|$x2147483648", u"x$2147483648|$x2147483648"},
   };
   expectAll(cases, std::size(cases));
 }
@@ -124,6 +128,20 @@ TEST(RegexReplace, UnicodeClassesAndCase) {
   expectAll(cases, std::size(cases));
 }
 
+// Modern .NET skips only [::] inside a class; the [, colons and name of [:name:] are members
+// like any others, so its ] closes the class. (Old .NET, and Mono, skip the whole [:name:].)
+TEST(RegexReplace, PosixLikeNamesInAClassAreMembers) {
+  const ReplaceCase cases[] = {
+      {u"[[:x:]]", 0, u"x]|[]|:]|[|a]|x", u"#", u"#|#|#|[|a]|x"},
+      {u"[[:alpha:]]+", 0, u"alpha]|h:]|b]", u"#", u"alph#|h#|b]"},
+      {u"[[::]]", 0, u"[]|[|:]", u"#", u"#]|#|:]"},
+      {u"[a[::]b]", 0, u"[|a|b|:", u"#", u"#|#|#|:"},
+      {u"[[:]", 0, u"[|:|x", u"#", u"#|#|x"},
+      {u"[a-[:x:]]", 0, u"a|b|x|:]", u"#", u"#|b|x|:]"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
 TEST(RegexReplace, GroupsAndReferences) {
   const ReplaceCase cases[] = {
       {u"(?(x)a|b)", I, u"ab.txt", u"#", u"a#.txt"},
@@ -146,7 +164,7 @@ TEST(RegexReplace, GroupsAndReferences) {
 TEST(RegexReplace, CountAndStartat) {
   rx::CompileResult compiled = rx::compile(u"a", rx::None);
   ASSERT_TRUE(compiled.ok);
-  auto replacement = rx::parseReplacement(compiled.regex, u"b");
+  auto replacement = rx::parseReplacement(compiled.regex, u"b").replacement;
   std::u16string output;
   ASSERT_EQ(rx::replace(compiled.regex, *replacement, u"aaaa", 2, 1, output), rx::ReplaceStatus::Done);
   EXPECT_EQ(output, u"abba");
@@ -157,7 +175,7 @@ TEST(RegexReplace, CountAndStartat) {
 TEST(RegexReplace, StartatOutsideTheInputReplacesNothing) {
   rx::CompileResult compiled = rx::compile(u"a", rx::None);
   ASSERT_TRUE(compiled.ok);
-  auto replacement = rx::parseReplacement(compiled.regex, u"b");
+  auto replacement = rx::parseReplacement(compiled.regex, u"b").replacement;
   std::u16string output;
   for (int startat : {-1, 5}) {
     ASSERT_EQ(rx::replace(compiled.regex, *replacement, u"aaaa", -1, startat, output),
@@ -174,7 +192,7 @@ TEST(RegexReplace, StepBudgetCoversTheWholeReplace) {
   std::u16string input;
   for (int run = 0; run < 40; ++run) input += std::u16string(18, u'a') + u'-';
   EXPECT_EQ(rx::match(compiled.regex, input).status, rx::MatchStatus::Matched);
-  auto replacement = rx::parseReplacement(compiled.regex, u"x");
+  auto replacement = rx::parseReplacement(compiled.regex, u"x").replacement;
   std::u16string output;
   EXPECT_EQ(rx::replaceAll(compiled.regex, *replacement, input, output), rx::ReplaceStatus::Timeout);
 }
@@ -182,7 +200,7 @@ TEST(RegexReplace, StepBudgetCoversTheWholeReplace) {
 TEST(RegexReplace, CatastrophicPatternTimesOut) {
   rx::CompileResult compiled = rx::compile(u"^(a+)+$", rx::None);
   ASSERT_TRUE(compiled.ok);
-  auto replacement = rx::parseReplacement(compiled.regex, u"x");
+  auto replacement = rx::parseReplacement(compiled.regex, u"x").replacement;
   std::u16string output;
   EXPECT_EQ(rx::replaceAll(compiled.regex, *replacement, u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!", output),
             rx::ReplaceStatus::Timeout);
