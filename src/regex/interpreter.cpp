@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "start_scan.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
@@ -677,24 +678,8 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   r.crawl.clear();
 
   for (int p = startAt;; ++p) {
-    switch (program.find.leadingAnchor) {
-      case NodeKind::Beginning:
-        if (p > beginning) return SearchResult::NoMatch;
-        break;
-      case NodeKind::Start:
-        if (p != searchStart) return SearchResult::NoMatch;
-        break;
-      case NodeKind::Bol:
-        while (p > beginning && p < end && text[p - 1] != u'\n') ++p;
-        break;
-      default:
-        break;
-    }
-    if (program.find.firstSet >= 0) {
-      while (p < end && !contains(program.sets, program.find.firstSet, text[p])) ++p;
-      if (p >= end) return SearchResult::NoMatch;
-    }
-    if (p > end) return SearchResult::NoMatch;
+    p = nextCandidate(program, text, beginning, end, p, searchStart);
+    if (p < 0) return SearchResult::NoMatch;
 
     r.pos = p;
     r.balancing = false;

@@ -64,10 +64,16 @@ enum Opcode : int {
 };
 
 // What a search may skip: with a leading anchor only some positions can match; with a first
-// set, only positions whose unit is in it.
+// set, only positions whose unit is in it; with prefix sets, only positions followed by a unit
+// of each in turn. With a loop set and a follow set (\s* then \( ), a match begins where the
+// next unit of the follow set is, or earlier by as many units of the loop set as precede it.
+// Sets are in Program::sets; -1 for none.
 struct FindShortcuts {
   NodeKind leadingAnchor = NodeKind::Empty;  // Beginning, Start, Bol or Empty for none
-  int firstSet = -1;                         // in Program::sets; -1 for none
+  int firstSet = -1;
+  std::vector<int> prefixSets;  // two or more, the first being firstSet; or none
+  int loopSet = -1;
+  int followSet = -1;
 };
 
 struct Program {
