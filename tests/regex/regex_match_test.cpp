@@ -75,6 +75,21 @@ TEST(RegexMatch, RangeIsTheWholeTextForAnchors) {
   EXPECT_EQ(rx::match(regex, u"abbc", 1).status, rx::MatchStatus::NoMatch);
 }
 
+// The start scan walks back over a leading loop and reads a literal prefix ahead, both inside
+// the searched range only.
+TEST(RegexMatch, StartScanStaysInsideTheSearchedRange) {
+  auto span = [](const rx::Match& m) {
+    return m.status == rx::MatchStatus::Matched ? std::pair{m.groups[0].index, m.groups[0].length}
+                                                : std::pair{-1, 0};
+  };
+  rx::Regex loop = compiled(u"\\s*\\(");
+  EXPECT_EQ(span(rx::match(loop, u"   (", 2)), (std::pair{2, 2}));
+  EXPECT_EQ(span(rx::match(loop, u"   (", 1, 3)), (std::pair{1, 3}));
+  rx::Regex prefix = compiled(u"abc");
+  EXPECT_EQ(span(rx::match(prefix, u"xabcd", 0, 3)), (std::pair{-1, 0}));
+  EXPECT_EQ(span(rx::match(prefix, u"xabcd", 1, 3)), (std::pair{1, 3}));
+}
+
 TEST(RegexMatch, LookbehindOfAnyLengthRunsRightToLeft) {
   rx::Match m = rx::match(compiled(u"(?<=(a+)(b+))c"), u"xaabbbc");
   ASSERT_EQ(m.status, rx::MatchStatus::Matched);

@@ -128,6 +128,31 @@ TEST(RegexReplace, UnicodeClassesAndCase) {
   expectAll(cases, std::size(cases));
 }
 
+// The search skips positions where no match can begin: what may match empty at the start
+// (an optional loop, a lookaround, an anchor) lets what follows begin it, a literal prefix is
+// checked first, and a leading loop's follower is found first and the loop walked back over.
+TEST(RegexReplace, SkippedStartPositionsLoseNoMatch) {
+  const ReplaceCase cases[] = {
+      {u"\\s*\\(", I, u"a  (b(c", u"#", u"a#b#c"},
+      {u"\\s+\\(", I, u" x  ( (", u"#", u" x##"},
+      {u"\\s{2,}\\(", I, u" (  (", u"#", u" (#"},
+      {u"\\s*?\\(", I, u"a (", u"#", u"a#"},
+      {u"\\s*(?:\\(|\\[)", I, u"a [b (", u"#", u"a#b#"},
+      {u"\\w*\\d", I, u"ab1 c2", u"#", u"# #"},
+      {u"a?b", I, u"xab xb", u"#", u"x# x#"},
+      {u"(?:x|)y", I, u"ay xy", u"#", u"a# #"},
+      {u"[a-c]*?b\\d", I, u"aab1 b2", u"#", u"# #"},
+      {u"(?=\\d)\\w+", I, u"-1a b2", u"#", u"-# b#"},
+      {u"\\bcat", I, u"cat bobcat cat", u"#", u"# bobcat #"},
+      {u"(?<!\\d)(\\d)(?!\\d)", I, u"a1 22 3", u"<$1>", u"a<1> 22 <3>"},
+      {u"^\\W+|\\W+(?=\\.\\w+$)", I, u"-- a b !!.jpg", u"", u"a b.jpg"},
+      {u"IMG_\\d", I, u"IMG IMG_1 img_2 IMG_", u"#", u"IMG # # IMG_"},
+      {u"abc", I, u"xab", u"#", u"xab"},
+      {u"(?m)^\\s*#", I, u"a\n  #b\n#", u"@", u"a\n@b\n@"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
 // Modern .NET skips only [::] inside a class; the [, colons and name of [:name:] are members
 // like any others, so its ] closes the class. (Old .NET, and Mono, skip the whole [:name:].)
 TEST(RegexReplace, PosixLikeNamesInAClassAreMembers) {
