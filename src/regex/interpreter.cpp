@@ -182,6 +182,20 @@ RunResult run(Runner& r) {
         if (!isMatched(r, code[ip + 1])) goto backtrack;
         ip += 2;
         continue;
+      case OpLookunit: {
+        // Tested in place: the unit ahead, or behind when right to left, exists and matches.
+        bool holds = false;
+        if (forwardChars >= 1) {
+          char16_t c = text[rtl ? pos - 1 : pos];
+          int operand = code[ip + 2];
+          holds = code[ip + 1] == OpOne      ? c == operand
+                  : code[ip + 1] == OpNotone ? c != operand
+                                             : contains(program.sets, operand, c);
+        }
+        if (holds == (code[ip + 3] != 0)) goto backtrack;
+        ip += 4;
+        continue;
+      }
       case OpLazybranch:
         T[tt++] = pos;
         T[tt++] = ip;

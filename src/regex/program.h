@@ -58,6 +58,7 @@ enum Opcode : int {
   OpTestref,          // slot: go on if the group has a capture, else fail
   OpGoto,             // target
   OpStop,             // the end of the program
+  OpLookunit,         // OpOne, OpNotone or OpSet, its ch or set, negated: a lookaround of one unit
   OpCodeMask = 63,
   OpRightToLeft = 64,      // flag: the unit ops run leftwards (inside a lookbehind)
   OpCaseInsensitive = 128  // flag on OpRef: compare ignoring case

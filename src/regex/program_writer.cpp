@@ -23,6 +23,10 @@ struct Writer {
     program.code.push_back(a);
     program.code.push_back(b);
   }
+  void emit(int op, int a, int b, int c) {
+    emit(op, a, b);
+    program.code.push_back(c);
+  }
   void patch(int at, int target) { program.code[static_cast<std::size_t>(at) + 1] = target; }
   int popPending() {
     int value = pending.back();
@@ -120,6 +124,28 @@ void emitLeaf(Writer& w, const Node& node) {
       break;
     default:
       break;  // Empty
+  }
+}
+
+// A lookaround of one unit, such as (?<!\d) or (?=\.), tests that unit in place, without the
+// frames a lookaround of anything else needs. False when the node is no such lookaround.
+bool emitUnitLookaround(Writer& w, const Tree& tree, const Node& node) {
+  if (node.kind != NodeKind::PositiveLookaround && node.kind != NodeKind::NegativeLookaround) return false;
+  const Node& unit = tree.nodes[static_cast<std::size_t>(node.children.front())];
+  int negated = node.kind == NodeKind::NegativeLookaround ? 1 : 0;
+  int bits = directionBit(unit);
+  switch (unit.kind) {
+    case NodeKind::One:
+      w.emit(OpLookunit | bits, OpOne, unit.ch, negated);
+      return true;
+    case NodeKind::Notone:
+      w.emit(OpLookunit | bits, OpNotone, unit.ch, negated);
+      return true;
+    case NodeKind::Set:
+      w.emit(OpLookunit | bits, OpSet, unit.set, negated);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -277,6 +303,10 @@ Program writeProgram(Tree& tree) {
     const Node& node = tree.nodes[static_cast<std::size_t>(top.node)];
     if (node.children.empty()) {
       emitLeaf(w, node);
+      stack.pop_back();
+      continue;
+    }
+    if (top.next == 0 && emitUnitLookaround(w, tree, node)) {
       stack.pop_back();
       continue;
     }
