@@ -285,4 +285,59 @@ FindShortcuts analyzeFind(Tree& tree) {
   return find;
 }
 
+std::vector<int> loopFollowSets(Tree& tree) {
+  std::vector<int> follow(static_cast<std::size_t>(tree.nodeCount), -1);
+  std::vector<char> nullable;
+  markNullable(tree, nullable);
+  // Parents, from a walk of the pattern's own nodes (the arena may hold unreachable ones).
+  std::vector<int> parent(static_cast<std::size_t>(tree.nodeCount), -1);
+  std::vector<int> loops;
+  std::vector<int>& work = tree.work;
+  work.assign(1, tree.root);
+  while (!work.empty()) {
+    int index = work.back();
+    work.pop_back();
+    const Node& node = nodeOf(tree, index);
+    bool backtracks = node.kind == NodeKind::Oneloop || node.kind == NodeKind::Notoneloop ||
+                      node.kind == NodeKind::Setloop || node.kind == NodeKind::Onelazy ||
+                      node.kind == NodeKind::Notonelazy || node.kind == NodeKind::Setlazy;
+    if (backtracks && node.n > node.m && (node.options & kRightToLeft) == 0) loops.push_back(index);
+    for (int child : node.children) {
+      parent[static_cast<std::size_t>(child)] = index;
+      work.push_back(child);
+    }
+  }
+  std::vector<int> sequence;
+  std::vector<CharRange>& units = tree.ranges;
+  for (int loop : loops) {
+    // What follows: the later siblings up to one that cannot match empty, climbing out of
+    // sequences and plain groups; past anything else (an alternation, a loop, an atomic group,
+    // a lookaround, the end of the pattern) the follower is not known.
+    sequence.clear();
+    bool known = false;
+    for (int at = loop; !known;) {
+      int up = parent[static_cast<std::size_t>(at)];
+      if (up < 0) break;
+      const Node& outer = nodeOf(tree, up);
+      if (outer.kind == NodeKind::Concatenate) {
+        std::size_t i = 0;
+        while (outer.children[i] != at) ++i;
+        for (++i; i < outer.children.size() && !known; ++i) {
+          sequence.push_back(outer.children[i]);
+          known = !nullable[static_cast<std::size_t>(outer.children[i])];
+        }
+      } else if (outer.kind != NodeKind::Capture || outer.n != -1 || up == tree.root) {
+        break;
+      }
+      at = up;
+    }
+    if (!known) continue;
+    work = sequence;
+    int soleSet = -1;
+    if (firstUnits(tree, nullable, work, units, soleSet))
+      follow[static_cast<std::size_t>(loop)] = poolUnits(tree, units, soleSet);
+  }
+  return follow;
+}
+
 }  // namespace tolbrisk::regex

@@ -121,6 +121,36 @@ bool isBoundary(const Runner& r, int index) {
   return before != after;
 }
 
+// A greedy unit loop giving back to p, with left more it may give: moves p back to the last
+// position where the follower's first unit is, as the follower fails everywhere else; false
+// when there is none.
+bool giveBackToFollower(const Program& program, int set, const char16_t* text, int& p, int& left) {
+  while (!contains(program.sets, set, text[p])) {
+    if (left == 0) return false;
+    --p;
+    --left;
+  }
+  return true;
+}
+
+// A lazy unit loop at q after taking one more unit, with left more it may take: takes units as
+// long as the next is not one the follower can begin with; false when it reaches a unit it
+// cannot take, or its limit, without the follower's unit next.
+bool takeToFollower(const Program& program, int set, int base, int operand, const char16_t* text, int end,
+                    int& q, int& left) {
+  for (;;) {
+    if (q < end && contains(program.sets, set, text[q])) return true;
+    if (left == 0) return false;
+    char16_t c = text[q];
+    bool ok = base == OpOnelazy      ? c == operand
+              : base == OpNotonelazy ? c != operand
+                                     : contains(program.sets, operand, c);
+    if (!ok) return false;
+    ++q;
+    --left;
+  }
+}
+
 enum class RunResult { Done, Timeout };
 
 // Runs the program once from r.pos; a match leaves a capture in slot 0.
@@ -612,6 +642,8 @@ RunResult run(Runner& r) {
           tt -= 2;
           int left = T[tt];
           int p = T[tt + 1];
+          int follow = program.loopFollow.empty() ? -1 : program.loopFollow[static_cast<std::size_t>(ip)];
+          if (follow >= 0 && !giveBackToFollower(program, follow, text, p, left)) continue;
           pos = p;
           if (left > 0) {
             T[tt++] = left - 1;
@@ -636,9 +668,12 @@ RunResult run(Runner& r) {
                                            : contains(program.sets, operand, c);
           if (!ok) continue;
           pos += bbump;
+          int follow = program.loopFollow.empty() ? -1 : program.loopFollow[static_cast<std::size_t>(ip)];
+          if (follow >= 0 && !takeToFollower(program, follow, base, operand, text, end, pos, left))
+            continue;
           if (left > 0) {
             T[tt++] = left - 1;
-            T[tt++] = p + bbump;
+            T[tt++] = pos;
             T[tt++] = ip;
           }
           ip += 3;

@@ -86,6 +86,10 @@ struct Program {
   unsigned options = 0;
 
   FindShortcuts find;
+  // Per code position of a greedy or lazy unit loop, the set whose units must begin what
+  // follows the loop, or -1: backtracking gives back or takes units up to the next position
+  // where one of them is, since the follower fails everywhere else. Empty when no loop has one.
+  std::vector<int> loopFollow;
 };
 
 // Writes the program of a reduced tree, with copies of its sets and capture table.

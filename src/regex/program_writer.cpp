@@ -1,8 +1,8 @@
 // The writer: reduced tree in, Program out. A walk on an explicit stack visits each interior
 // node before and after each child and emits the code of that moment; jumps to code not yet
 // written are patched when their target is reached.
+#include "find_analysis.h"
 #include "program.h"
-
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
@@ -285,6 +285,9 @@ void afterChild(Writer& w, const Node& node, std::size_t index) {
 }  // namespace
 
 Program writeProgram(Tree& tree) {
+  // Pooled into the tree's sets before they are copied.
+  std::vector<int> follow = loopFollowSets(tree);
+  std::vector<std::pair<int, int>> loopFollow;  // code position, set
   Writer w{{}, tree.work};
   w.pending.clear();
   w.program.code.reserve(static_cast<std::size_t>(tree.nodeCount) * 3 + 4);
@@ -303,6 +306,9 @@ Program writeProgram(Tree& tree) {
     const Node& node = tree.nodes[static_cast<std::size_t>(top.node)];
     if (node.children.empty()) {
       emitLeaf(w, node);
+      // The loop opcode comes last, after any opcode for the minimum count.
+      int set = follow[static_cast<std::size_t>(top.node)];
+      if (set >= 0) loopFollow.emplace_back(w.here() - 3, set);
       stack.pop_back();
       continue;
     }
@@ -322,6 +328,10 @@ Program writeProgram(Tree& tree) {
 
   w.patch(0, w.here());
   w.emit(OpStop);
+  if (!loopFollow.empty()) {
+    w.program.loopFollow.assign(w.program.code.size(), -1);
+    for (auto [at, set] : loopFollow) w.program.loopFollow[static_cast<std::size_t>(at)] = set;
+  }
   return std::move(w.program);
 }
 
