@@ -153,6 +153,26 @@ TEST(RegexReplace, SkippedStartPositionsLoseNoMatch) {
   expectAll(cases, std::size(cases));
 }
 
+// A greedy loop gives back, and a lazy one takes, straight to where what follows it can begin;
+// the units passed over must still be the loop's own and within its count.
+TEST(RegexReplace, LoopsSkipToWhereTheFollowerCanBegin) {
+  const ReplaceCase cases[] = {
+      {u"^(.+?)(\\d+)(\\..+)$", I, u"holiday photo 0042.jpg", u"$1#$2$3", u"holiday photo #0042.jpg"},
+      {u"a[xy]*?b", I, u"axyzb axyb", u"#", u"axyzb #"},
+      {u"a.*?b", I, u"a\nb ab", u"#", u"a\nb #"},
+      {u"a.{0,2}?b", I, u"axxxb axxb", u"#", u"axxxb #"},
+      {u"^(.+) - (.+)$", I, u"a - b - c", u"[$1][$2]", u"[a - b][c]"},
+      {u"x.{2,}y", I, u"xyyy", u"#", u"#"},
+      {u"(a*)(b?)c", I, u"aac aabc", u"[$1|$2]", u"[aa|] [aa|b]"},
+      {u"(\\w+)(\\d)", I, u"ab12", u"[$1|$2]", u"[ab1|2]"},
+      {u"(?:(.+?),)+", I, u"a,bb,c", u"[$1]", u"[bb]c"},
+      {u"(.*)(?:x|yz)", I, u"ayzbxc", u"[$1]", u"[ayzb]c"},
+      {u"\\.(?=.*\\.)", I, u"a.b.c.jpg", u" ", u"a b c.jpg"},
+      {u"(.+?)\\1", I, u"abab", u"[$1]", u"[ab]"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
 // Modern .NET skips only [::] inside a class; the [, colons and name of [:name:] are members
 // like any others, so its ] closes the class. (Old .NET, and Mono, skip the whole [:name:].)
 TEST(RegexReplace, PosixLikeNamesInAClassAreMembers) {
