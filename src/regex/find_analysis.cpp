@@ -323,8 +323,17 @@ std::vector<int> loopFollowSets(Tree& tree) {
         std::size_t i = 0;
         while (outer.children[i] != at) ++i;
         for (++i; i < outer.children.size() && !known; ++i) {
-          sequence.push_back(outer.children[i]);
-          known = !nullable[static_cast<std::size_t>(outer.children[i])];
+          const Node& next = nodeOf(tree, outer.children[i]);
+          int body = next.children.empty() ? -1 : next.children.front();
+          if (next.kind == NodeKind::PositiveLookaround && (next.options & kRightToLeft) == 0 &&
+              !nullable[static_cast<std::size_t>(body)]) {
+            // A lookahead that must see a unit there says what the follower begins with.
+            sequence.push_back(body);
+            known = true;
+          } else {
+            sequence.push_back(outer.children[i]);
+            known = !nullable[static_cast<std::size_t>(outer.children[i])];
+          }
         }
       } else if (outer.kind != NodeKind::Capture || outer.n != -1 || up == tree.root) {
         break;

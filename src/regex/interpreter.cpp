@@ -212,6 +212,18 @@ RunResult run(Runner& r) {
         if (!isMatched(r, code[ip + 1])) goto backtrack;
         ip += 2;
         continue;
+      case OpSetrun: {
+        int count = code[ip + 1];
+        if (forwardChars < count) goto backtrack;
+        for (int i = 0; i < count; ++i) {
+          int unit = code[ip + 2 + i];
+          char16_t c = text[pos + i];
+          if (unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c)) goto backtrack;
+        }
+        pos += count;
+        ip += 2 + count;
+        continue;
+      }
       case OpLookunit: {
         // Tested in place: the unit ahead, or behind when right to left, exists and matches.
         bool holds = false;

@@ -59,6 +59,7 @@ enum Opcode : int {
   OpGoto,             // target
   OpStop,             // the end of the program
   OpLookunit,         // OpOne, OpNotone or OpSet, its ch or set, negated: a lookaround of one unit
+  OpSetrun,  // count, then count units: a set, or -1 - ch for one unit (a literal under IgnoreCase)
   OpCodeMask = 63,
   OpRightToLeft = 64,      // flag: the unit ops run leftwards (inside a lookbehind)
   OpCaseInsensitive = 128  // flag on OpRef: compare ignoring case

@@ -149,6 +149,36 @@ bool emitUnitLookaround(Writer& w, const Tree& tree, const Node& node) {
   }
 }
 
+// Left-to-right units in a row, from children[index] on: One, Set and the units of Multi.
+bool isRunUnit(const Node& node) {
+  return (node.kind == NodeKind::One || node.kind == NodeKind::Set || node.kind == NodeKind::Multi) &&
+         (node.options & kRightToLeft) == 0;
+}
+
+// Two or more units in a row of a sequence are one opcode, tested in one step: under IgnoreCase
+// a literal is a row of sets, one per letter. Returns how many children it took, or 0.
+std::size_t emitUnitRun(Writer& w, const Tree& tree, const Node& sequence, std::size_t index) {
+  auto child = [&](std::size_t i) -> const Node& {
+    return tree.nodes[static_cast<std::size_t>(sequence.children[i])];
+  };
+  std::size_t last = index;
+  while (last < sequence.children.size() && isRunUnit(child(last))) ++last;
+  if (last - index < 2) return 0;
+  w.emit(OpSetrun, 0);
+  const int countAt = w.here() - 1;
+  for (std::size_t i = index; i < last; ++i) {
+    const Node& unit = child(i);
+    if (unit.kind == NodeKind::Set)
+      w.program.code.push_back(unit.set);
+    else if (unit.kind == NodeKind::One)
+      w.program.code.push_back(-1 - unit.ch);
+    else
+      for (char16_t c : unit.str) w.program.code.push_back(-1 - c);
+  }
+  w.program.code[static_cast<std::size_t>(countAt)] = w.here() - countAt - 1;
+  return last - index;
+}
+
 bool isCounted(const Node& loop) {
   return loop.n < kInfinite || loop.m > 1;
 }
@@ -317,6 +347,12 @@ Program writeProgram(Tree& tree) {
       continue;
     }
     if (top.next > 0) afterChild(w, node, top.next - 1);
+    if (node.kind == NodeKind::Concatenate && top.next < node.children.size()) {
+      if (std::size_t taken = emitUnitRun(w, tree, node, top.next)) {
+        top.next += taken;
+        continue;
+      }
+    }
     if (top.next < node.children.size()) {
       std::size_t index = top.next++;
       beforeChild(w, node, index);

@@ -173,6 +173,17 @@ TEST(RegexReplace, LoopsSkipToWhereTheFollowerCanBegin) {
   expectAll(cases, std::size(cases));
 }
 
+// A row of literal units runs as one opcode: each unit keeps its case equivalents, a row
+// cut off by the end fails, and a row read right to left inside a lookbehind stays apart.
+TEST(RegexReplace, LiteralRowsMatchAsAWhole) {
+  const ReplaceCase cases[] = {
+      {u"copy of ", I, u"COPY OF Copy of x", u"", u"x"}, {u"kelvin", I, u"\u212Aelvin", u"#", u"#"},
+      {u"\\d+abc", I, u"12ab 12abc", u"#", u"12ab #"},   {u"(?<=ab)c", I, u"abc xc", u"#", u"ab# xc"},
+      {u"(?<!ab)c", I, u"abc xc", u"#", u"abc x#"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
 // Modern .NET skips only [::] inside a class; the [, colons and name of [:name:] are members
 // like any others, so its ] closes the class. (Old .NET, and Mono, skip the whole [:name:].)
 TEST(RegexReplace, PosixLikeNamesInAClassAreMembers) {
