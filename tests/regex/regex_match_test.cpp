@@ -75,8 +75,9 @@ TEST(RegexMatch, RangeIsTheWholeTextForAnchors) {
   EXPECT_EQ(rx::match(regex, u"abbc", 1).status, rx::MatchStatus::NoMatch);
 }
 
-// The start scan walks back over a leading loop and reads a literal prefix ahead, and a
-// lookaround of one unit looks one unit on, all inside the searched range only.
+// The start scan walks back over a leading loop and reads a literal prefix ahead, a lookaround
+// of one unit looks one unit on, and a row of literal units reads ahead, all inside the
+// searched range only.
 TEST(RegexMatch, StartScanStaysInsideTheSearchedRange) {
   auto span = [](const rx::Match& m) {
     return m.status == rx::MatchStatus::Matched ? std::pair{m.groups[0].index, m.groups[0].length}
@@ -90,6 +91,7 @@ TEST(RegexMatch, StartScanStaysInsideTheSearchedRange) {
   EXPECT_EQ(span(rx::match(compiled(u"(?<!a)b"), u"ab", 1, 1)), (std::pair{1, 1}));
   EXPECT_EQ(span(rx::match(compiled(u"b(?!c)"), u"bc", 0, 1)), (std::pair{0, 1}));
   EXPECT_EQ(span(rx::match(compiled(u"b(?=[^x])"), u"bc", 0, 1)), (std::pair{-1, 0}));
+  EXPECT_EQ(span(rx::match(compiled(u"\\d+abc"), u"12abc", 0, 4)), (std::pair{-1, 0}));
   rx::Regex prefix = compiled(u"abc");
   EXPECT_EQ(span(rx::match(prefix, u"xabcd", 0, 3)), (std::pair{-1, 0}));
   EXPECT_EQ(span(rx::match(prefix, u"xabcd", 1, 3)), (std::pair{1, 3}));
