@@ -177,21 +177,32 @@ RunResult run(Runner& r) {
   auto unwindable = [&](int trackTo, int crawlTo) {
     return trackTo >= 0 && trackTo <= tt && crawlTo >= 0 && crawlTo <= static_cast<int>(r.crawl.size());
   };
-  // Room for the largest frame any one opcode pushes, forward or backtracking.
+  // Room for the largest frame any one opcode pushes, forward or backtracking. Every step
+  // checks, so the limits are kept at hand instead of asked of the vectors.
+  int trackLimit = static_cast<int>(r.track.size()) - 8;
+  int stackLimit = static_cast<int>(r.stack.size()) - kFloor - 8;
   auto makeRoom = [&] {
-    if (tt + 8 > static_cast<int>(r.track.size())) {
+    if (tt > trackLimit) {
       r.track.resize(r.track.size() * 2);
       T = r.track.data();
+      trackLimit = static_cast<int>(r.track.size()) - 8;
     }
-    if (st + kFloor + 8 > static_cast<int>(r.stack.size())) {
+    if (st > stackLimit) {
       r.stack.resize(r.stack.size() * 2);
       S = r.stack.data() + kFloor;
+      stackLimit = static_cast<int>(r.stack.size()) - kFloor - 8;
     }
+  };
+  // Steps are counted here and handed back to the runner on the way out.
+  std::uint64_t steps = r.steps;
+  auto leave = [&](RunResult result) {
+    r.steps = steps;
+    return result;
   };
 
   for (;;) {
     makeRoom();
-    if (++r.steps > kStepBudget) return RunResult::Timeout;
+    if (++steps > kStepBudget) return leave(RunResult::Timeout);
     if (st < 0 || pos < beg || pos > end) goto abandon;
 
     const int op = code[ip];
@@ -202,7 +213,7 @@ RunResult run(Runner& r) {
     switch (op & OpCodeMask) {
       case OpStop:
         r.pos = pos;
-        return RunResult::Done;
+        return leave(RunResult::Done);
       case OpNothing:
         goto backtrack;
       case OpGoto:
@@ -528,10 +539,10 @@ RunResult run(Runner& r) {
     for (;;) {
       if (tt == 0) {
         r.pos = pos;
-        return RunResult::Done;
+        return leave(RunResult::Done);
       }
       makeRoom();
-      if (++r.steps > kStepBudget) return RunResult::Timeout;
+      if (++steps > kStepBudget) return leave(RunResult::Timeout);
       if (st < 0) goto abandon;
       int resume = T[--tt];
       bool second = resume < 0;
@@ -701,7 +712,7 @@ RunResult run(Runner& r) {
 abandon:
   unwindCaptures(r);
   r.pos = pos;
-  return RunResult::Done;
+  return leave(RunResult::Done);
 }
 
 }  // namespace
