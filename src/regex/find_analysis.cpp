@@ -285,13 +285,14 @@ FindShortcuts analyzeFind(Tree& tree) {
   return find;
 }
 
-std::vector<int> loopFollowSets(Tree& tree) {
+std::vector<int> guardSets(Tree& tree) {
   std::vector<int> follow(static_cast<std::size_t>(tree.nodeCount), -1);
   std::vector<char> nullable;
   markNullable(tree, nullable);
   // Parents, from a walk of the pattern's own nodes (the arena may hold unreachable ones).
   std::vector<int> parent(static_cast<std::size_t>(tree.nodeCount), -1);
   std::vector<int> loops;
+  std::vector<int> lookaheads;
   std::vector<int>& work = tree.work;
   work.assign(1, tree.root);
   while (!work.empty()) {
@@ -302,6 +303,9 @@ std::vector<int> loopFollowSets(Tree& tree) {
                       node.kind == NodeKind::Setloop || node.kind == NodeKind::Onelazy ||
                       node.kind == NodeKind::Notonelazy || node.kind == NodeKind::Setlazy;
     if (backtracks && node.n > node.m && (node.options & kRightToLeft) == 0) loops.push_back(index);
+    if (node.kind == NodeKind::PositiveLookaround && (node.options & kRightToLeft) == 0 &&
+        !nullable[static_cast<std::size_t>(node.children.front())])
+      lookaheads.push_back(index);
     for (int child : node.children) {
       parent[static_cast<std::size_t>(child)] = index;
       work.push_back(child);
@@ -345,6 +349,12 @@ std::vector<int> loopFollowSets(Tree& tree) {
     int soleSet = -1;
     if (firstUnits(tree, nullable, work, units, soleSet))
       follow[static_cast<std::size_t>(loop)] = poolUnits(tree, units, soleSet);
+  }
+  for (int look : lookaheads) {
+    work.assign(1, nodeOf(tree, look).children.front());
+    int soleSet = -1;
+    if (firstUnits(tree, nullable, work, units, soleSet))
+      follow[static_cast<std::size_t>(look)] = poolUnits(tree, units, soleSet);
   }
   return follow;
 }

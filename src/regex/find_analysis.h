@@ -12,9 +12,10 @@ namespace tolbrisk::regex {
 // Uses the tree's scratch, and changes nothing else.
 FindShortcuts analyzeFind(Tree& tree);
 
-// For each unit loop that backtracking gives back from or extends (greedy or lazy, left to
-// right), the set whose units must begin whatever follows it, such as \d for .+? in
-// ^(.+?)(\d+); -1 where anything may follow. Indexed by node; pools the sets in the tree.
-std::vector<int> loopFollowSets(Tree& tree);
+// Sets that guard where matching can go on, indexed by node, -1 for none: for each unit loop
+// that backtracking gives back from or extends (greedy or lazy, left to right), the set whose
+// units must begin whatever follows it, such as \d for .+? in ^(.+?)(\d+); for each lookahead
+// that must see a unit, the set that unit is in. Pools the sets in the tree.
+std::vector<int> guardSets(Tree& tree);
 
 }  // namespace tolbrisk::regex

@@ -316,7 +316,7 @@ void afterChild(Writer& w, const Node& node, std::size_t index) {
 
 Program writeProgram(Tree& tree) {
   // Pooled into the tree's sets before they are copied.
-  std::vector<int> follow = loopFollowSets(tree);
+  std::vector<int> guard = guardSets(tree);
   std::vector<std::pair<int, int>> loopFollow;  // code position, set
   Writer w{{}, tree.work};
   w.pending.clear();
@@ -337,7 +337,7 @@ Program writeProgram(Tree& tree) {
     if (node.children.empty()) {
       emitLeaf(w, node);
       // The loop opcode comes last, after any opcode for the minimum count.
-      int set = follow[static_cast<std::size_t>(top.node)];
+      int set = guard[static_cast<std::size_t>(top.node)];
       if (set >= 0) loopFollow.emplace_back(w.here() - 3, set);
       stack.pop_back();
       continue;
@@ -346,6 +346,10 @@ Program writeProgram(Tree& tree) {
       stack.pop_back();
       continue;
     }
+    // A lookahead whose first unit is not there fails at once, before its frames are made.
+    if (top.next == 0 && node.kind == NodeKind::PositiveLookaround &&
+        guard[static_cast<std::size_t>(top.node)] >= 0)
+      w.emit(OpLookunit, OpSet, guard[static_cast<std::size_t>(top.node)], 0);
     if (top.next > 0) afterChild(w, node, top.next - 1);
     if (node.kind == NodeKind::Concatenate && top.next < node.children.size()) {
       if (std::size_t taken = emitUnitRun(w, tree, node, top.next)) {

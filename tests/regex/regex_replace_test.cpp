@@ -154,9 +154,13 @@ TEST(RegexReplace, SkippedStartPositionsLoseNoMatch) {
 }
 
 // A greedy loop gives back, and a lazy one takes, straight to where what follows it can begin;
-// the units passed over must still be the loop's own and within its count.
+// the units passed over must still be the loop's own and within its count. A lookahead fails
+// at once where its first unit is missing.
 TEST(RegexReplace, LoopsSkipToWhereTheFollowerCanBegin) {
   const ReplaceCase cases[] = {
+      {u"\\W+(?=\\.\\w+$)", I, u"a b !!.jpg", u"", u"a b.jpg"},
+      {u"a(?=b|cd)", I, u"ab ac acd", u"#", u"#b ac #cd"},
+      {u"(?<=(?=ab)a)b", I, u"ab", u"#", u"a#"},
       {u"^(.+?)(\\d+)(\\..+)$", I, u"holiday photo 0042.jpg", u"$1#$2$3", u"holiday photo #0042.jpg"},
       {u"a[xy]*?b", I, u"axyzb axyb", u"#", u"axyzb #"},
       {u"a.*?b", I, u"a\nb ab", u"#", u"a\nb #"},
