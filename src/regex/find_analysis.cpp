@@ -213,7 +213,6 @@ std::vector<int> prefixSetsOf(Tree& tree, const Node* sequence) {
     }
     if (prefix.size() >= kMost) break;
   }
-  if (prefix.size() > kMost) prefix.resize(kMost);
   if (prefix.size() < 2) prefix.clear();
   return prefix;
 }
