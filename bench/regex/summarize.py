@@ -6,9 +6,10 @@ usage: regex_bench --benchmark_format=json | summarize.py
 
 With --benchmark_repetitions, the medians are used.
 
-A row is marked when our engine misses a goal: slower than std::regex or than PCRE2's
-interpreter. Below each table, the geometric means of our ratios; the goal for the mean
-against PCRE2's JIT is 1.2 or less.
+A replace row is marked when our engine misses a goal: slower than std::regex or than
+PCRE2's interpreter. Below each table, the geometric means of our ratios; the goal for the
+replace mean against PCRE2's JIT is 1.2 or less. Compiling has no goal: the program compiles
+each pattern once per run.
 """
 import collections
 import json
@@ -54,13 +55,14 @@ def main():
                 if isinstance(ours, float) and isinstance(v, float):
                     cells.append(f"{ours / v:.2f}")
                     logs[engine].append(math.log(ours / v))
-                    if engine in SLOWER_THAN and ours > v:
+                    if operation == "replace" and engine in SLOWER_THAN and ours > v:
                         misses.append(SLOWER_THAN[engine])
                 else:
                     cells.append("-")
             if not isinstance(ours, float):
                 misses.append("not measured")
-            print(f"| {case} | " + " | ".join(cells) + f" | {'; '.join(misses) or 'met'} |")
+            goal = "; ".join(misses) or ("met" if operation == "replace" else "-")
+            print(f"| {case} | " + " | ".join(cells) + f" | {goal} |")
         means = [f"ours/{t} {math.exp(sum(logs[e]) / len(logs[e])):.2f}" for e, t in engines if logs[e]]
         print("\ngeometric mean: " + ", ".join(means))
 
