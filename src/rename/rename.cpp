@@ -92,6 +92,7 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
                 std::u16string_view name, std::u16string& newName, std::u16string& fullPath,
                 std::u16string& line) {
   fullPath.assign(pass.prefix).append(name);
+  if (outputOnly && pass.namesLoaded) expectMove(pass.names, entry);
   for (const CompiledPair& pair : patterns.pairs) {
     const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, newName);
     if (status == regex::ReplaceStatus::Timeout) {

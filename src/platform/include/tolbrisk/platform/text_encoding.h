@@ -14,7 +14,9 @@ namespace tolbrisk {
 std::u16string decodeUtf8Lossless(std::string_view bytes);
 std::string encodeUtf8Lossless(std::u16string_view text);
 
-// The same encoding appended to bytes, for writers that keep one buffer.
+// The same conversions appended to what the caller holds, for writers and readers that keep
+// one buffer.
 void appendUtf8Lossless(std::u16string_view text, std::string& bytes);
+void appendUtf16Lossless(std::string_view bytes, std::u16string& text);
 
 }  // namespace tolbrisk
