@@ -4,6 +4,7 @@
 #include "compiled_patterns.h"
 #include "folder_names.h"
 #include "letter_case_probe.h"
+#include "names_may_alias.h"
 #include "new_name_check.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/decimal_text.h"
@@ -69,8 +70,10 @@ void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_vie
   } else {
     move.result = moveEntry(pass.moveFolder, name, newName);
     // A target that is the file itself under another name, on a folder the probe could not
-    // tell apart (a volume that ignores case in ways the probe did not meet).
-    if (move.result.status == MoveStatus::TargetExists && isSameEntry(folderPath, name, newName)) {
+    // tell apart (a volume that ignores case in ways the probe did not meet). Only names that
+    // could alias are worth the test: a skip should cost no more than the refused move.
+    if (move.result.status == MoveStatus::TargetExists && namesMayAlias(name, newName) &&
+        isSameEntry(folderPath, name, newName)) {
       move = moveThroughTemporaryName(pass.moveFolder, name, newName);
     }
   }

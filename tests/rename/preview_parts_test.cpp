@@ -5,6 +5,7 @@
 #include <set>
 
 #include "folder_names.h"
+#include "names_may_alias.h"
 #include "new_name_check.h"
 
 namespace tolbrisk {
@@ -31,6 +32,23 @@ TEST(NewNameProblem, RefusesWhatIsNoPlainFileName) {
     const char16_t* problem = newNameProblem(c.name);
     EXPECT_EQ(problem == nullptr ? std::u16string(u"(none)") : std::u16string(problem),
               c.problem == nullptr ? std::u16string(u"(none)") : std::u16string(c.problem));
+  }
+}
+
+TEST(NamesMayAlias, IsFalseOnlyForNamesNoVolumeTakesForOneFile) {
+  const struct {
+    std::u16string_view name, otherName;
+    bool mayAlias;
+  } cases[] = {
+      {u"IMG_0042.JPG", u"Photo0042.jpg", false}, {u"IMG_0042.JPG", u"IMG_0043.JPG", false},
+      {u"IMG.JPG", u"IMG.JPGX", false},           {u"IMG.JPG", u"img.jpg", true},
+      {u"IMG.JPG", u"IMG.JPG. .", true},          {u"Long name.txt", u"LONGNA~1.TXT", true},
+      {u"cafe\u0301", u"caf\u00e9", true},        {u"IMG.JPG", u"\u0130MG.JPG", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(namesMayAlias(c.name, c.otherName), c.mayAlias)
+        << std::string(c.otherName.begin(), c.otherName.end());
+    EXPECT_EQ(namesMayAlias(c.otherName, c.name), c.mayAlias);
   }
 }
 
