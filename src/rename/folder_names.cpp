@@ -196,8 +196,11 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   names.used = folder.entryCount;
 }
 
-void expectMove(const FolderNames& names, size_t entry) {
-  __builtin_prefetch(&names.slots[homeOf(hashOf(listedName(names, entry)), names.slots.size() - 1)]);
+void expectMove(const FolderNames& names, size_t entry, std::u16string_view newName) {
+  const size_t mask = names.slots.size() - 1;
+  __builtin_prefetch(&names.slots[homeOf(hashOf(listedName(names, entry)), mask)]);
+  // Where case is ignored the key is another string; its slot is left to the lookup.
+  if (!names.ignoresCase) __builtin_prefetch(&names.slots[homeOf(hashOf(newName), mask)]);
 }
 
 bool takeName(FolderNames& names, size_t entry, std::u16string_view newName) {

@@ -33,9 +33,9 @@ struct FolderNames {
 void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFolder& folder,
                      bool ignoresCase);
 
-// Fetches ahead the slot of entry's listed name, which a move of it vacates, so that the wait
-// for memory overlaps the work that decides the new name.
-void expectMove(const FolderNames& names, size_t entry);
+// Fetches ahead the slots that a move of entry to newName meets, so that the wait for memory
+// overlaps the work done before the move is played.
+void expectMove(const FolderNames& names, size_t entry, std::u16string_view newName);
 
 // What a move of the folder's entry number `entry` (in listing order) to newName meets: when
 // newName is free, the entry's name is vacated, newName taken, and the result true.

@@ -95,7 +95,6 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
                 std::u16string_view name, std::u16string& newName, std::u16string& fullPath,
                 std::u16string& line) {
   fullPath.assign(pass.prefix).append(name);
-  if (outputOnly && pass.namesLoaded) expectMove(pass.names, entry);
   for (const CompiledPair& pair : patterns.pairs) {
     const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, newName);
     if (status == regex::ReplaceStatus::Timeout) {
@@ -104,17 +103,18 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
       return;
     }
     if (newName == name) continue;
+    // A preview's slots are fetched now and its outcome decided once the line is written, so
+    // that the wait for memory overlaps the writing.
+    if (outputOnly && pass.namesLoaded) expectMove(pass.names, entry, newName);
 
     const char16_t* problem = newNameProblem(newName);
-    // A preview's outcome is decided before its line is written, so that the lookup's wait for
-    // memory overlaps the writing.
-    const bool previewSkips = problem == nullptr && outputOnly && !previewMove(pass, entry, name, newName);
     line.assign(fullPath)
         .append(u" > RegEx ")
         .append(decimalText(pair.number + 1))
         .append(u" > ")
         .append(newName);
     writeLine(line);
+    const bool previewSkips = problem == nullptr && outputOnly && !previewMove(pass, entry, name, newName);
     if (problem != nullptr) {
       writeLine(u"Not renamed: " + fullPath + u": the new name " + problem);
     } else if (previewSkips) {

@@ -124,7 +124,7 @@ TEST(FolderNames, KeepsGivenNamesOfEverySizeAcrossBlocks) {
 TEST(FolderNames, AgreesWithASetOfNamesOverManyMoves) {
   std::vector<std::u16string> listed;
   for (int n = 0; n < 3000; ++n)
-    listed.push_back(u"n" + std::u16string(1, char16_t(u'a' + n % 26)) + decimal(n));
+    listed.push_back(std::u16string(u"n").append(1, char16_t(u'a' + n % 26)).append(decimal(n)));
   Listing listing;
   listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(listed.size())});
   for (const std::u16string& name : listed) {
@@ -141,9 +141,10 @@ TEST(FolderNames, AgreesWithASetOfNamesOverManyMoves) {
     state = state * 1103515245u + 12345u;
     // Another listed name, or one of fewer names that many moves share; some with a unit
     // beyond one byte.
-    std::u16string target = state % 3 == 0   ? listed[(state >> 8) % listed.size()]
-                            : state % 3 == 1 ? u"g" + decimal((state >> 8) % 500)
-                                             : u"\u00e9\u4e2d" + decimal((state >> 8) % 500);
+    const std::u16string number = decimal((state >> 8) % 500);
+    const std::u16string target = state % 3 == 0   ? listed[(state >> 8) % listed.size()]
+                                  : state % 3 == 1 ? std::u16string(u"g").append(number)
+                                                   : std::u16string(u"\u00e9\u4e2d").append(number);
     const bool free = held.count(target) == 0;
     ASSERT_EQ(takeName(names, entry, target), free) << "step " << step;
     if (free) {
