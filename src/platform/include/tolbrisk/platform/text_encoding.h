@@ -19,4 +19,8 @@ std::string encodeUtf8Lossless(std::u16string_view text);
 void appendUtf8Lossless(std::u16string_view text, std::string& bytes);
 void appendUtf16Lossless(std::string_view bytes, std::u16string& text);
 
+// The UTF-8 form (1 to 4 bytes) of one code point up to U+10FFFF, appended to bytes, for
+// formats that map surrogates to code points of their own.
+void appendUtf8CodePoint(char32_t codePoint, std::string& bytes);
+
 }  // namespace tolbrisk
