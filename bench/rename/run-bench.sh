@@ -46,7 +46,7 @@ for work in "${filesystems[@]}"; do
   baseline=$work/rename_baseline
   tree=$work/tree
   log=$work/lines.txt
-  fs=$(stat -f -c %T "$work")
+  fs=$(findmnt -n -o FSTYPE --target "$work")
   mkdir -p "$tree.empty"
   peak empty "$tolbrisk" -p "-i$tree.empty" "${camera[@]}"
 
@@ -66,16 +66,20 @@ for work in "${filesystems[@]}"; do
     $prepare
     case $shape in
       flat-* | tree-*)
+        # perl rename takes minutes on a million files: it is timed on the smaller shapes only.
         perl_files="find $tree -type f -print0"
         perl_rule='s/IMG_([0-9]+).JPG/Photo$1.jpg/gi'
+        perl_preview=() perl_real=()
+        if [ "${make[0]}" -le 100000 ]; then
+          perl_preview=(-n "perl rename -n" "$perl_files | file-rename -0 -n -d '$perl_rule'")
+          perl_real=(-n "perl rename" "$perl_files | file-rename -0 -v -d '$perl_rule'")
+        fi
         hyperfine --runs "$runs" --output "$log" --style basic --export-json "$out.preview.json" \
           -n "tolbrisk -o" "$run -o '${camera[0]}' '${camera[1]}'" \
-          -n "C baseline -o" "$baseline -o $tree" \
-          -n "perl rename -n" "$perl_files | file-rename -0 -n -d '$perl_rule'" >/dev/null
+          -n "C baseline -o" "$baseline -o $tree" "${perl_preview[@]}" >/dev/null
         hyperfine --runs "$runs" --prepare "$prepare" --output "$log" --style basic --export-json "$out.json" \
           -n "tolbrisk" "$run '${camera[0]}' '${camera[1]}'" \
-          -n "C baseline" "$baseline $tree" \
-          -n "perl rename" "$perl_files | file-rename -0 -v -d '$perl_rule'" >/dev/null
+          -n "C baseline" "$baseline $tree" "${perl_real[@]}" >/dev/null
         peak "$shape-o" $run -o "${camera[@]}"
         $prepare
         peak "$shape" $run "${camera[@]}"

@@ -15,7 +15,7 @@
 namespace tolbrisk {
 namespace {
 
-const std::string kFileName = "HKEY_CLASSES_ROOT.reg";
+constexpr std::string_view kFileName = "HKEY_CLASSES_ROOT.reg";  // no string built before main
 
 // Closes the descriptor when the scope ends; closing the lock file's descriptor releases the
 // lock.
@@ -115,7 +115,7 @@ HiveUpdate updateHive(const std::function<bool(Hive&)>& change) {
   const std::optional<std::string> home = dataHome();
   if (!home) return {HiveFailure::Refused, u"neither XDG_DATA_HOME nor HOME names a folder"};
   const std::string folder = *home + "/tolbrisk";
-  const std::string path = folder + "/" + kFileName;
+  const std::string path = folder + "/" + std::string(kFileName);
   if (!makeFolders(folder)) return failed(HiveFailure::Refused, folder);
 
   // The lock lives on a file of its own: the hive file is replaced by each save, and a lock on
