@@ -6,13 +6,17 @@
 #   flat-1m     1,000,000 files in one folder
 #   taken-100k  100,000 files whose new names are all taken already: every file is skipped
 #   taken-1m    the same with 1,000,000 files
-#   chain-1m    1,000,000 files renamed IMG_0001234.JPG to IMG_0000123.JPG, so that targets are
-#               names the pass vacates or holds: the preview's worst case for memory
+#   chain-1m    500,000 files IMG_0000001.JPG beside 500,000 Photo0000001.jpg, renamed Photo to
+#               Done and IMG to Photo: about half the targets are names the pass has vacated
+#               just before, the others are still held (a preview's hardest case to play)
 # Each shape runs on every folder of FILESYSTEMS (default: one on the repository's disk and one
 # on tmpfs). The renaming is IMG_([0-9]+).JPG to Photo$1.jpg, ignoring case; every tool prints
 # one line per file, which goes to a file on the same file system. Real runs get a fresh tree
 # before each timing; previews and all-skipped runs change nothing and share one. Peak memory
 # comes from /usr/bin/time.
+#
+# REAL=0 leaves out the real runs of the flat and tree shapes, which need a fresh tree each time
+# (on a million files, minutes of setting up per run).
 #
 #   bench/rename/run-bench.sh [SHAPE...]      (default: flat-100k tree-100k taken-100k)
 #   RUNS=5 FILESYSTEMS="/mnt/ext4/bench /dev/shm/bench" bench/rename/run-bench.sh flat-1m chain-1m
@@ -31,7 +35,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j 6 >/dev/null
 tolbrisk=$PWD/build/release/src/app/tolbrisk
 camera=('-r0iIMG_([0-9]+).JPG' '-r0oPhoto$1.jpg')
-chain=('-r0iIMG_([0-9]{6})[0-9].JPG' '-r0oIMG_0$1.JPG')
+chain=('-r0iPhoto([0-9]+).jpg' '-r0oDone$1.jpg' '-r1iIMG_([0-9]+).JPG' '-r1oPhoto$1.jpg')
 
 # Peak memory of one run, in KiB, into $work/NAME.rss.
 peak() {
@@ -55,7 +59,8 @@ for work in "${filesystems[@]}"; do
     case $shape in
       flat-100k) make=(100000) recurse= ;;
       tree-100k) make=(100000 1000) recurse=-s ;;
-      flat-1m | chain-1m) make=(1000000) recurse= ;;
+      flat-1m) make=(1000000) recurse= ;;
+      chain-1m) make=(500000) recurse= taken=--taken ;;
       taken-100k) make=(100000) recurse= taken=--taken ;;
       taken-1m) make=(1000000) recurse= taken=--taken ;;
       *) echo "unknown shape $shape"; exit 1 ;;
@@ -77,12 +82,15 @@ for work in "${filesystems[@]}"; do
         hyperfine --runs "$runs" --output "$log" --style basic --export-json "$out.preview.json" \
           -n "tolbrisk -o" "$run -o '${camera[0]}' '${camera[1]}'" \
           -n "C baseline -o" "$baseline -o $tree" "${perl_preview[@]}" >/dev/null
-        hyperfine --runs "$runs" --prepare "$prepare" --output "$log" --style basic --export-json "$out.json" \
-          -n "tolbrisk" "$run '${camera[0]}' '${camera[1]}'" \
-          -n "C baseline" "$baseline $tree" "${perl_real[@]}" >/dev/null
         peak "$shape-o" $run -o "${camera[@]}"
-        $prepare
-        peak "$shape" $run "${camera[@]}"
+        rm -f "$out.json"
+        if [ "${REAL:-1}" != 0 ]; then
+          hyperfine --runs "$runs" --prepare "$prepare" --output "$log" --style basic --export-json "$out.json" \
+            -n "tolbrisk" "$run '${camera[0]}' '${camera[1]}'" \
+            -n "C baseline" "$baseline $tree" "${perl_real[@]}" >/dev/null
+          $prepare
+          peak "$shape" $run "${camera[@]}"
+        fi
         ;;
       taken-*)
         hyperfine --runs "$runs" --output "$log" --style basic --export-json "$out.json" \
@@ -92,7 +100,7 @@ for work in "${filesystems[@]}"; do
         ;;
       chain-*)
         hyperfine --runs "$runs" --output "$log" --style basic --export-json "$out.preview.json" \
-          -n "tolbrisk -o" "$run -o '${chain[0]}' '${chain[1]}'" \
+          -n "tolbrisk -o" "$run -o '${chain[0]}' '${chain[1]}' '${chain[2]}' '${chain[3]}'" \
           -n "C baseline -o" "$baseline -o $tree" >/dev/null
         peak "$shape-o" $run -o "${chain[@]}"
         ;;

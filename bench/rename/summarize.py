@@ -15,6 +15,8 @@ files = 1_000_000 if shape.endswith("-1m") else 100_000
 entries, name_units = files, files * len("IMG_0000001.JPG")
 if shape.startswith("taken-"):
     entries, name_units = 2 * files, files * (len("IMG_0000001.JPG") + len("Photo0000001.jpg"))
+if shape.startswith("chain-"):
+    entries, name_units = files, files // 2 * (len("IMG_0000001.JPG") + len("Photo0000001.jpg"))
 empty_kib = int(open(f"{work}/empty.rss").read())
 
 print(f"\n{shape} on {filesystem}: {files:,} files ({entries:,} listed)")
