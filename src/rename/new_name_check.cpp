@@ -43,7 +43,7 @@ const char16_t* newNameProblem(std::u16string_view name) {
   }
   if (separator) return u"holds a path separator";
   if (nul) return u"holds a NUL character";
-  return nullptr;
+  return systemNameProblem(name);
 }
 
 }  // namespace tolbrisk
