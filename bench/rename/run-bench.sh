@@ -50,7 +50,7 @@ for work in "${filesystems[@]}"; do
   baseline=$work/rename_baseline
   tree=$work/tree
   log=$work/lines.txt
-  fs=$(findmnt -n -o FSTYPE --target "$work")
+  fs=$(findmnt -f -n -o FSTYPE --target "$work")
   mkdir -p "$tree.empty"
   peak empty "$tolbrisk" -p "-i$tree.empty" "${camera[@]}"
 
