@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "stop_flag.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
@@ -122,6 +123,13 @@ bool isBoundary(const Runner& r, int index) {
 
 enum class RunResult { Done, Timeout };
 
+// Counts one step; true when the run must give up: its budget is spent, or the program was told
+// to stop.
+bool outOfSteps(Runner& r) {
+  ++r.steps;
+  return r.steps > kStepBudget || ((r.steps & (kStopCheckSteps - 1)) == 0 && stopFlagRaised());
+}
+
 // Runs the program once from r.pos; a match leaves a capture in slot 0.
 RunResult run(Runner& r) {
   const Program& program = *r.program;
@@ -160,7 +168,7 @@ RunResult run(Runner& r) {
 
   for (;;) {
     makeRoom();
-    if (++r.steps > kStepBudget) return RunResult::Timeout;
+    if (outOfSteps(r)) return RunResult::Timeout;
     if (st < 0 || pos < beg || pos > end) goto abandon;
 
     const int op = code[ip];
@@ -474,7 +482,7 @@ RunResult run(Runner& r) {
         return RunResult::Done;
       }
       makeRoom();
-      if (++r.steps > kStepBudget) return RunResult::Timeout;
+      if (outOfSteps(r)) return RunResult::Timeout;
       if (st < 0) goto abandon;
       int resume = T[--tt];
       bool second = resume < 0;
