@@ -5,6 +5,7 @@
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/decimal_text.h"
 #include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/stop_request.h"
 #include "tolbrisk/rename/rename.h"
 
 namespace tolbrisk {
@@ -39,7 +40,9 @@ int run(std::vector<std::u16string>& cmdArgs) {
   if (settings.makeMenuEntry) {
     if (registerMenuEntry(settings, cmdArgs) == MenuOutcome::EndRun) return -1;
   } else if (!settings.inputFolder.empty() && isDirectory(settings.inputFolder)) {
-    if (renameFiles(settings) == RenameOutcome::InvalidPattern) exitCode = 1;
+    const RenameOutcome outcome = renameFiles(settings);
+    if (outcome == RenameOutcome::Stopped) endStoppedRun();
+    if (outcome == RenameOutcome::InvalidPattern) exitCode = 1;
   }
 
   if (settings.pauseWhenDone) {

@@ -8,6 +8,7 @@
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/decimal_text.h"
 #include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/stop_request.h"
 
 namespace tolbrisk {
 namespace {
@@ -95,6 +96,7 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
   for (const CompiledPair& pair : patterns.pairs) {
     const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, newName);
     if (status == regex::ReplaceStatus::Timeout) {
+      if (stopRequested()) return;  // cut short by the stop, not by its budget
       writeLine(u"RegEx " + decimalText(pair.number + 1) + u" took too long on " + fullPath +
                 u"; the file is left alone");
       return;
@@ -122,9 +124,7 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
   }
 }
 
-}  // namespace
-
-RenameOutcome renameFiles(const RunSettings& settings) {
+RenameOutcome passOverFolder(const RunSettings& settings) {
   writeLine(u"Progressing " + settings.inputFolder);
   const CompiledPatterns patterns = compilePatterns(settings.patterns);
   if (!patterns.allValid) return RenameOutcome::InvalidPattern;
@@ -134,6 +134,7 @@ RenameOutcome renameFiles(const RunSettings& settings) {
     writeLine(u"Could not find the full path of " + settings.inputFolder + u": " + root.reason);
     return RenameOutcome::Completed;
   }
+  flushConsole();  // the listing of a large tree takes a while
   const Listing listing = listFolderTree(root.path, settings.includeSubdirectories);
   for (const ListingFailure& failure : listing.failures) {
     writeLine(u"Could not list folder " + failure.folder + u": " + failure.reason);
@@ -144,16 +145,30 @@ RenameOutcome renameFiles(const RunSettings& settings) {
   std::u16string fullPath;
   std::u16string line;
   for (const ListedFolder& folder : listing.folders) {
+    if (stopRequested()) break;
     FolderPass pass{listing, folder, joinPath(folder.path, u""), false, false, false, {}, {}};
-    for (size_t entry = 0; entry < folder.entryCount; ++entry) {
+    for (size_t entry = 0; entry < folder.entryCount && !stopRequested(); ++entry) {
       const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
       if (listed.kind != EntryKind::File) continue;
+      flushConsoleWhenDue();
       renameFile(pass, patterns, settings.outputOnly, entry, entryName(listing, listed), newName, fullPath,
                  line);
     }
     closeMoveFolder(pass.moveFolder);
   }
   return RenameOutcome::Completed;
+}
+
+}  // namespace
+
+RenameOutcome renameFiles(const RunSettings& settings) {
+  catchStopRequests();
+  regex::watchStopFlag(&stopRequestFlag());
+  const RenameOutcome outcome = passOverFolder(settings);
+  releaseStopRequests();
+  if (!stopRequested()) return outcome;
+  writeLine(u"Stopped by " + stopRequestName() + u" before the rest of the files");
+  return RenameOutcome::Stopped;
 }
 
 }  // namespace tolbrisk

@@ -6,9 +6,11 @@
 
 namespace tolbrisk {
 
-// The outcome of a pass, which decides the run's exit code.
-enum class RenameOutcome { Completed, InvalidPattern };
+// The outcome of a pass, which decides how the run ends.
+enum class RenameOutcome { Completed, InvalidPattern, Stopped };
 
+// A stop request (Ctrl-C and the like) during the pass ends it after the file under way, with
+// a line that says so: every move made has its line above it.
 RenameOutcome renameFiles(const RunSettings& settings);
 
 }  // namespace tolbrisk
