@@ -1,5 +1,6 @@
 #include "common/folder_listing.h"
 #include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/stop_request.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace tolbrisk {
 Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders) {
   Listing listing;
   std::vector<std::u16string> pending{std::u16string(absolutePath)};
-  while (!pending.empty()) {
+  while (!pending.empty() && !stopRequested()) {
     std::u16string path = std::move(pending.back());
     pending.pop_back();
     listOneFolder(listing, std::move(path), includeSubfolders ? &pending : nullptr);

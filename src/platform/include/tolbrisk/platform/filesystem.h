@@ -70,6 +70,8 @@ inline std::u16string_view entryName(const Listing& listing, const ListedEntry& 
 
 // Lists the folder at absolutePath and, with includeSubfolders, every folder below it, walking
 // the tree with an explicit stack. Kinds come from the listing itself, not from a stat per entry.
+// A stop request (stop_request.h) ends the walk before the next folder: a large tree is not read
+// to its end for a run that will not rename it.
 Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders);
 
 enum class MoveStatus { Moved, TargetExists, Failed };
