@@ -35,6 +35,33 @@ void reportShellKeyFailure(const KeyOpening& opening) {
   if (opening.status == OpenStatus::Refused) writeLine(opening.reason);
 }
 
+// Closes the key; false, with a line that says why, when the changes made through it could not
+// be kept.
+bool closeKept(RegKey& key) {
+  const KeyClosing closing = closeRegKey(key);
+  if (!closing.saved) writeLine(u"Failed to save the registry: " + closing.reason);
+  return closing.saved;
+}
+
+// The entry's key and its command key below the shell key; each failure is written out. False
+// when the registry refused one of them.
+bool writeEntryKeys(const RegKey& shellKey, const std::u16string& name,
+                    const std::vector<std::u16string>& cmdArgs) {
+  // Before any key is written, so that a failure here leaves no entry without its command.
+  const ExecutablePath executable = executablePath();
+  if (executable.path.empty()) {
+    writeLine(u"Failed to find the path of the running program: " + executable.reason);
+    return true;
+  }
+  const std::u16string commandLine = menuCommandLine(executable.path, cmdArgs);
+  WrittenKey menuKey = createRegKey(shellKey, name, name);
+  if (!menuKey.key) return false;
+  WrittenKey commandKey = createRegKey(*menuKey.key, u"command", commandLine);
+  const bool commandKept = !commandKey.key || closeKept(*commandKey.key);
+  const bool menuKept = closeKept(*menuKey.key);
+  return menuKey.written && commandKey.written && commandKept && menuKept;
+}
+
 }  // namespace
 
 MenuOutcome registerMenuEntry(const RunSettings& settings, std::vector<std::u16string>& cmdArgs) {
@@ -47,23 +74,15 @@ MenuOutcome registerMenuEntry(const RunSettings& settings, std::vector<std::u16s
   writeLine(u"Creating key");
 
   rewriteForMenu(cmdArgs);
-  const KeyOpening shellKey = openClassesRootKey(u"Directory\\shell");
+  KeyOpening shellKey = openClassesRootKey(u"Directory\\shell");
   if (shellKey.status != OpenStatus::Opened) {
     reportShellKeyFailure(shellKey);
     return MenuOutcome::EndRun;
   }
-
-  // Before any key is written, so that a failure here leaves no entry without its command.
-  const ExecutablePath executable = executablePath();
-  if (executable.path.empty()) {
-    writeLine(u"Failed to find the path of the running program: " + executable.reason);
-    return MenuOutcome::Returned;
-  }
-  const std::u16string commandLine = menuCommandLine(executable.path, cmdArgs);
-  const std::optional<RegKey> menuKey = createRegKey(shellKey.key, name, name);
-  if (!menuKey) return MenuOutcome::Returned;
-  createRegKey(*menuKey, u"command", commandLine);
-  return MenuOutcome::Returned;
+  const bool written = writeEntryKeys(shellKey.key, name, cmdArgs);
+  // The hive file saves here, as the last key closes.
+  const bool kept = closeKept(shellKey.key);
+  return written && kept ? MenuOutcome::Returned : MenuOutcome::EndRun;
 }
 
 }  // namespace tolbrisk

@@ -35,10 +35,18 @@ long millisecondsNow() {
   return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
 }
 
+// A closed pipe (| head, a pager quit early) must fail a write, not end the pass halfway: the
+// run finishes and says so by its exit code.
+bool ignoreBrokenPipe() {
+  return signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+}
+
 struct Output {
   std::string buffer;
   bool toTerminal = isatty(STDOUT_FILENO) == 1;  // a person watching sees each line at once
   long lastFlushMs = millisecondsNow();
+  bool pipeSignalIgnored = ignoreBrokenPipe();
+  bool failed = false;  // some output could not be written
 };
 
 Output& output() {
@@ -124,7 +132,10 @@ void writeBytes(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // standard output is gone: there is nowhere left to say so
+    if (n <= 0) {
+      output().failed = true;  // there is nowhere left to say so: the exit code tells
+      return;
+    }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
@@ -187,6 +198,18 @@ Key readKey() {
   if (!echoedByTerminal || !output().toTerminal) writeText(echoOf(press));
   flushConsole();
   return press.key;
+}
+
+bool inputIsTerminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
+
+bool outputIsTerminal() {
+  return output().toTerminal;
+}
+
+bool outputFailed() {
+  return output().failed;
 }
 
 }  // namespace tolbrisk

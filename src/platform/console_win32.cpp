@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/key_bytes.h"
+#include "tolbrisk/platform/text_encoding.h"
 #include "win32_error.h"
 
 namespace tolbrisk {
@@ -29,6 +30,7 @@ struct Output {
   bool toConsole = isConsole(handle);  // a person watching sees each line at once
   std::u16string buffer;
   ULONGLONG lastFlushMs = GetTickCount64();  // a few nanoseconds, ticking every 10 to 16 ms
+  bool failed = false;                       // some output could not be written
 };
 
 Output& output() {
@@ -40,24 +42,29 @@ void writeToConsole(HANDLE handle, std::u16string_view text) {
   while (!text.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 8192));
     DWORD written = 0;
-    if (!WriteConsoleW(handle, text.data(), chunk, &written, nullptr) || written == 0) return;
+    if (!WriteConsoleW(handle, text.data(), chunk, &written, nullptr) || written == 0) {
+      output().failed = true;
+      return;
+    }
     text.remove_prefix(written);
   }
 }
 
 void writeToFile(HANDLE handle, std::u16string_view text) {
   if (text.empty()) return;
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-  const int length = static_cast<int>(text.size());
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, length, bytes.data(), size, nullptr, nullptr);
+  // The same UTF-8 as on Linux: a lone surrogate in a name is kept, not replaced, so the log
+  // still names the file.
+  std::string bytes;
+  appendUtf8Lossless(text, bytes);
   std::string_view rest = bytes;
   while (!rest.empty()) {
     DWORD written = 0;
     if (!WriteFile(handle, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) ||
         written == 0) {
-      return;  // standard output is gone: there is nowhere left to say so
+      // Standard output is gone (a closed pipe, a full disk): there is nowhere left to say so,
+      // and the exit code tells.
+      output().failed = true;
+      return;
     }
     rest.remove_prefix(written);
   }
@@ -157,6 +164,18 @@ Key readKey() {
   writeText(echoOf(press));
   flushConsole();
   return press.key;
+}
+
+bool inputIsTerminal() {
+  return isConsole(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+bool outputIsTerminal() {
+  return output().toConsole;
+}
+
+bool outputFailed() {
+  return output().failed;
 }
 
 }  // namespace tolbrisk

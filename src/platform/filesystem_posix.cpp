@@ -3,18 +3,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 
 #include "tolbrisk/platform/text_encoding.h"
+#include "unit_case_posix.h"
 
 namespace tolbrisk {
 namespace {
@@ -55,16 +55,13 @@ EntryKind entryKindOf(int folderFd, const dirent& entry, bool& enter) {
 
 }  // namespace
 
-void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16string>* pending) {
+bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t folderIndex,
+                   std::vector<std::u16string>* pending) {
   DIR* dir = opendir(encodeUtf8Lossless(path).c_str());
   if (dir == nullptr) {
-    listing.failures.push_back({std::move(path), systemReason(errno)});
-    return;
+    listing.failures.push_back({path, systemReason(errno)});
+    return false;
   }
-  ListedFolder folder;
-  folder.firstEntry = static_cast<std::uint32_t>(listing.entries.size());
-  const auto folderIndex = static_cast<std::uint32_t>(listing.folders.size());
-  const size_t firstSubfolder = pending != nullptr ? pending->size() : 0;
 
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
@@ -80,8 +77,7 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
   }
   if (errno != 0) listing.failures.push_back({path, systemReason(errno)});
   closedir(dir);
-
-  finishFolder(listing, std::move(folder), std::move(path), pending, firstSubfolder);
+  return true;
 }
 
 std::u16string_view pathSeparators() {
@@ -95,6 +91,34 @@ std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name
   return path;
 }
 
+const char16_t* systemNameProblem(std::u16string_view) {
+  return nullptr;  // whatever the file system creates, the programs here can open
+}
+
+bool nameFitsOnDisk(std::u16string_view name) {
+  // No unit takes more than three bytes, nor less than one: most names need no encoding.
+  if (name.size() * 3 <= NAME_MAX) return true;
+  if (name.size() > NAME_MAX) return false;
+  thread_local std::string bytes;
+  bytes.clear();
+  appendUtf8Lossless(name, bytes);
+  return bytes.size() <= NAME_MAX;
+}
+
+std::u16string nameTooLongReason() {
+  return systemReason(ENAMETOOLONG);
+}
+
+std::optional<std::u16string> storedFormIfOther(std::u16string_view name) {
+  // Only lone surrogates can spell bytes in more than one way; a text without them is stored
+  // and listed back as it is.
+  if (std::none_of(name.begin(), name.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }))
+    return std::nullopt;
+  std::u16string stored = decodeUtf8Lossless(encodeUtf8Lossless(name));
+  if (stored == name) return std::nullopt;
+  return stored;
+}
+
 bool isDirectory(std::u16string_view path) {
   struct stat st {};
   return stat(encodeUtf8Lossless(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -105,32 +129,24 @@ bool entryExists(std::u16string_view path) {
   return lstat(encodeUtf8Lossless(path).c_str(), &st) == 0;
 }
 
-ResolvedPath resolveAbsolutePath(std::u16string_view path) {
-  std::u16string joined;
-  if (path.empty() || path.front() != u'/') {
-    char* cwd = getcwd(nullptr, 0);
-    if (cwd == nullptr) return {false, {}, systemReason(errno)};
-    joined = decodeUtf8Lossless(cwd);
-    joined.push_back(u'/');
-    std::free(cwd);
+FolderLookup findFolder(std::u16string_view path) {
+  char* real = realpath(encodeUtf8Lossless(path).c_str(), nullptr);
+  if (real == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR) return {FolderStatus::NotFound, {}, {}};
+    if (errno == EACCES) return {FolderStatus::NoAccess, {}, {}};
+    return {FolderStatus::Failed, {}, systemReason(errno)};
   }
-  joined += path;
-
-  std::u16string normal;
-  for (size_t start = 0; start <= joined.size();) {
-    size_t end = joined.find(u'/', start);
-    if (end == std::u16string::npos) end = joined.size();
-    const std::u16string_view part = std::u16string_view(joined).substr(start, end - start);
-    if (part == u"..") {
-      normal.erase(std::min(normal.size(), normal.rfind(u'/')));
-    } else if (!part.empty() && part != u".") {
-      normal.push_back(u'/');
-      normal += part;
-    }
-    start = end + 1;
+  FolderLookup found{FolderStatus::Found, decodeUtf8Lossless(real), {}};
+  // Opened as the listing opens it, so that a folder it could not read is told apart here.
+  const int folder = open(real, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::free(real);
+  if (folder >= 0) {
+    close(folder);
+    return found;
   }
-  if (normal.empty()) normal.push_back(u'/');
-  return {true, std::move(normal), {}};
+  if (errno == ENOTDIR) return {FolderStatus::NotAFolder, {}, {}};
+  if (errno == EACCES) return {FolderStatus::NoAccess, {}, {}};
+  return {FolderStatus::Failed, {}, systemReason(errno)};
 }
 
 MoveFolder openMoveFolder(std::u16string_view path) {
@@ -180,18 +196,8 @@ bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::
 }
 
 std::u16string changeLetterCase(std::u16string_view name, LetterCase letterCase) {
-  // The C.UTF-8 locale maps all of Unicode whatever the user's locale is; without it, ASCII.
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
   std::u16string changed(name);
-  for (char16_t& c : changed) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;  // halves of pairs and bytes kept from bad UTF-8
-    const wint_t wide = c;
-    const wint_t mapped =
-        utf8 == locale_t{}
-            ? (letterCase == LetterCase::Upper ? std::towupper(wide) : std::towlower(wide))
-            : (letterCase == LetterCase::Upper ? towupper_l(wide, utf8) : towlower_l(wide, utf8));
-    if (mapped <= 0xFFFF) c = static_cast<char16_t>(mapped);
-  }
+  for (char16_t& c : changed) c = changeUnitCase(c, letterCase);
   return changed;
 }
 

@@ -44,11 +44,11 @@ void PrintTo(const StoppedRun& c, std::ostream* out) {
   *out << c.what;
 }
 
-class StoppedRunTest : public testing::TestWithParam<StoppedRun> {};
+class StoppedRunTest : public ::testing::TestWithParam<StoppedRun> {};
 
 TEST_P(StoppedRunTest, TheLogNamesEveryMoveMadeAndEndsWithTheStop) {
   const StoppedRun& c = GetParam();
-  TemporaryFolder work;
+  ScratchFolder work;
   const fs::path folder = work.path / "tree";
   constexpr int kFiles = 3000;
   std::vector<std::string> names;
@@ -84,8 +84,10 @@ TEST_P(StoppedRunTest, TheLogNamesEveryMoveMadeAndEndsWithTheStop) {
   EXPECT_LT(result.output.size(), 64u * 1024);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StoppedRunTest, testing::ValuesIn(kStoppedRuns),
-                         [](const testing::TestParamInfo<StoppedRun>& param) { return param.param.what; });
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedRunTest, ::testing::ValuesIn(kStoppedRuns),
+                         [](const ::testing::TestParamInfo<StoppedRun>& param) {
+                           return param.param.what;
+                         });
 
 }  // namespace
 }  // namespace tolbrisk::e2e

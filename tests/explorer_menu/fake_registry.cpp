@@ -34,4 +34,9 @@ ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value) {
   return {true, {}};
 }
 
+KeyClosing closeRegKey(RegKey& key) {
+  if (fakeRegistry().refuseToClose.contains(key.fullName)) return {false, u"No space left on device"};
+  return {};
+}
+
 }  // namespace tolbrisk

@@ -41,4 +41,16 @@ Key readKey() {
   return key;
 }
 
+bool inputIsTerminal() {
+  return false;
+}
+
+bool outputIsTerminal() {
+  return false;
+}
+
+bool outputFailed() {
+  return false;
+}
+
 }  // namespace tolbrisk

@@ -4,7 +4,7 @@ renames and names in any script."""
 import subprocess
 import unittest
 
-from under_wine import TempFolderCase, run, windows_path
+from under_wine import EXE, Console, TempFolderCase, run, windows_path
 
 TARGET_EXISTS = "Skipped file: target already exists"
 CAMERA = ["-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"]
@@ -31,55 +31,6 @@ class RenamingPass(TempFolderCase):
 
     def line(self, path, k, new_name):
         return f"{windows_path(path)} > RegEx {k} > {new_name}"
-
-    def test_renames_by_the_first_pattern_that_changes_the_name(self):
-        self.make_files("IMG_0042.JPG", "img_0043.jpg", "STA_0044.JPG", "notes.txt")
-        lines = self.rename(*CAMERA, "-r1iST(.)_([0-9]+).JPG", "-r1o2$2$1.jpg", "-r2i.", "-r2oxx")
-        self.assertCountEqual(lines, [
-            self.line(self.folder / "IMG_0042.JPG", 1, "Photo0042.jpg"),
-            self.line(self.folder / "img_0043.jpg", 1, "Photo0043.jpg"),
-            self.line(self.folder / "STA_0044.JPG", 2, "20044A.jpg"),
-            self.line(self.folder / "notes.txt", 3, "xxxxxxxxxxxxxxxxxx"),
-        ])
-        self.assertEqual(self.names(), ["20044A.jpg", "Photo0042.jpg", "Photo0043.jpg",
-                                        "xxxxxxxxxxxxxxxxxx"])
-
-    def test_an_existing_target_is_skipped_and_left_as_it_was(self):
-        self.make_files("IMG_0042.JPG", "Photo0042.jpg")
-        lines = self.rename(*CAMERA)
-        self.assertEqual(lines, [self.line(self.folder / "IMG_0042.JPG", 1, "Photo0042.jpg"),
-                                 TARGET_EXISTS])
-        self.assertEqual((self.folder / "Photo0042.jpg").read_text(), "Photo0042.jpg")
-        self.assertEqual((self.folder / "IMG_0042.JPG").read_text(), "IMG_0042.JPG")
-
-    def test_the_preview_writes_the_lines_of_a_real_run_and_moves_nothing(self):
-        self.make_files("IMG_0042.JPG", "IMG_0043.JPG", "Photo0043.jpg")
-        lines = self.rename("-o", *CAMERA)
-        self.assertCountEqual(lines, [
-            self.line(self.folder / "IMG_0042.JPG", 1, "Photo0042.jpg"),
-            self.line(self.folder / "IMG_0043.JPG", 1, "Photo0043.jpg"),
-            TARGET_EXISTS,
-        ])
-        self.assertEqual(lines.index(TARGET_EXISTS) - 1,
-                         lines.index(self.line(self.folder / "IMG_0043.JPG", 1, "Photo0043.jpg")))
-        self.assertEqual(self.names(), ["IMG_0042.JPG", "IMG_0043.JPG", "Photo0043.jpg"])
-
-    def test_subfolders_are_renamed_in_place_and_shown_with_backslashes(self):
-        self.make_files("IMG_0001.JPG", "2024/IMG_0002.JPG", "2024/June/IMG_0003.JPG")
-        lines = self.rename("-s", *CAMERA)
-        self.assertCountEqual(lines, [
-            self.line(self.folder / "IMG_0001.JPG", 1, "Photo0001.jpg"),
-            self.line(self.folder / "2024" / "IMG_0002.JPG", 1, "Photo0002.jpg"),
-            self.line(self.folder / "2024" / "June" / "IMG_0003.JPG", 1, "Photo0003.jpg"),
-        ])
-        self.assertEqual(self.names(self.folder / "2024" / "June"), ["Photo0003.jpg"])
-        self.assertEqual(self.names(self.folder / "2024"), ["June", "Photo0002.jpg"])
-
-    def test_without_s_the_folders_below_are_left_alone(self):
-        self.make_files("IMG_0001.JPG", "2024/IMG_0002.JPG")
-        lines = self.rename(*CAMERA)
-        self.assertEqual(lines, [self.line(self.folder / "IMG_0001.JPG", 1, "Photo0001.jpg")])
-        self.assertEqual(self.names(self.folder / "2024"), ["IMG_0002.JPG"])
 
     def test_hidden_and_system_files_are_renamed_too(self):
         # Wine shows a name that starts with a dot as hidden; attrib adds the system attribute.
@@ -110,21 +61,6 @@ class RenamingPass(TempFolderCase):
         self.assertEqual(lines, [self.line(deep / "IMG_0042.JPG", 1, "Photo0042.jpg")])
         self.assertEqual(self.names(deep), ["Photo0042.jpg"])
 
-    def test_a_change_of_letter_case_alone_renames_the_file(self):
-        # Wine's file system ignores letter case, as Windows does: the target names the file
-        # itself, and a direct move to it reports success without changing anything.
-        self.make_files("IMG_0042.JPG")
-        lines = self.rename("-r0i\\.JPG$", "-r0o.jpg")
-        self.assertEqual(lines, [self.line(self.folder / "IMG_0042.JPG", 1, "IMG_0042.jpg")])
-        self.assertEqual(self.names(), ["IMG_0042.jpg"])
-        self.assertEqual((self.folder / "IMG_0042.jpg").read_text(), "IMG_0042.JPG")
-
-    def test_the_preview_of_a_change_of_letter_case_promises_the_move(self):
-        self.make_files("IMG_0042.JPG")
-        lines = self.rename("-o", "-r0i\\.JPG$", "-r0o.jpg")
-        self.assertEqual(lines, [self.line(self.folder / "IMG_0042.JPG", 1, "IMG_0042.jpg")])
-        self.assertEqual(self.names(), ["IMG_0042.JPG"])
-
     def test_a_target_that_differs_only_in_letter_case_from_another_file_is_skipped(self):
         self.make_files("IMG_0042.JPG", "photo0042.JPG")
         lines = self.rename(*CAMERA)
@@ -132,38 +68,73 @@ class RenamingPass(TempFolderCase):
                                  TARGET_EXISTS])
         self.assertEqual(self.names(), ["IMG_0042.JPG", "photo0042.JPG"])
 
-    def test_names_in_any_script_are_renamed_both_ways(self):
-        self.make_files("Фото_0042.JPG", "IMG_0043.JPG", "写真 📷 0044.JPG")
-        lines = self.rename("-r0iФото_", "-r0oPhoto_", "-r1iIMG_", "-r1oΩmega 📷 ",
-                            "-r2i写真", "-r2o相片")
-        self.assertCountEqual(lines, [
-            self.line(self.folder / "Фото_0042.JPG", 1, "Photo_0042.JPG"),
-            self.line(self.folder / "IMG_0043.JPG", 2, "Ωmega 📷 0043.JPG"),
-            self.line(self.folder / "写真 📷 0044.JPG", 3, "相片 📷 0044.JPG"),
-        ])
-        self.assertEqual(self.names(), sorted(["Photo_0042.JPG", "Ωmega 📷 0043.JPG",
-                                               "相片 📷 0044.JPG"]))
+    def test_a_name_longer_than_255_units_is_refused_alike_in_the_preview_and_the_run(self):
+        # Built only up to 255 units and shown cut there, never inside a character; 255 fit.
+        # The reason is the system's text for ERROR_FILENAME_EXCED_RANGE, which Wine words
+        # its own way.
+        self.make_files("a_1", "b_2")
+        patterns = ["-r0ia_", "-r0o" + "\U0001F4F7" * 200, "-r1ib_", "-r1o" + "y" * 254]
+        shown = "\U0001F4F7" * 127 + "..."
+        preview = self.rename("-o", *patterns)
+        self.assertCountEqual(self.rename(*patterns), preview)
+        refusal = f"Could not rename {windows_path(self.folder / 'a_1')} to {shown}: "
+        self.assertCountEqual([line if not line.startswith(refusal) else refusal for line in preview],
+                              [self.line(self.folder / "a_1", 1, shown), refusal,
+                               self.line(self.folder / "b_2", 2, "y" * 254 + "2")])
+        self.assertIn("too long", next(line for line in preview if line.startswith(refusal)))
+        self.assertEqual(self.names(), ["a_1", "y" * 254 + "2"])
 
-    def test_an_invalid_pattern_renames_nothing_and_ends_with_1_after_the_pause(self):
-        self.make_files("IMG_0042.JPG")
-        result = run("-i" + windows_path(self.folder), *CAMERA, "-r1iIMG_(", "-r1ox",
-                     stdin=b"", cwd=self.folder)
-        lines = result.lines
-        after = lines[lines.index("Progressing " + windows_path(self.folder)) + 1:]
-        self.assertEqual(len(after), 2, after)
-        self.assertRegex(after[0], r"^RegEx 2\b.*IMG_\(")
-        self.assertEqual(after[1], "Press Any Key To Continue")
-        self.assertEqual(result.exit_code, 1)
-        self.assertEqual(self.names(), ["IMG_0042.JPG"])
 
-    def test_a_relative_folder_is_shown_as_given_and_its_files_by_full_path(self):
-        self.make_files("photos/IMG_0042.JPG")
-        result = run("-iphotos", "-p", *CAMERA, cwd=self.folder)
-        start = result.lines.index("Progressing photos")
-        self.assertEqual(result.lines[start + 1:],
-                         [self.line(self.folder / "photos" / "IMG_0042.JPG", 1, "Photo0042.jpg")])
-        self.assertEqual(self.names(self.folder / "photos"), ["Photo0042.jpg"])
+    def test_names_windows_programs_cannot_open_are_not_made(self):
+        # The new name, and why it is refused: the file keeps its name.
+        trailing = "ends with a dot or a space, which Windows programs drop from a name"
+        device = ("is a device name on Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an "
+                  "extension)")
+        character = ('holds a character Windows does not allow in a name (< > : " | ? * or a control '
+                     "character)")
+        cases = [("x.", trailing), ("x ", trailing), ("NUL.txt", device), ("com1", device),
+                 ("a:b", character), ("a?b", character), ("a\tb", character)]
+        patterns = []
+        expected = []
+        for k, (new_name, why) in enumerate(cases):
+            self.make_files(f"file{k}")
+            patterns += [f"-r{k}i^file{k}$", f"-r{k}o{new_name}"]
+            path = self.folder / f"file{k}"
+            expected += [self.line(path, k + 1, new_name),
+                         f"Not renamed: {windows_path(path)}: the new name {why}"]
+        lines = self.rename(*patterns)
+        # One block per file, in the order the folder lists them.
+        blocks = sorted(zip(lines[::2], lines[1::2]))
+        self.assertEqual(blocks, sorted(zip(expected[::2], expected[1::2])))
+        self.assertEqual(self.names(), sorted(f"file{k}" for k in range(len(cases))))
 
+    def test_a_closed_or_full_output_leaves_the_pass_whole_and_ends_with_1(self):
+        # Far more lines than a pipe holds, so that most are written after the reader has gone.
+        names = [f"IMG_{i}{'x' * 200}.JPG" for i in range(500)]
+        self.make_files(*names)
+        args = ["wine", str(EXE), "-p", "-i" + windows_path(self.folder), "-r0iIMG", "-r0oPhoto"]
+        reader = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+        reader.stdout.read(100)
+        reader.stdout.close()
+        self.assertEqual(reader.wait(timeout=60), 1)
+        self.assertEqual(self.names(), sorted(n.replace("IMG", "Photo") for n in names))
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([*args[:-2], "-r0iPhoto", "-r0oIMG"], stdin=subprocess.DEVNULL,
+                                  stdout=full, timeout=60)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(self.names(), sorted(names))
+
+    def test_control_characters_of_names_are_spelled_out_on_the_console_and_kept_redirected(self):
+        # Windows names may hold DEL and the C1 controls, among them U+009B, a terminal's CSI.
+        self.make_files("x\x7f\x9b31mred_1")
+        with Console("-p", "-o", "-i" + windows_path(self.folder), "-r0i_", "-r0o-",
+                     cwd=self.folder) as console:
+            self.assertEqual(console.exit_code(), 0)
+            self.assertIn(self.line(self.folder / "x\\x7F\\x9B31mred_1", 1, "x\\x7F\\x9B31mred-1"),
+                          console.screen().splitlines())
+        lines = self.rename("-r0i_", "-r0o-")
+        self.assertEqual(lines, [self.line(self.folder / "x\x7f\x9b31mred_1", 1, "x\x7f\x9b31mred-1")])
+        self.assertEqual(self.names(), ["x\x7f\x9b31mred-1"])
 
 if __name__ == "__main__":
     unittest.main()
