@@ -1,9 +1,9 @@
 #include "common/folder_listing.h"
+#include "common/upcase_table.h"
 #include "tolbrisk/platform/filesystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 
 #include "tolbrisk/platform/text_encoding.h"
 
@@ -138,57 +137,115 @@ void closeMoveFolder(MoveFolder& folder) {
   folder.handle = -1;
 }
 
-MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
-  // Relative to the open folder; by full paths where it did not open, so that a failure is the
-  // move's own, with its own reason.
-  const bool byPath = moveFolder.handle < 0;
-  const int folder = byPath ? AT_FDCWD : static_cast<int>(moveFolder.handle);
-  const std::string from = byPath ? systemPath(moveFolder.path, name) : encodeUtf8Lossless(name);
-  const std::string to = byPath ? systemPath(moveFolder.path, newName) : encodeUtf8Lossless(newName);
-  if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+namespace {
+
+struct MoveNames {
+  int folder;
+  std::string from;
+  std::string to;
+};
+
+// Names relative to the open folder; by full paths where it did not open, so that a failure is
+// the move's own, with its own reason.
+MoveNames moveNames(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
+  if (moveFolder.handle < 0) {
+    return {AT_FDCWD, systemPath(moveFolder.path, name), systemPath(moveFolder.path, newName)};
+  }
+  return {static_cast<int>(moveFolder.handle), encodeUtf8Lossless(name), encodeUtf8Lossless(newName)};
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the old name of a file that the new name holds too, unless another program has put
+// another file under the old name since: the old name is looked at as late as the system
+// allows, just before the unlink. errno is set when Failed.
+MoveStatus removeOldName(const MoveNames& names) {
+  struct stat linked {
+  }, old{};
+  if (fstatat(names.folder, names.to.c_str(), &linked, AT_SYMLINK_NOFOLLOW) != 0) return MoveStatus::Failed;
+  if (fstatat(names.folder, names.from.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    // Another program moved or removed the old name: the file has only its new one.
+    return errno == ENOENT ? MoveStatus::Moved : MoveStatus::Failed;
+  }
+  if (!sameFile(linked, old)) return MoveStatus::OldNameTaken;
+  if (unlinkat(names.folder, names.from.c_str(), 0) == 0 || errno == ENOENT) return MoveStatus::Moved;
+  return MoveStatus::Failed;
+}
+
+// Where neither RENAME_NOREPLACE nor hard links are there (FAT and the like, often through
+// FUSE): newName is claimed first by creating it exclusively, which such file systems honour,
+// and the rename then replaces nothing but that empty file of ours.
+MoveResult moveOntoClaim(const MoveNames& names) {
+  const int claim =
+      openat(names.folder, names.to.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (claim < 0) return errno == EEXIST ? MoveResult{MoveStatus::TargetExists, {}} : failedMove(errno);
+  close(claim);
+  if (renameat(names.folder, names.from.c_str(), names.folder, names.to.c_str()) == 0) {
     return {MoveStatus::Moved, {}};
+  }
+  const int err = errno;
+  unlinkat(names.folder, names.to.c_str(), 0);
+  return failedMove(err);
+}
+
+}  // namespace
+
+MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
+  const MoveNames names = moveNames(moveFolder, name, newName);
+  if (renameat2(names.folder, names.from.c_str(), names.folder, names.to.c_str(), RENAME_NOREPLACE) == 0) {
+    return {MoveStatus::Moved, {}};
+  }
   if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
   if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);
 
   // The file system refuses the flag; a hard link claims the new name just as atomically.
-  if (linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
-    if (unlinkat(folder, from.c_str(), 0) == 0) return {MoveStatus::Moved, {}};
+  if (linkat(names.folder, names.from.c_str(), names.folder, names.to.c_str(), 0) == 0) {
+    const MoveStatus status = removeOldName(names);
+    if (status != MoveStatus::Failed) return {status, {}};
     const int err = errno;
-    unlinkat(folder, to.c_str(), 0);
+    unlinkat(names.folder, names.to.c_str(), 0);
     return failedMove(err);
   }
   if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return failedMove(errno);
+  return moveOntoClaim(names);
+}
 
-  // No hard links either (FAT and the like): here the test and the move are two steps.
-  struct stat st {};
-  if (fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return {MoveStatus::TargetExists, {}};
-  if (renameat(folder, from.c_str(), folder, to.c_str()) == 0) return {MoveStatus::Moved, {}};
-  return failedMove(errno);
+MoveResult finishLinkedMove(const MoveFolder& moveFolder, std::u16string_view name,
+                            std::u16string_view newName) {
+  const MoveStatus status = removeOldName(moveNames(moveFolder, name, newName));
+  return status == MoveStatus::Failed ? failedMove(errno) : MoveResult{status, {}};
 }
 
 bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::u16string_view otherName) {
   struct stat a {
   }, b{};
   return lstat(systemPath(folderPath, name).c_str(), &a) == 0 &&
-         lstat(systemPath(folderPath, otherName).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+         lstat(systemPath(folderPath, otherName).c_str(), &b) == 0 && sameFile(a, b);
 }
 
-std::u16string changeLetterCase(std::u16string_view name, LetterCase letterCase) {
-  // The C.UTF-8 locale maps all of Unicode whatever the user's locale is; without it, ASCII.
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-  std::u16string changed(name);
-  for (char16_t& c : changed) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;  // halves of pairs and bytes kept from bad UTF-8
-    const wint_t wide = c;
-    const wint_t mapped =
-        utf8 == locale_t{}
-            ? (letterCase == LetterCase::Upper ? std::towupper(wide) : std::towlower(wide))
-            : (letterCase == LetterCase::Upper ? towupper_l(wide, utf8) : towlower_l(wide, utf8));
-    if (mapped <= 0xFFFF) c = static_cast<char16_t>(mapped);
-  }
-  return changed;
+std::u16string upcaseName(std::u16string_view name) {
+  std::u16string upper(name);
+  for (char16_t& unit : upper) unit = upcaseUnit(unit);
+  return upper;
+}
+
+LetterCaseProbe probeLetterCase(const MoveFolder& moveFolder, std::u16string_view probeName) {
+  const MoveNames names = moveNames(moveFolder, probeName, upcaseName(probeName));
+  const int probe =
+      openat(names.folder, names.from.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (probe < 0) return errno == EEXIST ? LetterCaseProbe::NameTaken : LetterCaseProbe::Failed;
+  close(probe);
+  struct stat st {};
+  const bool found = fstatat(names.folder, names.to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  unlinkat(names.folder, names.from.c_str(), 0);
+  return found ? LetterCaseProbe::IgnoresCase : LetterCaseProbe::RespectsCase;
+}
+
+std::size_t nameLengthOnDisk(std::u16string_view name) {
+  return encodeUtf8Lossless(name).size();
 }
 
 }  // namespace tolbrisk

@@ -74,7 +74,7 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
       std::u16string_view(listing.names)
           .substr(names.firstNameOffset, last.nameOffset + last.nameLength - names.firstNameOffset);
   if (ignoresCase) {
-    names.upperCaseNames = changeLetterCase(names.listedNames, LetterCase::Upper);
+    names.upperCaseNames = upcaseName(names.listedNames);
     names.listedNames = names.upperCaseNames;
   }
   // Room for every entry and one new name per entry. Reserved room costs no memory until it is
@@ -103,7 +103,7 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
 
 bool takeName(FolderNames& names, size_t entry, std::u16string_view newName) {
   std::u16string upper;
-  if (names.ignoresCase) upper = changeLetterCase(newName, LetterCase::Upper);
+  if (names.ignoresCase) upper = upcaseName(newName);
   const std::u16string_view key = names.ignoresCase ? std::u16string_view(upper) : newName;
   const std::uint64_t hash = hashOf(key);
   reserveSlots(names, names.vacated.size() + 1);

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "exfat_volume.h"
+#include "fuse_volume.h"
 #include "rename_run.h"
 
 namespace tolbrisk::e2e {
@@ -202,6 +202,46 @@ TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
   EXPECT_EQ(namesBelow(elsewhere.path), (Names{"inside", "inside/x_2", "target_1"}));
 }
 
+TEST(RenameMends, AHardLinkLeftByAStoppedRunFinishesThatMove) {
+  // Where there is no atomic move that refuses to replace, a move is a link and an unlink; a run
+  // stopped between them leaves the file under both names.
+  TemporaryFolder plain;
+  testing::BindfsVolume bindfs;
+  std::vector<fs::path> folders = {plain.path};
+  if (bindfs.skipReason.empty()) folders.push_back(bindfs.path);
+  for (const fs::path& folder : folders) {
+    createFiles(folder, {"IMG_1.JPG"});
+    fs::create_hard_link(folder / "IMG_1.JPG", folder / "Photo1.jpg");
+    const ProgramResult result = runRename(folder, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
+    EXPECT_EQ(passLines(result.output), (Names{"Progressing " + folder.string(),
+                                               folder.string() + "/IMG_1.JPG > RegEx 1 > Photo1.jpg"}));
+    EXPECT_EQ(namesBelow(folder), (Names{"Photo1.jpg"}));
+    EXPECT_EQ(testing::readFile(folder / "Photo1.jpg"), "IMG_1.JPG");
+  }
+  if (!bindfs.skipReason.empty())
+    GTEST_SKIP() << "tried on a plain folder only, no bindfs mount: " << bindfs.skipReason;
+}
+
+TEST(RenameMends, ANameLeftBetweenTheTwoStepsOfACaseOnlyRenameIsReportedAndLeftAlone) {
+  TemporaryFolder folder;
+  createFiles(folder.path, {".tolbrisk-1-IMG_1.JPG.tmp", ".tolbrisk-2~IMG_2.tmp", "IMG_3.JPG"});
+  const std::vector<std::string> patterns = {"-r0iIMG", "-r0oimg"};
+  std::vector<std::string> previewArguments = patterns;
+  previewArguments.push_back("-o");
+  const ProgramResult preview = runRename(folder.path, previewArguments);
+  const ProgramResult real = runRename(folder.path, patterns);
+  const std::string dir = folder.path.string();
+  EXPECT_EQ(
+      fileBlocks(real.output),
+      (Names{"Progressing " + dir, dir + "/IMG_3.JPG > RegEx 1 > img_3.JPG",
+             "Left by a stopped run: " + dir + "/.tolbrisk-1-IMG_1.JPG.tmp; its own name is IMG_1.JPG",
+             "Left by a stopped run: " + dir + "/.tolbrisk-2~IMG_2.tmp; its own name begins with IMG_2"}))
+      << real.output;
+  EXPECT_EQ(passLines(preview.output), passLines(real.output));
+  EXPECT_EQ(namesBelow(folder.path),
+            (Names{".tolbrisk-1-IMG_1.JPG.tmp", ".tolbrisk-2~IMG_2.tmp", "img_3.JPG"}));
+}
+
 class OnCaseInsensitiveVolume : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -211,8 +251,9 @@ class OnCaseInsensitiveVolume : public ::testing::Test {
 };
 
 TEST_F(OnCaseInsensitiveVolume, ACaseOnlyRenameIsMadeAndACaseClashIsSkipped) {
-  createFiles(volume.path, {"IMG_1.JPG", "a.txt", "B.txt"});
-  const std::vector<std::string> patterns = {"-r0iIMG", "-r0oimg", "-r1i^B", "-r1oA"};
+  // ſ and S are two names here, whose letter case Unicode maps alike but the volume does not.
+  createFiles(volume.path, {"ſ", "S", "IMG_1.JPG", "a.txt", "B.txt"});
+  const std::vector<std::string> patterns = {"-r0iIMG", "-r0oimg", "-r1i^B", "-r1oA", "-r2i^ſ$", "-r2os"};
   std::vector<std::string> previewArguments = patterns;
   previewArguments.push_back("-o");
   const ProgramResult preview = runRename(volume.path, previewArguments);
@@ -221,9 +262,10 @@ TEST_F(OnCaseInsensitiveVolume, ACaseOnlyRenameIsMadeAndACaseClashIsSkipped) {
   EXPECT_EQ(
       fileBlocks(real.output),
       (Names{"Progressing " + dir, dir + "/B.txt > RegEx 2 > A.txt\nSkipped file: target already exists",
-             dir + "/IMG_1.JPG > RegEx 1 > img_1.JPG"}));
+             dir + "/IMG_1.JPG > RegEx 1 > img_1.JPG",
+             dir + "/ſ > RegEx 3 > s\nSkipped file: target already exists"}));
   EXPECT_EQ(passLines(preview.output), passLines(real.output));
-  EXPECT_EQ(namesBelow(volume.path), (Names{"B.txt", "a.txt", "img_1.JPG"}));
+  EXPECT_EQ(namesBelow(volume.path), (Names{"B.txt", "S", "a.txt", "img_1.JPG", "ſ"}));
   EXPECT_EQ(testing::readFile(volume.path / "img_1.JPG"), "IMG_1.JPG");
 }
 
