@@ -105,6 +105,9 @@ def save_race(args, root):
     found = contents(volume.path)
     lost = [i for i in saved if "saved-%d" % i not in found]
     kept = out.count("another program")
+    for i in lost if args.verbose else []:
+        print("lost save %d; left:" % i, {n: c for c, ns in found.items() for n in ns if n[1:6] == "%05d" % i},
+              [line for line in out.splitlines() if "%05d" % i in line])
     volume.close()
     return {"saves": len(saved), "lost saves": len(lost), "kept both lines": kept}
 
@@ -149,12 +152,15 @@ def target_race(args, root):
     make_files(volume.path, names)
     created, stop = [], threading.Event()
 
+    mine = set()
+
     def creator():
         order = os.listdir(volume.path)  # the order in which the pass meets them
         at = 0
         while not stop.is_set() and at < len(order):
-            # The first file not yet moved is the one the pass is at now.
-            while at < len(order) and not os.path.exists(os.path.join(volume.path, order[at])):
+            # The first file not yet moved (nor skipped for a name we took) is the one the pass is at.
+            while at < len(order) and (int(order[at][1:6]) in mine or
+                                       not os.path.exists(os.path.join(volume.path, order[at]))):
                 at += 1
             ahead = int(order[min(len(order) - 1, at + random.randint(0, 2))][1:6])
             try:
@@ -164,6 +170,7 @@ def target_race(args, root):
             os.write(fd, b"created-%d" % ahead)
             os.close(fd)
             created.append(ahead)
+            mine.add(ahead)
 
     thread = threading.Thread(target=creator)
     thread.start()

@@ -158,20 +158,51 @@ bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the old name of a file that the new name holds too, unless another program has put
-// another file under the old name since: the old name is looked at as late as the system
-// allows, just before the unlink. errno is set when Failed.
-MoveStatus removeOldName(const MoveNames& names) {
-  struct stat linked {
-  }, old{};
-  if (fstatat(names.folder, names.to.c_str(), &linked, AT_SYMLINK_NOFOLLOW) != 0) return MoveStatus::Failed;
-  if (fstatat(names.folder, names.from.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-    // Another program moved or removed the old name: the file has only its new one.
-    return errno == ENOENT ? MoveStatus::Moved : MoveStatus::Failed;
+struct Removal {
+  MoveResult result;
+  bool oldNameUntouched = false;  // when Failed: the old name is as it was
+};
+
+// A free name of this process's own in the folder, for the instant an old name is removed.
+std::string asideName(int folder) {
+  for (unsigned n = 0;; ++n) {
+    std::string name = ".tolbrisk-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".removing";
+    struct stat st {};
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return name;
   }
-  if (!sameFile(linked, old)) return MoveStatus::OldNameTaken;
-  if (unlinkat(names.folder, names.from.c_str(), 0) == 0 || errno == ENOENT) return MoveStatus::Moved;
-  return MoveStatus::Failed;
+}
+
+// Removes the old name of a file that the new name holds too, unless another program has saved
+// another file under the old name since. A look at the old name and an unlink after it are not
+// enough: a save under way when we look (waiting on the folder's lock, its rename not yet done)
+// shows the old file, and the unlink then removes the saved one. So the old name is renamed
+// aside, in one atomic step, to a name of our own: what arrives there is what the old name held
+// at that instant, and it is removed only if it is the file that was linked; another program's
+// file goes back under the old name, by a link that never replaces a newer one.
+Removal removeOldName(const MoveNames& names) {
+  const std::string aside = asideName(names.folder);
+  if (renameat(names.folder, names.from.c_str(), names.folder, aside.c_str()) != 0) {
+    // ENOENT: another program moved or removed the old name, and the file has only its new one.
+    if (errno == ENOENT) return {{MoveStatus::Moved, {}}};
+    return {failedMove(errno), true};
+  }
+  struct stat linked {
+  }, arrived{};
+  const bool linkedFile = fstatat(names.folder, names.to.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          fstatat(names.folder, aside.c_str(), &arrived, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          sameFile(linked, arrived);
+  if (linkedFile) {
+    if (unlinkat(names.folder, aside.c_str(), 0) == 0) return {{MoveStatus::Moved, {}}};
+    return {{MoveStatus::Failed, u"could not remove its second name " + decodeUtf8Lossless(aside) + u": " +
+                                     systemReason(errno)}};
+  }
+  if (linkat(names.folder, aside.c_str(), names.folder, names.from.c_str(), 0) == 0 &&
+      unlinkat(names.folder, aside.c_str(), 0) == 0) {
+    return {{MoveStatus::OldNameTaken, {}}};
+  }
+  // Yet another file holds the old name now: the one that arrived aside stays there.
+  return {{MoveStatus::OldNameTaken,
+           u"the file saved under the old name before is kept as " + decodeUtf8Lossless(aside)}};
 }
 
 // Where neither RENAME_NOREPLACE nor hard links are there (FAT and the like, often through
@@ -202,11 +233,9 @@ MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std
 
   // The file system refuses the flag; a hard link claims the new name just as atomically.
   if (linkat(names.folder, names.from.c_str(), names.folder, names.to.c_str(), 0) == 0) {
-    const MoveStatus status = removeOldName(names);
-    if (status != MoveStatus::Failed) return {status, {}};
-    const int err = errno;
-    unlinkat(names.folder, names.to.c_str(), 0);
-    return failedMove(err);
+    const Removal removal = removeOldName(names);
+    if (removal.oldNameUntouched) unlinkat(names.folder, names.to.c_str(), 0);
+    return removal.result;
   }
   if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return failedMove(errno);
@@ -215,8 +244,7 @@ MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std
 
 MoveResult finishLinkedMove(const MoveFolder& moveFolder, std::u16string_view name,
                             std::u16string_view newName) {
-  const MoveStatus status = removeOldName(moveNames(moveFolder, name, newName));
-  return status == MoveStatus::Failed ? failedMove(errno) : MoveResult{status, {}};
+  return removeOldName(moveNames(moveFolder, name, newName)).result;
 }
 
 bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::u16string_view otherName) {

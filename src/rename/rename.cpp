@@ -62,7 +62,8 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
       break;
     case MoveStatus::OldNameTaken:
       writeLine(u"Kept both names: another program saved a new file as " + std::u16string(fullPath) +
-                u" while it was renamed to " + std::u16string(newName));
+                u" while it was renamed to " + std::u16string(newName) +
+                (move.result.reason.empty() ? u"" : u"; " + move.result.reason));
       break;
     case MoveStatus::Failed:
       writeLine(u"Could not rename " + std::u16string(fullPath) + u" to " + std::u16string(newName) +

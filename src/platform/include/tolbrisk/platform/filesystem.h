@@ -87,7 +87,8 @@ enum class MoveStatus {
 
 struct MoveResult {
   MoveStatus status = MoveStatus::Failed;
-  std::u16string reason;  // when Failed: the system's reason
+  std::u16string
+      reason;  // when Failed: the system's reason; when OldNameTaken: what else is kept, if anything
 };
 
 // The folder that the moves of one folder's files go through. On Linux it is opened once and
@@ -104,8 +105,9 @@ void closeMoveFolder(MoveFolder& folder);
 
 // Renames the entry name of the folder to newName in the same folder, never replacing what
 // holds newName. The test and the move are one atomic step wherever the file system allows it.
-// On Linux, where it refuses renameat2's RENAME_NOREPLACE, newName is claimed by a hard link
-// and name then removed if it still is the file that was linked; where it refuses hard links
+// On Linux, where it refuses renameat2's RENAME_NOREPLACE, newName is claimed by a hard link,
+// name renamed aside to a hidden name and removed there if it is the file that was linked (else
+// put back: OldNameTaken); where it refuses hard links
 // too, newName is claimed by creating it exclusively and the file renamed over that empty
 // file of ours: only a program that replaces the claim in that instant can lose its file.
 MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName);
