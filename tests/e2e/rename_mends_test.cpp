@@ -202,6 +202,19 @@ TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
   EXPECT_EQ(namesBelow(elsewhere.path), (Names{"inside", "inside/x_2", "target_1"}));
 }
 
+struct PreviewAndRun {
+  ProgramResult preview;
+  ProgramResult real;
+};
+
+// The pass with -o, then for real, on the same folder.
+PreviewAndRun previewThenRun(const fs::path& folder, std::vector<std::string> patterns) {
+  std::vector<std::string> previewArguments = patterns;
+  previewArguments.push_back("-o");
+  ProgramResult preview = runRename(folder, previewArguments);
+  return {std::move(preview), runRename(folder, patterns)};
+}
+
 TEST(RenameMends, AHardLinkLeftByAStoppedRunFinishesThatMove) {
   // Where there is no atomic move that refuses to replace, a move is a link and an unlink; a run
   // stopped between them leaves the file under both names.
@@ -226,10 +239,7 @@ TEST(RenameMends, ANameLeftBetweenTheTwoStepsOfACaseOnlyRenameIsReportedAndLeftA
   TemporaryFolder folder;
   createFiles(folder.path, {".tolbrisk-1-IMG_1.JPG.tmp", ".tolbrisk-2~IMG_2.tmp", "IMG_3.JPG"});
   const std::vector<std::string> patterns = {"-r0iIMG", "-r0oimg"};
-  std::vector<std::string> previewArguments = patterns;
-  previewArguments.push_back("-o");
-  const ProgramResult preview = runRename(folder.path, previewArguments);
-  const ProgramResult real = runRename(folder.path, patterns);
+  const auto [preview, real] = previewThenRun(folder.path, patterns);
   const std::string dir = folder.path.string();
   EXPECT_EQ(
       fileBlocks(real.output),
@@ -254,10 +264,7 @@ TEST_F(OnCaseInsensitiveVolume, ACaseOnlyRenameIsMadeAndACaseClashIsSkipped) {
   // ſ and S are two names here, whose letter case Unicode maps alike but the volume does not.
   createFiles(volume.path, {"ſ", "S", "IMG_1.JPG", "a.txt", "B.txt"});
   const std::vector<std::string> patterns = {"-r0iIMG", "-r0oimg", "-r1i^B", "-r1oA", "-r2i^ſ$", "-r2os"};
-  std::vector<std::string> previewArguments = patterns;
-  previewArguments.push_back("-o");
-  const ProgramResult preview = runRename(volume.path, previewArguments);
-  const ProgramResult real = runRename(volume.path, patterns);
+  const auto [preview, real] = previewThenRun(volume.path, patterns);
   const std::string dir = volume.path.string();
   EXPECT_EQ(
       fileBlocks(real.output),
