@@ -1,5 +1,6 @@
 #include "common/folder_listing.h"
 #include "tolbrisk/platform/filesystem.h"
+#include "win32_error.h"
 
 #include <windows.h>
 
@@ -27,22 +28,8 @@ std::wstring systemPath(std::u16string_view path) {
   return wide(path);
 }
 
-std::u16string systemReason(DWORD err) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::u16string reason = length != 0 ? fromWide(std::wstring_view(text, length))
-                                      : u"system error " + fromWide(std::to_wstring(err));
-  LocalFree(text);
-  while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' ')) {
-    reason.pop_back();
-  }
-  return reason;
-}
-
 MoveResult failedMove(DWORD err) {
-  return {MoveStatus::Failed, systemReason(err)};
+  return {MoveStatus::Failed, win32ErrorText(err)};
 }
 
 bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
@@ -63,7 +50,7 @@ bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t f
   HANDLE find = FindFirstFileExW(systemPath(joinPath(path, u"*")).c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    listing.failures.push_back({path, systemReason(GetLastError())});
+    listing.failures.push_back({path, win32ErrorText(GetLastError())});
     return false;
   }
 
@@ -81,7 +68,7 @@ bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t f
   }
   if (find != INVALID_HANDLE_VALUE) {
     if (GetLastError() != ERROR_NO_MORE_FILES)
-      listing.failures.push_back({path, systemReason(GetLastError())});
+      listing.failures.push_back({path, win32ErrorText(GetLastError())});
     FindClose(find);
   }
   return true;
@@ -117,7 +104,7 @@ ResolvedPath resolveAbsolutePath(std::u16string_view path) {
   for (;;) {
     const DWORD length =
         GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return {false, {}, systemReason(GetLastError())};
+    if (length == 0) return {false, {}, win32ErrorText(GetLastError())};
     if (length < full.size()) {
       full.resize(length);
       break;
