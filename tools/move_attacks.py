@@ -138,9 +138,11 @@ def link_kill(args, root):
     lost, doubles, lost_after, found, _ = kill_then_rerun(args, volume, names, "^f", "g", is_double)
     left = sum(1 for n in os.listdir(volume.path) if is_double(volume.path, n))
     names_after = sum(len(v) for v in found.values())
+    aside = sum(1 for n in os.listdir(volume.path) if n.endswith(".removing"))
     volume.close()
     return {"lost after kill": len(lost), "hard links left": len(doubles), "lost after rerun": len(lost_after),
-            "hard links after rerun": left, "extra names after rerun": names_after - len(names)}
+            "hard links after rerun": left, "extra names after rerun": names_after - len(names),
+            "of which aside names": aside}
 
 
 def target_race(args, root):

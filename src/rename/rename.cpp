@@ -12,6 +12,13 @@
 namespace tolbrisk {
 namespace {
 
+// A file or folder name as the console may show it: spelled out on a terminal.
+std::u16string shown(std::u16string_view name) {
+  std::u16string text;
+  appendShownName(text, name);
+  return text;
+}
+
 // One listed folder as the pass meets it. The letter-case probe and the preview's names cost
 // something, so they are made only once a file of the folder needs them.
 struct FolderPass {
@@ -61,18 +68,18 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
       writeLine(u"Skipped file: target already exists");
       break;
     case MoveStatus::OldNameTaken:
-      writeLine(u"Kept both names: another program saved a new file as " + std::u16string(fullPath) +
-                u" while it was renamed to " + std::u16string(newName) +
+      writeLine(u"Kept both names: another program saved a new file as " + shown(fullPath) +
+                u" while it was renamed to " + shown(newName) +
                 (move.result.reason.empty() ? u"" : u"; " + move.result.reason));
       break;
     case MoveStatus::Failed:
-      writeLine(u"Could not rename " + std::u16string(fullPath) + u" to " + std::u16string(newName) +
-                u": " + move.result.reason);
+      writeLine(u"Could not rename " + shown(fullPath) + u" to " + shown(newName) + u": " +
+                move.result.reason);
       break;
   }
   if (!move.strandedName.empty()) {
-    writeLine(u"Could not rename " + joinPath(pass.folder.path, move.strandedName) + u" back to " +
-              std::u16string(name) + u": " + move.strandedReason);
+    writeLine(u"Could not rename " + shown(joinPath(pass.folder.path, move.strandedName)) + u" back to " +
+              shown(name) + u": " + move.strandedReason);
   }
 }
 
@@ -114,15 +121,15 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
                 std::u16string& line) {
   fullPath.assign(pass.prefix).append(name);
   if (const Leftover leftover = readLeftover(name); leftover.found) {
-    writeLine(u"Left by a stopped run: " + fullPath +
+    writeLine(u"Left by a stopped run: " + shown(fullPath) +
               (leftover.shortened ? u"; its own name begins with " : u"; its own name is ") +
-              std::u16string(leftover.oldName));
+              shown(leftover.oldName));
     return;
   }
   for (const CompiledPair& pair : patterns.pairs) {
     const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, newName);
     if (status == regex::ReplaceStatus::Timeout) {
-      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" took too long on " + fullPath +
+      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" took too long on " + shown(fullPath) +
                 u"; the file is left alone");
       return;
     }
@@ -132,14 +139,13 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     // A preview's outcome is decided before its line is written, so that the lookup's wait for
     // memory overlaps the writing.
     const bool previewSkips = problem == nullptr && outputOnly && !previewMove(pass, entry, name, newName);
-    line.assign(fullPath)
-        .append(u" > RegEx ")
-        .append(decimalText(pair.number + 1))
-        .append(u" > ")
-        .append(newName);
+    line.clear();
+    appendShownName(line, fullPath);
+    line.append(u" > RegEx ").append(decimalText(pair.number + 1)).append(u" > ");
+    appendShownName(line, newName);
     writeLine(line);
     if (problem != nullptr) {
-      writeLine(u"Not renamed: " + fullPath + u": the new name " + problem);
+      writeLine(u"Not renamed: " + shown(fullPath) + u": the new name " + problem);
     } else if (previewSkips) {
       writeLine(u"Skipped file: target already exists");
     } else if (!outputOnly) {
@@ -149,21 +155,35 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
   }
 }
 
+std::u16string folderProblem(const FolderLookup& lookup) {
+  switch (lookup.status) {
+    case FolderStatus::NotFound:
+      return u"not found";
+    case FolderStatus::NotAFolder:
+      return u"not a folder";
+    case FolderStatus::NoAccess:
+      return u"no access";
+    default:
+      return lookup.reason;
+  }
+}
+
 }  // namespace
 
 RenameOutcome renameFiles(const RunSettings& settings) {
-  writeLine(u"Progressing " + settings.inputFolder);
+  const FolderLookup root = findFolder(settings.inputFolder);
+  if (root.status != FolderStatus::Found) {
+    // Quoted, as a space typed before or after the folder is the usual slip.
+    writeLine(u"Could not use the folder '" + shown(settings.inputFolder) + u"': " + folderProblem(root));
+    return RenameOutcome::NoFolder;
+  }
+  writeLine(u"Progressing " + shown(settings.inputFolder));
   const CompiledPatterns patterns = compilePatterns(settings.patterns);
   if (!patterns.allValid) return RenameOutcome::InvalidPattern;
 
-  const ResolvedPath root = resolveAbsolutePath(settings.inputFolder);
-  if (!root.ok) {
-    writeLine(u"Could not find the full path of " + settings.inputFolder + u": " + root.reason);
-    return RenameOutcome::Completed;
-  }
   const Listing listing = listFolderTree(root.path, settings.includeSubdirectories);
   for (const ListingFailure& failure : listing.failures) {
-    writeLine(u"Could not list folder " + failure.folder + u": " + failure.reason);
+    writeLine(u"Could not list folder " + shown(failure.folder) + u": " + failure.reason);
   }
 
   // Reused for every file, so that the pass allocates nothing per file once they have grown.

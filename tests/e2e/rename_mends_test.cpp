@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "fuse_volume.h"
@@ -102,6 +103,15 @@ TEST(RenameMends, ANewNameThatIsNoPlainFileNameMovesNothing) {
   EXPECT_EQ(namesBelow(folder.path), (Names{"a_b", "dots", "empty", "sub", "sub/keep"}));
 }
 
+// What Windows programs could not open is a name like any other here.
+TEST(RenameMends, NamesWindowsRefusesAreRenamedOnLinux) {
+  ScratchFolder folder;
+  createFiles(folder.path, {"dot", "device", "colon"});
+  const ProgramResult result =
+      runRename(folder.path, {"-r0i^dot$", "-r0ox.", "-r1i^device$", "-r1oNUL.txt", "-r2io", "-r2o:"});
+  EXPECT_EQ(namesBelow(folder.path), (Names{"NUL.txt", "c:l:n", "x."})) << result.output;
+}
+
 TEST(RenameMends, AFailedMoveGivesTheSystemsReasonAndThePassGoesOn) {
   ScratchFolder folder;
   createFiles(folder.path, {"a_1", "b_2"});
@@ -183,6 +193,74 @@ TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
                                               dir + "/sub/y_3 > RegEx 1 > y-3"}));
   EXPECT_EQ(fs::read_symlink(folder.path / "link-1"), elsewhere.path / "target_1");
   EXPECT_EQ(namesBelow(elsewhere.path), (Names{"inside", "inside/x_2", "target_1"}));
+}
+
+// link/.. is where the system takes it, the parent of the link's target: those files are renamed,
+// named by the full path that leads to them, and the files beside the link stay.
+TEST(RenameMends, AFolderThroughALinkIsTheOneTheSystemFinds) {
+  ScratchFolder folder;
+  ScratchFolder elsewhere;
+  createFiles(elsewhere.path, {"inner/x_1", "y_2"});
+  createFiles(folder.path, {"z_3"});
+  fs::create_symlink(elsewhere.path / "inner", folder.path / "link");
+  ProgramRun run;
+  run.arguments = {"-p", "-ilink/..", "-r0i_", "-r0o-"};
+  run.workingDirectory = folder.path;
+  const ProgramResult result = runProgram(run);
+  const std::string real = fs::canonical(elsewhere.path).string();
+  EXPECT_EQ(fileBlocks(result.output), (Names{"Progressing link/..", real + "/y_2 > RegEx 1 > y-2"}));
+  EXPECT_EQ(namesBelow(elsewhere.path), (Names{"inner", "inner/x_1", "y-2"}));
+  EXPECT_TRUE(fs::exists(folder.path / "z_3"));
+}
+
+// Output that goes nowhere must not cut the pass short, and the run must not end as a success.
+TEST(RenameMends, AClosedOrFullOutputLeavesThePassWholeAndEndsWithOne) {
+  const struct {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"a pipe whose reader quits", "\"$0\" \"$@\" | head -1 >/dev/null; exit ${PIPESTATUS[0]}"},
+      {"a full disk", "exec \"$0\" \"$@\" >/dev/full"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    // Far more lines than a pipe holds, so that most are written after the reader has gone.
+    Names files;
+    for (int i = 0; i < 500; ++i)
+      files.push_back("IMG_" + std::to_string(i) + std::string(200, 'x') + ".JPG");
+    createFiles(folder.path, files);
+    ProgramRun run;
+    run.program = "/bin/bash";
+    run.arguments = {"-c",      c.script,   tolbriskPath(), "-p", "-i" + folder.path.string(),
+                     "-r0iIMG", "-r0oPhoto"};
+    const ProgramResult result = runProgram(run);
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    const Names left = namesBelow(folder.path);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [](const std::string& name) { return name.starts_with("Photo_"); }),
+              500)
+        << c.what;
+  }
+}
+
+// A name must not send the terminal commands; a log must still name the file byte for byte.
+TEST(RenameMends, ControlCharactersOfNamesAreSpelledOutOnATerminalAndKeptWhenRedirected) {
+  ScratchFolder folder;
+  const std::string name = "x\x1b[31mred\x7f_1";
+  createFiles(folder.path, {name});
+  const std::string dir = folder.path.string();
+  ProgramRun preview;
+  preview.arguments = {"-p", "-o", "-i" + dir, "-r0i_", "-r0o-"};
+  const ProgramResult onTerminal = runOnTerminal(preview);
+  EXPECT_NE(onTerminal.output.find("\n" + dir + "/x\\x1B[31mred\\x7F_1 > RegEx 1 > x\\x1B[31mred\\x7F-1\n"),
+            std::string::npos)
+      << onTerminal.output;
+  EXPECT_EQ(onTerminal.output.find('\x1b'), std::string::npos);
+
+  const ProgramResult redirected = runRename(folder.path, {"-r0i_", "-r0o-"});
+  EXPECT_EQ(passLines(redirected.output),
+            (Names{"Progressing " + dir, dir + "/" + name + " > RegEx 1 > x\x1b[31mred\x7f-1"}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{"x\x1b[31mred\x7f-1"}));
 }
 
 struct PreviewAndRun {

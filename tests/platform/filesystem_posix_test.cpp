@@ -151,27 +151,48 @@ TEST(IsSameEntry, TellsHardLinksFromOtherFiles) {
   EXPECT_FALSE(isSameEntry(folder, u"a", u"missing"));
 }
 
-TEST(ResolveAbsolutePath, NormalisesAgainstTheCurrentDirectory) {
-  const std::u16string cwd = text(fs::current_path());
-  const std::u16string parent = text(fs::current_path().parent_path());
+TEST(FindFolder, ResolvesAsTheSystemDoesThroughLinks) {
+  ScratchFolder scratch;
+  const fs::path real = fs::canonical(scratch.path);
+  fs::create_directories(real / "a" / "b" / "d");
+  fs::create_symlink(real / "a" / "b" / "d", real / "link");
+  const std::u16string base = text(real);
   const struct {
     std::u16string input, expected;
   } cases[] = {
-      {u"/a/./b//c/../d/", u"/a/b/d"},
+      {base + u"/a/./b//d/../d/", base + u"/a/b/d"},
+      {base + u"/link", base + u"/a/b/d"},
+      {base + u"/link/..", base + u"/a/b"},  // the target's parent, not the link's
       {u"/..", u"/"},
-      {u"/", u"/"},
-      {u"//x", u"/x"},
-      {u"Photos", cwd + u"/Photos"},
-      {u".", cwd},
-      {u"./x/../y", cwd + u"/y"},
-      {u"..", parent},
+      {u".", text(fs::canonical(fs::current_path()))},
   };
   for (const auto& c : cases) {
-    const ResolvedPath resolved = resolveAbsolutePath(c.input);
-    EXPECT_TRUE(resolved.ok);
-    EXPECT_EQ(encodeUtf8Lossless(resolved.path), encodeUtf8Lossless(c.expected))
+    const FolderLookup found = findFolder(c.input);
+    EXPECT_EQ(found.status, FolderStatus::Found) << encodeUtf8Lossless(c.input);
+    EXPECT_EQ(encodeUtf8Lossless(found.path), encodeUtf8Lossless(c.expected))
         << encodeUtf8Lossless(c.input);
   }
+}
+
+TEST(FindFolder, TellsWhyAPathIsNoFolder) {
+  ScratchFolder scratch;
+  writeFile(scratch.path / "file");
+  fs::create_symlink(scratch.path / "gone", scratch.path / "dangling");
+  const std::u16string base = text(scratch.path);
+  const struct {
+    std::u16string input;
+    FolderStatus status;
+  } cases[] = {
+      {base + u"/missing", FolderStatus::NotFound},  {base + u"/file/below", FolderStatus::NotFound},
+      {base + u"/dangling", FolderStatus::NotFound}, {u" .", FolderStatus::NotFound},
+      {base + u"/file", FolderStatus::NotAFolder},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(findFolder(c.input).status, c.status) << encodeUtf8Lossless(c.input);
+  }
+  const FolderLookup tooLong = findFolder(base + u"/" + std::u16string(300, u'x'));
+  EXPECT_EQ(tooLong.status, FolderStatus::Failed);
+  EXPECT_EQ(encodeUtf8Lossless(tooLong.reason), "File name too long");
 }
 
 TEST(UpcaseName, MapsEachUnitAsAnExfatVolumeDoes) {

@@ -19,6 +19,12 @@ std::u16string_view pathSeparators();
 // with an empty name, the folder's path ready for one.
 std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name);
 
+// Why the programs of this system could not open or delete a file of that name, although its
+// file system would create it, as the end of a sentence ("the new name ..."), or nullptr. On
+// Windows a trailing dot or space, a device name, and < > : " | ? * and control characters; on
+// Linux no name.
+const char16_t* systemNameProblem(std::u16string_view name);
+
 // True when path, taken as this system takes a path (relative to the current directory; on
 // Windows with "." and ".." resolved first, as Windows itself does), names an existing directory
 // (a link to one included).
@@ -27,14 +33,18 @@ bool isDirectory(std::u16string_view path);
 // True when an entry of any kind (a dangling link included) exists at path.
 bool entryExists(std::u16string_view path);
 
-struct ResolvedPath {
-  bool ok = false;
-  std::u16string path;    // when ok: absolute, with no "." or ".." parts and no doubled separators
-  std::u16string reason;  // when not ok: the system's reason
+enum class FolderStatus { Found, NotFound, NotAFolder, NoAccess, Failed };
+
+struct FolderLookup {
+  FolderStatus status = FolderStatus::Failed;
+  std::u16string path;    // when Found: absolute, with no "." or ".." parts and no doubled separators
+  std::u16string reason;  // when Failed: the system's reason
 };
 
-// path resolved against the current directory; ".." is taken lexically, as a shell does.
-ResolvedPath resolveAbsolutePath(std::u16string_view path);
+// The folder at path (relative to the current directory) as the system itself resolves it: on
+// Linux through every link, so that link/.. is the parent of the link's target; on Windows with
+// ".." taken from the text, as Windows takes it. Found only when the folder can be listed.
+FolderLookup findFolder(std::u16string_view path);
 
 // What an entry is to the renaming pass. A link counts as what it points to (a dangling link
 // as a File); a link to a folder is a Folder that is never entered, so no tree can loop.
