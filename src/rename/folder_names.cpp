@@ -118,4 +118,8 @@ bool takeName(FolderNames& names, size_t entry, std::u16string_view newName) {
   return true;
 }
 
+void vacateName(FolderNames& names, size_t entry) {
+  names.vacated[entry] = true;
+}
+
 }  // namespace tolbrisk

@@ -36,4 +36,7 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
 // newName is free, the entry's name is vacated, newName taken, and the result true.
 bool takeName(FolderNames& names, size_t entry, std::u16string_view newName);
 
+// A move of the entry that gives up its name and takes none (its new name is its own already).
+void vacateName(FolderNames& names, size_t entry);
+
 }  // namespace tolbrisk

@@ -52,9 +52,13 @@ bool isCaseOnlyChange(FolderPass& pass, std::u16string_view name, std::u16string
          ignoresLetterCase(pass);
 }
 
-bool isListed(const FolderPass& pass, std::u16string_view name) {
+// newName is a second name of the file, listed as an entry of its own: a hard link that a
+// stopped run left between its link and its unlink, a move that this run finishes.
+bool isLeftLink(const FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
+  if (!isSameEntry(pass.folder.path, name, newName)) return false;
   for (std::uint32_t entry = 0; entry < pass.folder.entryCount; ++entry) {
-    if (entryName(pass.listing, pass.listing.entries[pass.folder.firstEntry + entry]) == name) return true;
+    if (entryName(pass.listing, pass.listing.entries[pass.folder.firstEntry + entry]) == newName)
+      return true;
   }
   return false;
 }
@@ -91,13 +95,11 @@ void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_vie
     move = moveThroughTemporaryName(folder, name, newName);
   } else {
     move.result = moveEntry(folder, name, newName);
-    if (move.result.status == MoveStatus::TargetExists && isSameEntry(folder.path, name, newName)) {
-      // A second name of the file, listed as an entry of its own: a hard link that a stopped
-      // run left between its link and its unlink. Otherwise the file itself under another
-      // spelling, on a volume that ignores case in ways of its own.
-      if (isListed(pass, newName)) {
+    if (move.result.status == MoveStatus::TargetExists) {
+      if (isLeftLink(pass, name, newName)) {
         move.result = finishLinkedMove(folder, name, newName);
-      } else {
+      } else if (isSameEntry(folder.path, name, newName)) {
+        // The file itself under another spelling, on a volume that ignores case in ways of its own.
         move = moveThroughTemporaryName(folder, name, newName);
       }
     }
@@ -113,7 +115,10 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
     pass.namesLoaded = true;
   }
   // A change of letter case alone, where case is ignored, keeps the name the folder knows.
-  return isCaseOnlyChange(pass, name, newName) || takeName(pass.names, entry, newName);
+  if (isCaseOnlyChange(pass, name, newName) || takeName(pass.names, entry, newName)) return true;
+  if (!isLeftLink(pass, name, newName)) return false;
+  vacateName(pass.names, entry);
+  return true;
 }
 
 void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,

@@ -286,9 +286,10 @@ TEST(RenameMends, AHardLinkLeftByAStoppedRunFinishesThatMove) {
   for (const fs::path& folder : folders) {
     createFiles(folder, {"IMG_1.JPG"});
     fs::create_hard_link(folder / "IMG_1.JPG", folder / "Photo1.jpg");
-    const ProgramResult result = runRename(folder, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
-    EXPECT_EQ(passLines(result.output), (Names{"Progressing " + folder.string(),
-                                               folder.string() + "/IMG_1.JPG > RegEx 1 > Photo1.jpg"}));
+    const auto [preview, real] = previewThenRun(folder, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
+    EXPECT_EQ(passLines(real.output), (Names{"Progressing " + folder.string(),
+                                             folder.string() + "/IMG_1.JPG > RegEx 1 > Photo1.jpg"}));
+    EXPECT_EQ(passLines(preview.output), passLines(real.output));
     EXPECT_EQ(namesBelow(folder), (Names{"Photo1.jpg"}));
     EXPECT_EQ(testing::readFile(folder / "Photo1.jpg"), "IMG_1.JPG");
   }
