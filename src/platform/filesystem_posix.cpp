@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 
 #include <algorithm>
 #include <cerrno>
@@ -92,6 +93,30 @@ std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name
 
 const char16_t* systemNameProblem(std::u16string_view) {
   return nullptr;  // whatever the file system creates, the programs here can open
+}
+
+bool nameFitsOnDisk(std::u16string_view name) {
+  // No unit takes more than three bytes, nor less than one: most names need no encoding.
+  if (name.size() * 3 <= NAME_MAX) return true;
+  if (name.size() > NAME_MAX) return false;
+  thread_local std::string bytes;
+  bytes.clear();
+  appendUtf8Lossless(name, bytes);
+  return bytes.size() <= NAME_MAX;
+}
+
+std::u16string nameTooLongReason() {
+  return systemReason(ENAMETOOLONG);
+}
+
+std::optional<std::u16string> storedFormIfOther(std::u16string_view name) {
+  // Only lone surrogates can spell bytes in more than one way; a text without them is stored
+  // and listed back as it is.
+  if (std::none_of(name.begin(), name.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }))
+    return std::nullopt;
+  std::u16string stored = decodeUtf8Lossless(encodeUtf8Lossless(name));
+  if (stored == name) return std::nullopt;
+  return stored;
 }
 
 bool isDirectory(std::u16string_view path) {
@@ -266,10 +291,6 @@ LetterCaseProbe probeLetterCase(const MoveFolder& moveFolder, std::u16string_vie
   const bool found = fstatat(names.folder, names.to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   unlinkat(names.folder, names.from.c_str(), 0);
   return found ? LetterCaseProbe::IgnoresCase : LetterCaseProbe::RespectsCase;
-}
-
-std::size_t nameLengthOnDisk(std::u16string_view name) {
-  return encodeUtf8Lossless(name).size();
 }
 
 }  // namespace tolbrisk

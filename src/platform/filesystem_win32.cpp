@@ -120,6 +120,18 @@ const char16_t* systemNameProblem(std::u16string_view name) {
   return windowsNameProblem(name);
 }
 
+bool nameFitsOnDisk(std::u16string_view name) {
+  return name.size() <= kLongestNameUnits;
+}
+
+std::u16string nameTooLongReason() {
+  return win32ErrorText(ERROR_FILENAME_EXCED_RANGE);
+}
+
+std::optional<std::u16string> storedFormIfOther(std::u16string_view) {
+  return std::nullopt;
+}
+
 bool isDirectory(std::u16string_view path) {
   DWORD err = 0;
   const std::optional<std::u16string> full = fullPath(path, err);
@@ -221,10 +233,6 @@ LetterCaseProbe probeLetterCase(const MoveFolder& folder, std::u16string_view pr
   const DWORD found = GetFileAttributesW(systemPath(joinPath(folder.path, upcaseName(probeName))).c_str());
   CloseHandle(probe);
   return found != INVALID_FILE_ATTRIBUTES ? LetterCaseProbe::IgnoresCase : LetterCaseProbe::RespectsCase;
-}
-
-std::size_t nameLengthOnDisk(std::u16string_view name) {
-  return name.size();
 }
 
 }  // namespace tolbrisk

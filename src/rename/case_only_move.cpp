@@ -12,31 +12,29 @@ bool isDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
 }
 
-// The length of the longest start of name that fits in room, cut between characters.
-std::size_t fittingLength(std::u16string_view name, std::size_t room) {
-  std::size_t length = 0;
-  while (length < name.size()) {
-    const bool pair = length + 1 < name.size() && name[length] >= 0xD800 && name[length] <= 0xDBFF &&
-                      name[length + 1] >= 0xDC00 && name[length + 1] <= 0xDFFF;
-    const std::size_t next = length + (pair ? 2 : 1);
-    const std::size_t cost = nameLengthOnDisk(name.substr(length, next - length));
-    if (cost > room) break;
-    room -= cost;
-    length = next;
-  }
-  return length;
+bool startsPair(std::u16string_view text, std::size_t at) {
+  return at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF && text[at + 1] >= 0xDC00 &&
+         text[at + 1] <= 0xDFFF;
 }
 
 }  // namespace
 
 std::u16string temporaryName(std::u16string_view name, std::size_t n) {
-  std::u16string temporary = std::u16string(kStart) + decimalText(n) + u"-";
-  const std::size_t frame = nameLengthOnDisk(temporary) + kEnd.size();
-  if (frame + nameLengthOnDisk(name) > kLongestName) {
-    temporary.back() = u'~';
-    name = name.substr(0, fittingLength(name, kLongestName - frame));
+  const std::u16string start = std::u16string(kStart) + decimalText(n);
+  std::u16string whole = start + u"-";
+  whole.append(name).append(kEnd);
+  if (nameFitsOnDisk(whole)) return whole;
+  // As much of name as fits, cut between characters.
+  const std::u16string cut = start + u"~";
+  std::size_t length = 0;
+  std::u16string trial;
+  while (length < name.size()) {
+    const std::size_t next = length + (startsPair(name, length) ? 2 : 1);
+    trial.assign(cut).append(name.substr(0, next)).append(kEnd);
+    if (!nameFitsOnDisk(trial)) break;
+    length = next;
   }
-  return temporary.append(name).append(kEnd);
+  return std::u16string(cut).append(name.substr(0, length)).append(kEnd);
 }
 
 Leftover readLeftover(std::u16string_view name) {

@@ -12,4 +12,11 @@ const char16_t* newNameProblem(std::u16string_view name) {
   return systemNameProblem(name);
 }
 
+bool fitNewName(std::u16string& newName, bool cut) {
+  if (!cut) return nameFitsOnDisk(newName);
+  if (!newName.empty() && newName.back() >= 0xD800 && newName.back() <= 0xDBFF) newName.pop_back();
+  newName.append(u"...");
+  return false;
+}
+
 }  // namespace tolbrisk

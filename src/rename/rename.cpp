@@ -115,7 +115,10 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
     pass.namesLoaded = true;
   }
   // A change of letter case alone, where case is ignored, keeps the name the folder knows.
-  if (isCaseOnlyChange(pass, name, newName) || takeName(pass.names, entry, newName)) return true;
+  if (isCaseOnlyChange(pass, name, newName)) return true;
+  // Two texts that spell the same bytes are one name on disk.
+  const std::optional<std::u16string> stored = storedFormIfOther(newName);
+  if (takeName(pass.names, entry, stored ? *stored : newName)) return true;
   if (!isLeftLink(pass, name, newName)) return false;
   vacateName(pass.names, entry);
   return true;
@@ -132,18 +135,25 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     return;
   }
   for (const CompiledPair& pair : patterns.pairs) {
-    const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, newName);
+    // No name on disk is longer than the cap, so a longer one is never built whole.
+    const regex::ReplaceStatus status =
+        regex::replaceAll(pair.input, *pair.output, name, newName, kLongestNameUnits);
     if (status == regex::ReplaceStatus::Timeout) {
       writeLine(u"RegEx " + decimalText(pair.number + 1) + u" took too long on " + shown(fullPath) +
                 u"; the file is left alone");
       return;
     }
-    if (newName == name) continue;
+    const bool cut = status == regex::ReplaceStatus::TooLong;
+    if (!cut && newName == name) continue;
 
-    const char16_t* problem = newNameProblem(newName);
+    const bool fits = fitNewName(newName, cut);
+    // A cut name is known only in part, and its "..." is no part of it: that it is too long is
+    // all there is to say.
+    const char16_t* problem = cut ? nullptr : newNameProblem(newName);
     // A preview's outcome is decided before its line is written, so that the lookup's wait for
     // memory overlaps the writing.
-    const bool previewSkips = problem == nullptr && outputOnly && !previewMove(pass, entry, name, newName);
+    const bool previewSkips =
+        problem == nullptr && fits && outputOnly && !previewMove(pass, entry, name, newName);
     line.clear();
     appendShownName(line, fullPath);
     line.append(u" > RegEx ").append(decimalText(pair.number + 1)).append(u" > ");
@@ -151,6 +161,10 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     writeLine(line);
     if (problem != nullptr) {
       writeLine(u"Not renamed: " + shown(fullPath) + u": the new name " + problem);
+    } else if (!fits) {
+      // The line a move to that name would give, written by the preview as well.
+      writeLine(u"Could not rename " + shown(fullPath) + u" to " + shown(newName) + u": " +
+                nameTooLongReason());
     } else if (previewSkips) {
       writeLine(u"Skipped file: target already exists");
     } else if (!outputOnly) {

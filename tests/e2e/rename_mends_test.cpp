@@ -32,6 +32,12 @@ TEST(RenameMends, PairsWithAnAbsentEntryAreNamedOnceAndNotApplied) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 // Trees where a target is taken or freed by the pass itself: the second of two files with the
 // same new name meets a target that did not exist when the folder was listed.
 struct TrickyTree {
@@ -52,6 +58,15 @@ const TrickyTree kTrickyTrees[] = {
      {"a", "b", "c", "sub/x"},
      {"-r0i^a$", "-r0ob", "-r1i^b$", "-r1oa", "-r2i^c$", "-r2osub"}},
     {"a change of letter case", {"IMG.JPG", "x"}, {"-r0iimg", "-r0oimg"}},
+    // 131 units but 261 bytes; and one built past the longest name there is.
+    {"new names too long for the system",
+     {"a_1", "b_2"},
+     {"-r0ia_", "-r0o" + repeated("\xc3\xa9", 130), "-r1ib_", "-r1o" + std::string(255, 'y')}},
+    // Apart in "\xc3$1\xa9", each byte is an escaped byte of its own; side by side in the new
+    // name they are the bytes of the character that "\xc3\xa9" writes.
+    {"two new names that are the same bytes",
+     {"x", "y"},
+     {"-r0i^x$", "-r0o\xc3\xa9", "-r1i^y()$", "-r1o\xc3$1\xa9"}},
 };
 
 class PreviewOfTrickyTree : public ::testing::TestWithParam<TrickyTree> {};
@@ -112,29 +127,10 @@ TEST(RenameMends, NamesWindowsRefusesAreRenamedOnLinux) {
   EXPECT_EQ(namesBelow(folder.path), (Names{"NUL.txt", "c:l:n", "x."})) << result.output;
 }
 
-TEST(RenameMends, AFailedMoveGivesTheSystemsReasonAndThePassGoesOn) {
-  ScratchFolder folder;
-  createFiles(folder.path, {"a_1", "b_2"});
-  const ProgramResult result =
-      runRename(folder.path, {"-r0ia_", "-r0o" + std::string(300, 'x'), "-r1i_", "-r1o-"});
-  const std::string dir = folder.path.string();
-  const Names blocks = fileBlocks(result.output);
-  ASSERT_EQ(blocks.size(), 3u) << result.output;
-  EXPECT_TRUE(blocks[1].ends_with("\nCould not rename " + dir + "/a_1 to " + std::string(300, 'x') +
-                                  "1: File name too long"))
-      << blocks[1];
-  EXPECT_EQ(blocks[2], dir + "/b_2 > RegEx 2 > b-2");
-  EXPECT_EQ(result.exitCode, 0);
-}
-
-TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
-  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
-    GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
-  }
-  ScratchFolder folder;
-  createFiles(folder.path, {"locked/IMG_1.JPG", "open/IMG_2.JPG"});
-  for (const char* path : {"", "open"}) fs::permissions(folder.path / path, fs::perms::all);
-  fs::permissions(folder.path / "locked", fs::perms::none);
+// Runs tolbrisk -p -i<folder> -s as the unprivileged user nobody, to whom folder is opened here;
+// the folders below keep the rights the test gave them.
+ProgramResult renameAsNobody(const fs::path& folder, const std::vector<std::string>& patterns) {
+  fs::permissions(folder, fs::perms::all);
   ProgramRun run;
   run.program = "/usr/bin/setpriv";
   run.arguments = {"--reuid=65534",
@@ -142,11 +138,59 @@ TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
                    "--clear-groups",
                    tolbriskPath(),
                    "-p",
-                   "-i" + folder.path.string(),
-                   "-s",
-                   "-r0iIMG_([0-9]+).JPG",
-                   "-r0oPhoto$1.jpg"};
-  const ProgramResult result = runProgram(run);
+                   "-i" + folder.string(),
+                   "-s"};
+  run.arguments.insert(run.arguments.end(), patterns.begin(), patterns.end());
+  return runProgram(run);
+}
+
+bool canRunAsNobody() {
+  return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0;
+}
+
+TEST(RenameMends, AFailedMoveGivesTheSystemsReasonAndThePassGoesOn) {
+  if (!canRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
+  ScratchFolder folder;
+  createFiles(folder.path, {"fixed/a_1", "open/b_2"});
+  fs::permissions(folder.path / "open", fs::perms::all);
+  fs::permissions(folder.path / "fixed", fs::perms::owner_all | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read |
+                                             fs::perms::others_exec);
+  const ProgramResult result = renameAsNobody(folder.path, {"-r0i_", "-r0o-"});
+  const std::string dir = folder.path.string();
+  EXPECT_EQ(fileBlocks(result.output), (Names{"Progressing " + dir,
+                                              dir + "/fixed/a_1 > RegEx 1 > a-1\nCould not rename " + dir +
+                                                  "/fixed/a_1 to a-1: Permission denied",
+                                              dir + "/open/b_2 > RegEx 1 > b-2"}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{"fixed", "fixed/a_1", "open", "open/b-2"}));
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(RenameMends, ANewNameIsBuiltNoLongerThanAnyNameOnDiskAndShownCut) {
+  ScratchFolder folder;
+  createFiles(folder.path, {"a_1", "b_2"});
+  // Without the cut, each of the two matches would add 100,000 units. 255 units end
+  // inside the 128th camera, which is left out.
+  const ProgramResult result = runRename(folder.path, {"-r0i[a1]", "-r0o" + std::string(100'000, 'x'),
+                                                       "-r1ib_", "-r1o" + repeated("\U0001F4F7", 200)});
+  const std::string dir = folder.path.string();
+  const auto blockOf = [&](const std::string& file, int k, const std::string& shown) {
+    return dir + "/" + file + " > RegEx " + std::to_string(k) + " > " + shown + "\nCould not rename " +
+           dir + "/" + file + " to " + shown + ": File name too long";
+  };
+  EXPECT_EQ(fileBlocks(result.output),
+            (Names{"Progressing " + dir, blockOf("a_1", 1, std::string(255, 'x') + "..."),
+                   blockOf("b_2", 2, repeated("\U0001F4F7", 127) + "...")}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{"a_1", "b_2"}));
+}
+
+TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
+  if (!canRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
+  ScratchFolder folder;
+  createFiles(folder.path, {"locked/IMG_1.JPG", "open/IMG_2.JPG"});
+  fs::permissions(folder.path / "open", fs::perms::all);
+  fs::permissions(folder.path / "locked", fs::perms::none);
+  const ProgramResult result = renameAsNobody(folder.path, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
   const std::string dir = folder.path.string();
   EXPECT_EQ(passLines(result.output),
             (Names{"Progressing " + dir, "Could not list folder " + dir + "/locked: Permission denied",

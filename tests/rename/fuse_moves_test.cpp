@@ -153,7 +153,7 @@ TEST(TemporaryName, KeepsTheOldNameReadableAndShortensItOnlyToFit) {
   };
   for (const auto& c : cases) {
     const std::u16string temporary = temporaryName(c.name, 7);
-    EXPECT_LE(nameLengthOnDisk(temporary), kLongestName);
+    EXPECT_TRUE(nameFitsOnDisk(temporary)) << encodeUtf8Lossless(temporary);
     const Leftover leftover = readLeftover(temporary);
     EXPECT_TRUE(leftover.found) << encodeUtf8Lossless(temporary);
     EXPECT_EQ(leftover.shortened, c.shortened) << encodeUtf8Lossless(temporary);

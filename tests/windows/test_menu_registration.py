@@ -115,6 +115,15 @@ class RedirectedConfirmation(MenuEntryCase):
         self.assertEqual(exported_keys("Directory"), {})
 
 
+    def test_a_key_the_registry_refuses_ends_the_run_at_once_with_minus_one(self):
+        # A key name may hold at most 255 characters.
+        name = "L" * 300
+        result = run("-e" + name, stdin=b"y", cwd=self.folder)
+        self.assertEqual(result.lines[-3:-1],
+                         ["yCreating key", f"Failed to create '{SHELL}\\{name}'"])
+        self.assertEqual(result.exit_code, 255)
+        self.assertNotIn(PAUSE, result.lines)
+
 class ConfirmationOnTheConsole(MenuEntryCase):
     def test_keys_are_told_apart_by_the_key_not_the_character(self):
         # The key as tmux sends it, the echo before "Creating key", and whether the entry is

@@ -68,6 +68,22 @@ class RenamingPass(TempFolderCase):
                                  TARGET_EXISTS])
         self.assertEqual(self.names(), ["IMG_0042.JPG", "photo0042.JPG"])
 
+    def test_a_name_longer_than_255_units_is_refused_alike_in_the_preview_and_the_run(self):
+        # Built only up to 255 units and shown cut there, never inside a character; 255 fit.
+        # The reason is the system's text for ERROR_FILENAME_EXCED_RANGE, which Wine words
+        # its own way.
+        self.make_files("a_1", "b_2")
+        patterns = ["-r0ia_", "-r0o" + "\U0001F4F7" * 200, "-r1ib_", "-r1o" + "y" * 254]
+        shown = "\U0001F4F7" * 127 + "..."
+        preview = self.rename("-o", *patterns)
+        self.assertCountEqual(self.rename(*patterns), preview)
+        refusal = f"Could not rename {windows_path(self.folder / 'a_1')} to {shown}: "
+        self.assertCountEqual([line if not line.startswith(refusal) else refusal for line in preview],
+                              [self.line(self.folder / "a_1", 1, shown), refusal,
+                               self.line(self.folder / "b_2", 2, "y" * 254 + "2")])
+        self.assertIn("too long", next(line for line in preview if line.startswith(refusal)))
+        self.assertEqual(self.names(), ["a_1", "y" * 254 + "2"])
+
 
     def test_names_windows_programs_cannot_open_are_not_made(self):
         # The new name, and why it is refused: the file keeps its name.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,24 @@ std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name
 // Windows a trailing dot or space, a device name, and < > : " | ? * and control characters; on
 // Linux no name.
 const char16_t* systemNameProblem(std::u16string_view name);
+
+// The longest name, in UTF-16 units, that a file may have on either system: Windows counts 255
+// units, Linux 255 bytes, and no unit takes less than one byte. A longer name never fits.
+inline constexpr std::size_t kLongestNameUnits = 255;
+
+// True when name fits as one name on disk: 255 bytes of its UTF-8 form on Linux (an escaped
+// byte counts one), 255 UTF-16 units on Windows.
+bool nameFitsOnDisk(std::u16string_view name);
+
+// The system's reason for a move to a name that does not fit, in the words a failed move
+// gives.
+std::u16string nameTooLongReason();
+
+// The name as a listing shows it once stored, where that differs from name as given: on Linux
+// for a text whose lone surrogates spell the bytes of a character (U+DCC3 U+DCA9 is stored as
+// the two bytes of U+00E9 and listed as that character); never on Windows, which keeps the
+// units as given. Two names of one stored form are one name on disk.
+std::optional<std::u16string> storedFormIfOther(std::u16string_view name);
 
 // True when path, taken as this system takes a path (relative to the current directory; on
 // Windows with "." and ".." resolved first, as Windows itself does), names an existing directory
@@ -143,10 +162,5 @@ enum class LetterCaseProbe { RespectsCase, IgnoresCase, NameTaken, Failed };
 // must hold lower-case ASCII letters) is made, looked for in upper case and removed. NameTaken
 // when probeName exists already; Failed when it cannot be made (a read-only folder).
 LetterCaseProbe probeLetterCase(const MoveFolder& folder, std::u16string_view probeName);
-
-// The longest name a folder holds, and a name's length in the units it is counted in: 255
-// bytes of UTF-8 on Linux, 255 UTF-16 units on Windows.
-inline constexpr std::size_t kLongestName = 255;
-std::size_t nameLengthOnDisk(std::u16string_view name);
 
 }  // namespace tolbrisk
