@@ -68,10 +68,12 @@ bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t f
     if (isDot(entry->d_name)) continue;
     bool enter = false;
     const EntryKind kind = entryKindOf(dirfd(dir), *entry, enter);
-    const std::u16string name = decodeUtf8Lossless(entry->d_name);
-    listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(listing.names.size()),
+    // Straight into the arena: a million names cost no allocation each.
+    const size_t nameOffset = listing.names.size();
+    appendUtf16Lossless(entry->d_name, listing.names);
+    const std::u16string_view name = std::u16string_view(listing.names).substr(nameOffset);
+    listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(nameOffset),
                                static_cast<std::uint16_t>(name.size()), kind});
-    listing.names += name;
     if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
     errno = 0;
   }
@@ -179,6 +181,17 @@ bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether the new name is another name of the file (a hard link, as a run stopped between its
+// link and its unlink leaves), tested only where the target has more than one name.
+bool isSecondName(const MoveNames& names) {
+  struct stat source {
+  }, target{};
+  return fstatat(names.folder, names.to.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+         target.st_nlink > 1 &&
+         fstatat(names.folder, names.from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
+         sameFile(source, target);
+}
+
 struct Removal {
   MoveResult result;
   bool oldNameUntouched = false;  // when Failed: the old name is as it was
@@ -249,7 +262,7 @@ MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std
   if (renameat2(names.folder, names.from.c_str(), names.folder, names.to.c_str(), RENAME_NOREPLACE) == 0) {
     return {MoveStatus::Moved, {}};
   }
-  if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
+  if (errno == EEXIST) return {MoveStatus::TargetExists, {}, isSecondName(names)};
   if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);
 
   // The file system refuses the flag; a hard link claims the new name just as atomically.
@@ -258,7 +271,7 @@ MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std
     if (removal.oldNameUntouched) unlinkat(names.folder, names.to.c_str(), 0);
     return removal.result;
   }
-  if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
+  if (errno == EEXIST) return {MoveStatus::TargetExists, {}, isSecondName(names)};
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return failedMove(errno);
   return moveOntoClaim(names);
 }

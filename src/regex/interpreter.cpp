@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "start_scan.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
@@ -120,6 +121,36 @@ bool isBoundary(const Runner& r, int index) {
   return before != after;
 }
 
+// A greedy unit loop giving back to p, with left more it may give: moves p back to the last
+// position where the follower's first unit is, as the follower fails everywhere else; false
+// when there is none.
+bool giveBackToFollower(const Program& program, int set, const char16_t* text, int& p, int& left) {
+  while (!contains(program.sets, set, text[p])) {
+    if (left == 0) return false;
+    --p;
+    --left;
+  }
+  return true;
+}
+
+// A lazy unit loop at q after taking one more unit, with left more it may take: takes units as
+// long as the next is not one the follower can begin with; false when it reaches a unit it
+// cannot take, or its limit, without the follower's unit next.
+bool takeToFollower(const Program& program, int set, int base, int operand, const char16_t* text, int end,
+                    int& q, int& left) {
+  for (;;) {
+    if (q < end && contains(program.sets, set, text[q])) return true;
+    if (left == 0) return false;
+    char16_t c = text[q];
+    bool ok = base == OpOnelazy      ? c == operand
+              : base == OpNotonelazy ? c != operand
+                                     : contains(program.sets, operand, c);
+    if (!ok) return false;
+    ++q;
+    --left;
+  }
+}
+
 enum class RunResult { Done, Timeout };
 
 // Runs the program once from r.pos; a match leaves a capture in slot 0.
@@ -146,21 +177,32 @@ RunResult run(Runner& r) {
   auto unwindable = [&](int trackTo, int crawlTo) {
     return trackTo >= 0 && trackTo <= tt && crawlTo >= 0 && crawlTo <= static_cast<int>(r.crawl.size());
   };
-  // Room for the largest frame any one opcode pushes, forward or backtracking.
+  // Room for the largest frame any one opcode pushes, forward or backtracking. Every step
+  // checks, so the limits are kept at hand instead of asked of the vectors.
+  int trackLimit = static_cast<int>(r.track.size()) - 8;
+  int stackLimit = static_cast<int>(r.stack.size()) - kFloor - 8;
   auto makeRoom = [&] {
-    if (tt + 8 > static_cast<int>(r.track.size())) {
+    if (tt > trackLimit) {
       r.track.resize(r.track.size() * 2);
       T = r.track.data();
+      trackLimit = static_cast<int>(r.track.size()) - 8;
     }
-    if (st + kFloor + 8 > static_cast<int>(r.stack.size())) {
+    if (st > stackLimit) {
       r.stack.resize(r.stack.size() * 2);
       S = r.stack.data() + kFloor;
+      stackLimit = static_cast<int>(r.stack.size()) - kFloor - 8;
     }
+  };
+  // Steps are counted here and handed back to the runner on the way out.
+  std::uint64_t steps = r.steps;
+  auto leave = [&](RunResult result) {
+    r.steps = steps;
+    return result;
   };
 
   for (;;) {
     makeRoom();
-    if (++r.steps > kStepBudget) return RunResult::Timeout;
+    if (++steps > kStepBudget) return leave(RunResult::Timeout);
     if (st < 0 || pos < beg || pos > end) goto abandon;
 
     const int op = code[ip];
@@ -171,7 +213,7 @@ RunResult run(Runner& r) {
     switch (op & OpCodeMask) {
       case OpStop:
         r.pos = pos;
-        return RunResult::Done;
+        return leave(RunResult::Done);
       case OpNothing:
         goto backtrack;
       case OpGoto:
@@ -181,6 +223,32 @@ RunResult run(Runner& r) {
         if (!isMatched(r, code[ip + 1])) goto backtrack;
         ip += 2;
         continue;
+      case OpSetrun: {
+        int count = code[ip + 1];
+        if (forwardChars < count) goto backtrack;
+        for (int i = 0; i < count; ++i) {
+          int unit = code[ip + 2 + i];
+          char16_t c = text[pos + i];
+          if (unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c)) goto backtrack;
+        }
+        pos += count;
+        ip += 2 + count;
+        continue;
+      }
+      case OpLookunit: {
+        // Tested in place: the unit ahead, or behind when right to left, exists and matches.
+        bool holds = false;
+        if (forwardChars >= 1) {
+          char16_t c = text[rtl ? pos - 1 : pos];
+          int operand = code[ip + 2];
+          holds = code[ip + 1] == OpOne      ? c == operand
+                  : code[ip + 1] == OpNotone ? c != operand
+                                             : contains(program.sets, operand, c);
+        }
+        if (holds == (code[ip + 3] != 0)) goto backtrack;
+        ip += 4;
+        continue;
+      }
       case OpLazybranch:
         T[tt++] = pos;
         T[tt++] = ip;
@@ -471,10 +539,10 @@ RunResult run(Runner& r) {
     for (;;) {
       if (tt == 0) {
         r.pos = pos;
-        return RunResult::Done;
+        return leave(RunResult::Done);
       }
       makeRoom();
-      if (++r.steps > kStepBudget) return RunResult::Timeout;
+      if (++steps > kStepBudget) return leave(RunResult::Timeout);
       if (st < 0) goto abandon;
       int resume = T[--tt];
       bool second = resume < 0;
@@ -597,6 +665,8 @@ RunResult run(Runner& r) {
           tt -= 2;
           int left = T[tt];
           int p = T[tt + 1];
+          int follow = program.loopFollow.empty() ? -1 : program.loopFollow[static_cast<std::size_t>(ip)];
+          if (follow >= 0 && !giveBackToFollower(program, follow, text, p, left)) continue;
           pos = p;
           if (left > 0) {
             T[tt++] = left - 1;
@@ -621,9 +691,12 @@ RunResult run(Runner& r) {
                                            : contains(program.sets, operand, c);
           if (!ok) continue;
           pos += bbump;
+          int follow = program.loopFollow.empty() ? -1 : program.loopFollow[static_cast<std::size_t>(ip)];
+          if (follow >= 0 && !takeToFollower(program, follow, base, operand, text, end, pos, left))
+            continue;
           if (left > 0) {
             T[tt++] = left - 1;
-            T[tt++] = p + bbump;
+            T[tt++] = pos;
             T[tt++] = ip;
           }
           ip += 3;
@@ -639,7 +712,7 @@ RunResult run(Runner& r) {
 abandon:
   unwindCaptures(r);
   r.pos = pos;
-  return RunResult::Done;
+  return leave(RunResult::Done);
 }
 
 }  // namespace
@@ -677,24 +750,8 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   r.crawl.clear();
 
   for (int p = startAt;; ++p) {
-    switch (program.find.leadingAnchor) {
-      case NodeKind::Beginning:
-        if (p > beginning) return SearchResult::NoMatch;
-        break;
-      case NodeKind::Start:
-        if (p != searchStart) return SearchResult::NoMatch;
-        break;
-      case NodeKind::Bol:
-        while (p > beginning && p < end && text[p - 1] != u'\n') ++p;
-        break;
-      default:
-        break;
-    }
-    if (program.find.firstSet >= 0) {
-      while (p < end && !contains(program.sets, program.find.firstSet, text[p])) ++p;
-      if (p >= end) return SearchResult::NoMatch;
-    }
-    if (p > end) return SearchResult::NoMatch;
+    p = nextCandidate(program, text, beginning, end, p, searchStart);
+    if (p < 0) return SearchResult::NoMatch;
 
     r.pos = p;
     r.balancing = false;

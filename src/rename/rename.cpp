@@ -4,6 +4,7 @@
 #include "compiled_patterns.h"
 #include "folder_names.h"
 #include "letter_case_probe.h"
+#include "names_may_alias.h"
 #include "new_name_check.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/decimal_text.h"
@@ -52,13 +53,9 @@ bool isCaseOnlyChange(FolderPass& pass, std::u16string_view name, std::u16string
          ignoresLetterCase(pass);
 }
 
-// newName is a second name of the file, listed as an entry of its own: a hard link that a
-// stopped run left between its link and its unlink, a move that this run finishes.
-bool isLeftLink(const FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
-  if (!isSameEntry(pass.folder.path, name, newName)) return false;
+bool isListed(const FolderPass& pass, std::u16string_view name) {
   for (std::uint32_t entry = 0; entry < pass.folder.entryCount; ++entry) {
-    if (entryName(pass.listing, pass.listing.entries[pass.folder.firstEntry + entry]) == newName)
-      return true;
+    if (entryName(pass.listing, pass.listing.entries[pass.folder.firstEntry + entry]) == name) return true;
   }
   return false;
 }
@@ -95,13 +92,16 @@ void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_vie
     move = moveThroughTemporaryName(folder, name, newName);
   } else {
     move.result = moveEntry(folder, name, newName);
-    if (move.result.status == MoveStatus::TargetExists) {
-      if (isLeftLink(pass, name, newName)) {
-        move.result = finishLinkedMove(folder, name, newName);
-      } else if (isSameEntry(folder.path, name, newName)) {
-        // The file itself under another spelling, on a volume that ignores case in ways of its own.
-        move = moveThroughTemporaryName(folder, name, newName);
-      }
+    if (move.result.status == MoveStatus::TargetExists && move.result.sameFile && isListed(pass, newName)) {
+      // A second name of the file, listed as an entry of its own: a hard link that a stopped
+      // run left between its link and its unlink.
+      move.result = finishLinkedMove(folder, name, newName);
+    } else if (move.result.status == MoveStatus::TargetExists && namesMayAlias(name, newName) &&
+               isSameEntry(folder.path, name, newName)) {
+      // A target that is the file itself under another name, on a folder the probe could not
+      // tell apart (a volume that ignores case in ways the probe did not meet). Only names that
+      // could alias are worth the test: a skip should cost no more than the refused move.
+      move = moveThroughTemporaryName(folder, name, newName);
     }
   }
   reportMove(pass, fullPath, name, newName, move);
@@ -118,10 +118,7 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
   if (isCaseOnlyChange(pass, name, newName)) return true;
   // Two texts that spell the same bytes are one name on disk.
   const std::optional<std::u16string> stored = storedFormIfOther(newName);
-  if (takeName(pass.names, entry, stored ? *stored : newName)) return true;
-  if (!isLeftLink(pass, name, newName)) return false;
-  vacateName(pass.names, entry);
-  return true;
+  return takeName(pass.names, entry, stored ? *stored : newName);
 }
 
 void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
@@ -147,18 +144,19 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     if (!cut && newName == name) continue;
 
     const bool fits = fitNewName(newName, cut);
+    // A preview's slots are fetched now and its outcome decided once the line is written, so
+    // that the wait for memory overlaps the writing.
+    if (outputOnly && fits && pass.namesLoaded) expectMove(pass.names, entry, newName);
     // A cut name is known only in part, and its "..." is no part of it: that it is too long is
     // all there is to say.
     const char16_t* problem = cut ? nullptr : newNameProblem(newName);
-    // A preview's outcome is decided before its line is written, so that the lookup's wait for
-    // memory overlaps the writing.
-    const bool previewSkips =
-        problem == nullptr && fits && outputOnly && !previewMove(pass, entry, name, newName);
     line.clear();
     appendShownName(line, fullPath);
     line.append(u" > RegEx ").append(decimalText(pair.number + 1)).append(u" > ");
     appendShownName(line, newName);
     writeLine(line);
+    const bool previewSkips =
+        problem == nullptr && fits && outputOnly && !previewMove(pass, entry, name, newName);
     if (problem != nullptr) {
       writeLine(u"Not renamed: " + shown(fullPath) + u": the new name " + problem);
     } else if (!fits) {

@@ -328,17 +328,20 @@ TEST(RenameMends, AHardLinkLeftByAStoppedRunFinishesThatMove) {
   std::vector<fs::path> folders = {plain.path};
   if (bindfs.skipReason.empty()) folders.push_back(bindfs.path);
   for (const fs::path& folder : folders) {
-    createFiles(folder, {"IMG_1.JPG"});
+    createFiles(folder, {"IMG_1.JPG", "IMG_2.JPG", "Photo2.jpg"});
     fs::create_hard_link(folder / "IMG_1.JPG", folder / "Photo1.jpg");
-    const auto [preview, real] = previewThenRun(folder, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
-    EXPECT_EQ(passLines(real.output), (Names{"Progressing " + folder.string(),
-                                             folder.string() + "/IMG_1.JPG > RegEx 1 > Photo1.jpg"}));
-    EXPECT_EQ(passLines(preview.output), passLines(real.output));
-    EXPECT_EQ(namesBelow(folder), (Names{"Photo1.jpg"}));
+    const ProgramResult result = runRename(folder, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
+    const std::string dir = folder.string();
+    EXPECT_EQ(fileBlocks(result.output),
+              (Names{"Progressing " + dir, dir + "/IMG_1.JPG > RegEx 1 > Photo1.jpg",
+                     dir + "/IMG_2.JPG > RegEx 1 > Photo2.jpg\nSkipped file: target already exists"}));
+    EXPECT_EQ(namesBelow(folder), (Names{"IMG_2.JPG", "Photo1.jpg", "Photo2.jpg"}));
     EXPECT_EQ(testing::readFile(folder / "Photo1.jpg"), "IMG_1.JPG");
+    EXPECT_EQ(testing::readFile(folder / "Photo2.jpg"), "Photo2.jpg");
   }
-  if (!bindfs.skipReason.empty())
+  if (!bindfs.skipReason.empty()) {
     GTEST_SKIP() << "tried on a plain folder only, no bindfs mount: " << bindfs.skipReason;
+  }
 }
 
 TEST(RenameMends, ANameLeftBetweenTheTwoStepsOfACaseOnlyRenameIsReportedAndLeftAlone) {

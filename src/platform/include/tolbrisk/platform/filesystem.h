@@ -116,8 +116,10 @@ enum class MoveStatus {
 
 struct MoveResult {
   MoveStatus status = MoveStatus::Failed;
-  std::u16string
-      reason;  // when Failed: the system's reason; when OldNameTaken: what else is kept, if anything
+  // When Failed: the system's reason; when OldNameTaken: what else is kept, if anything.
+  std::u16string reason;
+  // When TargetExists: newName is another name of the same file, a hard link (on Linux).
+  bool sameFile = false;
 };
 
 // The folder that the moves of one folder's files go through. On Linux it is opened once and
