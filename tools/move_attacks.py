@@ -24,6 +24,9 @@ import threading
 import time
 
 
+MOUNTED = []  # volumes of the current trial, unmounted at its end whatever happens
+
+
 def run(*args, **kw):
     return subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
 
@@ -34,9 +37,12 @@ class Bindfs:
         os.mkdir(self.source)
         os.mkdir(self.path)
         run("bindfs", self.source, self.path)
+        MOUNTED.append(self)
 
     def close(self):
-        run("umount", self.path)
+        if self in MOUNTED:
+            MOUNTED.remove(self)
+            run("umount", self.path)
 
 
 class Exfat:
@@ -48,10 +54,13 @@ class Exfat:
         self.loop = subprocess.run(["losetup", "-f", "--show", image], check=True, capture_output=True,
                                    text=True).stdout.strip()
         run("mount.exfat-fuse", self.loop, self.path)
+        MOUNTED.append(self)
 
     def close(self):
-        run("umount", self.path)
-        run("losetup", "-d", self.loop)
+        if self in MOUNTED:
+            MOUNTED.remove(self)
+            run("umount", self.path)
+            run("losetup", "-d", self.loop)
 
 
 def tolbrisk(binary, folder, pattern, replacement, *extra):
@@ -260,7 +269,11 @@ def main():
     totals = {}
     for trial in range(args.trials):
         with tempfile.TemporaryDirectory(prefix="tolbrisk-attack-") as root:
-            result = ATTACKS[args.attack](args, root)
+            try:
+                result = ATTACKS[args.attack](args, root)
+            finally:
+                while MOUNTED:
+                    MOUNTED[-1].close()
         print("trial %d: %s" % (trial + 1, result), flush=True)
         for key, value in result.items():
             totals[key] = totals.get(key, 0) + value
