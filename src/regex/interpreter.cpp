@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "start_scan.h"
+#include "stop_flag.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
@@ -153,6 +154,13 @@ bool takeToFollower(const Program& program, int set, int base, int operand, cons
 
 enum class RunResult { Done, Timeout };
 
+// Counts one step; true when the run must give up: its budget is spent, or the program was told
+// to stop.
+bool outOfSteps(std::uint64_t& steps) {
+  ++steps;
+  return steps > kStepBudget || ((steps & (kStopCheckSteps - 1)) == 0 && stopFlagRaised());
+}
+
 // Runs the program once from r.pos; a match leaves a capture in slot 0.
 RunResult run(Runner& r) {
   const Program& program = *r.program;
@@ -202,7 +210,7 @@ RunResult run(Runner& r) {
 
   for (;;) {
     makeRoom();
-    if (++steps > kStepBudget) return leave(RunResult::Timeout);
+    if (outOfSteps(steps)) return leave(RunResult::Timeout);
     if (st < 0 || pos < beg || pos > end) goto abandon;
 
     const int op = code[ip];
@@ -542,7 +550,7 @@ RunResult run(Runner& r) {
         return leave(RunResult::Done);
       }
       makeRoom();
-      if (++steps > kStepBudget) return leave(RunResult::Timeout);
+      if (outOfSteps(steps)) return leave(RunResult::Timeout);
       if (st < 0) goto abandon;
       int resume = T[--tt];
       bool second = resume < 0;
