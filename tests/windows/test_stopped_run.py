@@ -25,7 +25,7 @@ class StoppedRun(TempFolderCase):
             deadline = time.monotonic() + 20
             while b" > RegEx 1 > " not in log.read_bytes() and time.monotonic() < deadline:
                 time.sleep(0.05)
-            console.press("C-c")
+            console.send("C-c")
             self.assertEqual(console.exit_code(), 130)
 
         lines = log.read_bytes().decode("utf-8").split("\r\n")

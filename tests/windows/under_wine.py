@@ -130,6 +130,11 @@ class Console:
         terminal and by the program, and an escape sequence such as Up's shows as ^[[A."""
         if not self._poll(lambda: not self._terminal_echoes(), timeout):
             raise AssertionError(f"the console read no keys in {timeout} s:\n{self.screen()}")
+        self.send(*keys)
+
+    def send(self, *keys):
+        """Sends keys at once, for keys the program does not read, such as C-c, which the
+        terminal turns into a signal."""
         self._tmux("send-keys", *keys)
 
     def is_running(self):
