@@ -233,18 +233,17 @@ RunResult run(Runner& r) {
         continue;
       }
       case OpLazybranchmark: {
-        int oldMark = S[st - 1];
-        --st;
+        // Leaving the loop after an iteration. After an empty one the loop is not tried again,
+        // and the grouping stack is left as it is: the second way back knows from its flag
+        // whether it has a mark of its own to pop.
+        int oldMark = S[--st];
         if (pos != oldMark) {
           T[tt++] = oldMark != -1 ? oldMark : pos;
           T[tt++] = pos;
           T[tt++] = ip;
         } else {
-          // An empty iteration: backtracking goes straight to the second way back, which pops
-          // the mark pushed here. The code after the loop sees it too, as in .NET, whose
-          // results depend on it.
-          S[st++] = oldMark;
           T[tt++] = oldMark;
+          T[tt++] = 0;
           T[tt++] = -ip;
         }
         ip += 2;
@@ -531,15 +530,19 @@ RunResult run(Runner& r) {
             int p = T[tt + 1];
             int oldMark = T[tt];
             T[tt++] = oldMark;
+            T[tt++] = 1;  // the mark pushed next is popped again on the second way back
             T[tt++] = -ip;
             S[st++] = p;
             pos = p;
             ip = code[ip + 1];
             break;
+          } else {
+            int pushedMark = T[--tt];
+            int oldMark = T[--tt];
+            if (pushedMark != 0) --st;
+            S[st++] = oldMark;
+            continue;
           }
-          --st;
-          S[st++] = T[--tt];
-          continue;
         case OpBranchcount:
           if (!second) {
             --tt;
