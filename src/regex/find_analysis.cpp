@@ -20,7 +20,7 @@ NodeKind leadingAnchorOf(const Tree& tree) {
         return node.kind;
       case NodeKind::Capture:
         // Only plain groups are seen through; a balancing group ends the search for an anchor.
-        if (node.n != -1) return NodeKind::Empty;
+        if (node.balancedGroup != -1) return NodeKind::Empty;
         index = node.children.front();
         break;
       case NodeKind::Atomic:
@@ -49,21 +49,9 @@ bool firstUnits(Tree& tree, std::vector<CharRange>& first, int& soleSet) {
     if ((node.options & kRightToLeft) != 0) return false;
     NodeKind kind = node.kind;
     if (isUnitLoop(kind)) {
-      if (node.m == 0) return false;
-      switch (kind) {
-        case NodeKind::Oneloop:
-        case NodeKind::Onelazy:
-        case NodeKind::Oneloopatomic:
-          kind = NodeKind::One;
-          break;
-        case NodeKind::Setloop:
-        case NodeKind::Setlazy:
-        case NodeKind::Setloopatomic:
-          kind = NodeKind::Set;
-          break;
-        default:
-          return false;
-      }
+      if (node.min == 0) return false;
+      kind = unitOfLoop(kind);
+      if (kind == NodeKind::Notone) return false;
     }
     switch (kind) {
       case NodeKind::One:
@@ -82,7 +70,7 @@ bool firstUnits(Tree& tree, std::vector<CharRange>& first, int& soleSet) {
         work.insert(work.end(), node.children.begin(), node.children.end());
         break;
       case NodeKind::Capture:
-        if (node.n != -1) return false;
+        if (node.balancedGroup != -1) return false;
         work.push_back(node.children.front());
         break;
       case NodeKind::Atomic:
@@ -90,7 +78,7 @@ bool firstUnits(Tree& tree, std::vector<CharRange>& first, int& soleSet) {
         break;
       case NodeKind::Loop:
       case NodeKind::Lazyloop:
-        if (node.m == 0) return false;
+        if (node.min == 0) return false;
         work.push_back(node.children.front());
         break;
       case NodeKind::Concatenate:

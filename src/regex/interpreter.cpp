@@ -1,109 +1,31 @@
-// The backtracking interpreter; see interpreter.h. Each opcode runs forward, and knows how to
-// undo or retry itself when backtracking reaches it: the track stack holds, per choice point,
-// its data and then the code position to resume, negated for an opcode's second way back.
-// The loop and capture opcodes keep .NET's exact rules (a loop iteration that matched empty
-// ends the loop; balancing groups cancel the capture they pop), so results agree capture for
+// The backtracking interpreter; see interpreter.h.
+//
+// A run keeps its state on two stacks besides the crawl of captures:
+// - the track stack holds one frame per choice point or undo step: the frame's data, then the
+//   code position of the opcode that pushed it, negated when backtracking is to take that
+//   opcode's second way back. Backtracking pops the position and hands the frame back to its
+//   opcode, which undoes or retries itself (the back* functions below, one per family).
+// - the group stack holds what code further on reads: the mark where a group or a loop
+//   iteration began, loop counts, the track and crawl depths Setjump saved.
+// The loop and capture opcodes keep .NET's exact rules (an iteration that matched empty ends
+// the loop; balancing groups cancel the capture they pop), so results agree capture for
 // capture.
 #include "interpreter.h"
 
 #include <algorithm>
-#include <utility>
+#include <cassert>
+#include <cstddef>
 
+#include "run_captures.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
 namespace {
 
-void addCapture(Runner& r, int slot, int index, int length) {
-  std::vector<int>& list = r.captures[static_cast<std::size_t>(slot)];
-  int count = r.captureCount[static_cast<std::size_t>(slot)];
-  std::size_t need = static_cast<std::size_t>(count) * 2 + 2;
-  if (list.size() < need) list.resize(std::max(need, list.size() * 2));
-  list[static_cast<std::size_t>(count) * 2] = index;
-  list[static_cast<std::size_t>(count) * 2 + 1] = length;
-  r.captureCount[static_cast<std::size_t>(slot)] = count + 1;
-}
-
-int entry(const Runner& r, int slot, int i) {
-  return r.captures[static_cast<std::size_t>(slot)][static_cast<std::size_t>(i)];
-}
-int countOf(const Runner& r, int slot) {
-  return r.captureCount[static_cast<std::size_t>(slot)];
-}
-
-void capture(Runner& r, int slot, int start, int end) {
-  if (end < start) std::swap(start, end);
-  r.crawl.push_back(slot);
-  addCapture(r, slot, start, end - start);
-}
-
-// Pops the slot's last capture: a pair of negative entries pointing back at what it cancels.
-void balanceCapture(Runner& r, int slot) {
-  r.balancing = true;
-  int target = countOf(r, slot) * 2 - 2;
-  if (entry(r, slot, target) < 0) target = -3 - entry(r, slot, target);
-  target -= 2;
-  if (target >= 0 && entry(r, slot, target) < 0)
-    addCapture(r, slot, entry(r, slot, target), entry(r, slot, target + 1));
-  else
-    addCapture(r, slot, -3 - target, -4 - target);
-}
-
-// (?<a-b>...): the text between b's last capture and here goes to a, and b's capture is popped.
-void transferCapture(Runner& r, int slot, int balanced, int start, int end) {
-  if (end < start) std::swap(start, end);
-  int start2 = matchIndex(r, balanced);
-  int end2 = start2 + matchLength(r, balanced);
-  if (start >= end2) {
-    end = start;
-    start = end2;
-  } else if (end <= start2) {
-    start = start2;
-  } else {
-    if (end > end2) end = end2;
-    if (start2 > start) start = start2;
-  }
-  r.crawl.push_back(balanced);
-  balanceCapture(r, balanced);
-  if (slot != -1) {
-    r.crawl.push_back(slot);
-    addCapture(r, slot, start, end - start);
-  }
-}
-
-void uncapture(Runner& r) {
-  int slot = r.crawl.back();
-  r.crawl.pop_back();
-  --r.captureCount[static_cast<std::size_t>(slot)];
-}
-
-// Undoes every capture of the attempt: each one is on the crawl stack, so this costs what the
-// attempt did and not the pattern's number of groups.
-void unwindCaptures(Runner& r) {
-  while (!r.crawl.empty()) uncapture(r);
-}
-
-// Removes the captures that balancing groups cancelled, with the entries that cancelled them.
-void tidyCaptures(Runner& r) {
-  if (!r.balancing) return;
-  for (std::size_t slot = 0; slot < r.captures.size(); ++slot) {
-    std::vector<int>& list = r.captures[slot];
-    int limit = r.captureCount[slot] * 2;
-    int i = 0;
-    while (i < limit && list[static_cast<std::size_t>(i)] >= 0) ++i;
-    int j = i;
-    for (; i < limit; ++i) {
-      if (list[static_cast<std::size_t>(i)] < 0) {
-        --j;
-      } else {
-        list[static_cast<std::size_t>(j)] = list[static_cast<std::size_t>(i)];
-        ++j;
-      }
-    }
-    r.captureCount[slot] = j / 2;
-  }
-  r.balancing = false;
-}
+// Steps a search takes before it starts memoizing; ordinary names never get this far.
+constexpr std::uint64_t kMemoAfterSteps = 20'000;
+// The most memo bits a search may allocate (4 MiB); a bigger table is not made at all.
+constexpr std::size_t kMemoBitLimit = std::size_t{1} << 25;
 
 bool equalIgnoringCase(char16_t a, char16_t b) {
   if (a == b) return true;
@@ -120,547 +42,653 @@ bool isBoundary(const Runner& r, int index) {
   return before != after;
 }
 
-enum class RunResult { Done, Timeout };
+bool unitMatches(const Program& program, int base, int operand, char16_t c) {
+  switch (base) {
+    case OpOnerep:
+    case OpOneloop:
+    case OpOnelazy:
+    case OpOneloopatomic:
+      return c == operand;
+    case OpNotonerep:
+    case OpNotoneloop:
+    case OpNotonelazy:
+    case OpNotoneloopatomic:
+      return c != operand;
+    default:
+      return contains(program.sets, operand, c);
+  }
+}
+
+// The registers of one run and its named stack operations.
+struct Run {
+  Runner& r;
+  const Program& program;
+  const int* code;
+  const char16_t* text;
+  int beg;
+  int end;
+  int pos;
+  int ip = 0;
+  int* track = nullptr;
+  int trackTop = 0;
+  int* group = nullptr;
+  int groupTop = 0;
+
+  int operand(int i) const { return code[ip + 1 + i]; }
+  bool rightToLeft() const { return (code[ip] & OpRightToLeft) != 0; }
+  int bump() const { return rightToLeft() ? -1 : 1; }
+  // Units left in the direction of matching.
+  int forwardChars() const { return rightToLeft() ? pos - beg : end - pos; }
+  char16_t forwardChar() const { return text[rightToLeft() ? pos - 1 : pos]; }
+
+  // A frame of the track stack for the opcode at ip: its data, then ip (the first way back)
+  // or -ip (the second way back).
+  void pushTrack(int value) { track[trackTop++] = value; }
+  void trackFrame() { pushTrack(ip); }
+  void trackFrame(int a) {
+    pushTrack(a);
+    pushTrack(ip);
+  }
+  void trackFrame(int a, int b) {
+    pushTrack(a);
+    pushTrack(b);
+    pushTrack(ip);
+  }
+  void trackFrame(int a, int b, int c) {
+    pushTrack(a);
+    pushTrack(b);
+    pushTrack(c);
+    pushTrack(ip);
+  }
+  void trackSecond(int a) {
+    pushTrack(a);
+    pushTrack(-ip);
+  }
+  void trackSecond(int a, int b) {
+    pushTrack(a);
+    pushTrack(b);
+    pushTrack(-ip);
+  }
+  int popTrack() { return track[--trackTop]; }
+
+  void pushGroup(int value) { group[groupTop++] = value; }
+  void pushGroup(int a, int b) {
+    group[groupTop++] = a;
+    group[groupTop++] = b;
+  }
+  int popGroup() { return group[--groupTop]; }
+
+  // Room for the largest frame any one opcode pushes, forward or backtracking.
+  void makeRoom() {
+    if (trackTop + 8 > static_cast<int>(r.track.size())) {
+      r.track.resize(r.track.size() * 2);
+      track = r.track.data();
+    }
+    if (groupTop + 8 > static_cast<int>(r.group.size())) {
+      r.group.resize(r.group.size() * 2);
+      group = r.group.data();
+    }
+  }
+
+  // Whether a track and crawl depth saved by Setjump can still be returned to.
+  bool canUnwindTo(int trackDepth, int crawlDepth) const {
+    return trackDepth >= 0 && trackDepth <= trackTop && crawlDepth >= 0 &&
+           crawlDepth <= static_cast<int>(r.crawl.size());
+  }
+  void uncaptureTo(int crawlDepth) {
+    while (static_cast<int>(r.crawl.size()) != crawlDepth) uncapture(r);
+  }
+};
+
+enum class Step { Forward, Back, Timeout, Fault };
+
+// Allocates the memo table for this search, if the text is small enough for it.
+bool startMemo(Runner& r) {
+  const std::vector<MemoPoint>& points = r.program->memoPoints;
+  const std::size_t positions = static_cast<std::size_t>(r.end - r.beginning) + 1;
+  r.memoBase.resize(points.size());
+  r.memoCounts.resize(points.size());
+  std::size_t bits = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    // A loop that must consume to count runs at most once per unit, and once more.
+    int counts = points[i].countDepth < 0 ? 1 : std::min(points[i].countRange, r.end - r.beginning + 2);
+    r.memoBase[i] = static_cast<int>(bits);
+    r.memoCounts[i] = counts;
+    bits += static_cast<std::size_t>(counts) * positions;
+    if (bits > kMemoBitLimit) return false;
+  }
+  r.memoBits.assign((bits + 63) / 64, 0);
+  return true;
+}
+
+// OpMemo: true when the code from this point has already been tried from here, and so fails
+// again; otherwise marks it tried. A count outside what the table tells apart is not marked.
+bool triedBefore(Run& m) {
+  Runner& r = m.r;
+  if (r.memo == Runner::Memo::Off) return false;
+  if (r.memo == Runner::Memo::Waiting) {
+    if (r.steps - r.searchSteps < kMemoAfterSteps) return false;
+    r.memo = startMemo(r) ? Runner::Memo::On : Runner::Memo::Off;
+    if (r.memo == Runner::Memo::Off) return false;
+  }
+  const int point = m.operand(0);
+  const MemoPoint& where = m.program.memoPoints[static_cast<std::size_t>(point)];
+  int count = 0;
+  if (where.countDepth >= 0) {
+    count = m.group[m.groupTop - 1 - where.countDepth] - where.countBase;
+    if (count < 0 || count >= r.memoCounts[static_cast<std::size_t>(point)]) return false;
+  }
+  const std::size_t bit =
+      static_cast<std::size_t>(r.memoBase[static_cast<std::size_t>(point)]) +
+      static_cast<std::size_t>(count) * static_cast<std::size_t>(r.end - r.beginning + 1) +
+      static_cast<std::size_t>(m.pos - m.beg);
+  std::uint64_t& word = r.memoBits[bit / 64];
+  const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+  if ((word & mask) != 0) return true;
+  word |= mask;
+  return false;
+}
+
+// Forward through a single-unit loop: as many units as the loop may take (greedy and atomic
+// forms) or none yet (lazy forms).
+void runUnitLoop(Run& m, int base) {
+  const int limit = std::min(m.operand(1), m.forwardChars());
+  if (base == OpOnelazy || base == OpNotonelazy || base == OpSetlazy) {
+    // Frame: units it may still take, the position to take the next from.
+    if (limit > 0) m.trackFrame(limit - 1, m.pos);
+    return;
+  }
+  const int operand = m.operand(0);
+  int taken = 0;
+  while (taken < limit && unitMatches(m.program, base, operand, m.forwardChar())) {
+    m.pos += m.bump();
+    ++taken;
+  }
+  // Frame: units it may still give back, the position after the last it keeps.
+  if (taken > 0 && base <= OpSetloop) m.trackFrame(taken - 1, m.pos - m.bump());
+}
+
+// Backtracking into a single-unit loop: the greedy forms give back one more unit, the lazy
+// forms take one more.
+Step backUnitLoop(Run& m, int base) {
+  const int at = m.popTrack();
+  const int left = m.popTrack();
+  m.pos = at;
+  if (base == OpOneloop || base == OpNotoneloop || base == OpSetloop) {
+    if (left > 0) m.trackFrame(left - 1, at - m.bump());
+  } else {
+    if (!unitMatches(m.program, base, m.operand(0), m.forwardChar())) return Step::Back;
+    m.pos += m.bump();
+    if (left > 0) m.trackFrame(left - 1, m.pos);
+  }
+  m.ip += 3;
+  return Step::Forward;
+}
+
+// Backtracking into the loop opcodes at the end of a loop body.
+Step backLoop(Run& m, int base, bool second) {
+  switch (base) {
+    case OpBranchmark:
+      if (!second) {
+        // Frame: the old mark, the position after the iteration. Instead of looping again,
+        // leave the loop there; the second way back then restores the old mark.
+        m.pos = m.popTrack();
+        const int oldMark = m.popTrack();
+        --m.groupTop;  // the mark of the iteration that was not run
+        m.trackSecond(oldMark);
+        m.ip += 2;
+        return Step::Forward;
+      }
+      // Frame: the old mark.
+      m.pushGroup(m.popTrack());
+      return Step::Back;
+    case OpLazybranchmark:
+      if (!second) {
+        // Frame: the old mark, the position after the iteration. Run one iteration more; its
+        // own mark is popped again on the second way back (the 1).
+        const int at = m.popTrack();
+        const int oldMark = m.popTrack();
+        m.trackSecond(oldMark, 1);
+        m.pushGroup(at);
+        m.pos = at;
+        m.ip = m.operand(0);
+        return Step::Forward;
+      } else {
+        // Frame: the old mark, whether an iteration mark is on the group stack.
+        const int pushedMark = m.popTrack();
+        const int oldMark = m.popTrack();
+        if (pushedMark != 0) --m.groupTop;
+        m.pushGroup(oldMark);
+        return Step::Back;
+      }
+    case OpBranchcount:
+      if (!second) {
+        // Frame: the old mark. Group stack: this iteration's mark and count. Give the
+        // iteration back and leave the loop when the count allows.
+        const int oldMark = m.popTrack();
+        const int count = m.popGroup();
+        const int mark = m.popGroup();
+        if (count > 0) {
+          m.pos = mark;
+          m.trackSecond(oldMark, count - 1);
+          m.ip += 3;
+          return Step::Forward;
+        }
+        m.pushGroup(oldMark, count - 1);
+        return Step::Back;
+      } else {
+        // Frame: the old mark and count, restored.
+        const int count = m.popTrack();
+        const int oldMark = m.popTrack();
+        m.pushGroup(oldMark, count);
+        return Step::Back;
+      }
+    default:  // OpLazybranchcount
+      if (!second) {
+        // Frame: the mark, the count, the position after the loop. Run one iteration more
+        // unless the count is at its maximum or the last iteration was empty.
+        const int at = m.popTrack();
+        const int count = m.popTrack();
+        const int mark = m.popTrack();
+        if (count < m.operand(1) && at != mark) {
+          m.pos = at;
+          m.pushGroup(at, count + 1);
+          m.trackSecond(mark);
+          m.ip = m.operand(0);
+          return Step::Forward;
+        }
+        m.pushGroup(mark, count);
+        return Step::Back;
+      } else {
+        // Frame: the old mark. Group stack: the failed iteration's mark and count.
+        const int oldMark = m.popTrack();
+        const int count = m.popGroup();
+        m.popGroup();
+        m.pushGroup(oldMark, count - 1);
+        return Step::Back;
+      }
+  }
+}
+
+// Backtracking into the opcodes that only push to the group stack or capture: undo, and go
+// on backtracking.
+Step backGroup(Run& m, int base) {
+  switch (base) {
+    case OpSetmark:
+    case OpNullmark:
+      --m.groupTop;  // no frame data
+      return Step::Back;
+    case OpSetcount:
+    case OpNullcount:
+    case OpSetjump:
+      m.groupTop -= 2;  // no frame data
+      return Step::Back;
+    case OpGetmark:
+      m.pushGroup(m.popTrack());  // frame: the mark it popped
+      return Step::Back;
+    case OpCapturemark:
+      // Frame: the mark it popped; a balancing group made two captures.
+      m.pushGroup(m.popTrack());
+      uncapture(m.r);
+      if (m.operand(0) != -1 && m.operand(1) != -1) uncapture(m.r);
+      return Step::Back;
+    case OpForejump: {  // frame: the crawl depth at its Setjump
+      const int crawlDepth = m.popTrack();
+      if (!m.canUnwindTo(m.trackTop, crawlDepth)) return Step::Fault;
+      m.uncaptureTo(crawlDepth);
+      return Step::Back;
+    }
+    default:  // no other opcode pushes a frame
+      return Step::Fault;
+  }
+}
+
+// Pops frames until one resumes forward: Back when the attempt has failed (nothing left).
+Step backtrack(Run& m) {
+  for (;;) {
+    if (m.trackTop == 0) return Step::Back;
+    m.makeRoom();
+    if (++m.r.steps > kStepBudget) return Step::Timeout;
+    const int resume = m.popTrack();
+    const bool second = resume < 0;
+    m.ip = second ? -resume : resume;
+    const int base = m.code[m.ip] & OpCodeMask;
+    Step step;
+    switch (base) {
+      case OpLazybranch:
+        m.pos = m.popTrack();  // frame: the position to try the other way from
+        m.ip = m.operand(0);
+        return Step::Forward;
+      case OpOneloop:
+      case OpNotoneloop:
+      case OpSetloop:
+      case OpOnelazy:
+      case OpNotonelazy:
+      case OpSetlazy:
+        step = backUnitLoop(m, base);
+        break;
+      case OpBranchmark:
+      case OpLazybranchmark:
+      case OpBranchcount:
+      case OpLazybranchcount:
+        step = backLoop(m, base, second);
+        break;
+      default:
+        step = backGroup(m, base);
+        break;
+    }
+    if (step != Step::Back) return step;
+  }
+}
+
+enum class RunResult { Done, Timeout, Fault };
 
 // Runs the program once from r.pos; a match leaves a capture in slot 0.
 RunResult run(Runner& r) {
-  const Program& program = *r.program;
-  const int* code = program.code.data();
-  const char16_t* text = r.text;
-  const int beg = r.beginning;
-  const int end = r.end;
-  int pos = r.pos;
-  int ip = 0;
-  int tt = 0;
-  int st = 0;
   if (r.track.size() < 64) r.track.resize(64);
-  if (r.stack.size() < 64) r.stack.resize(64);
-  int* T = r.track.data();
-  // The grouping stack starts above a floor of spare slots: a pattern whose empty lazy
-  // iterations unbalance the stack (see OpLazybranchmark) reads them instead of memory
-  // outside, and the run is abandoned at the next step.
-  constexpr int kFloor = 8;
-  int* S = r.stack.data() + kFloor;
-  // Whether a depth saved by Setjump can still be returned to; an unbalanced grouping stack
-  // may hand back anything, and the run is abandoned rather than trusting it.
-  auto unwindable = [&](int trackTo, int crawlTo) {
-    return trackTo >= 0 && trackTo <= tt && crawlTo >= 0 && crawlTo <= static_cast<int>(r.crawl.size());
-  };
-  // Room for the largest frame any one opcode pushes, forward or backtracking.
-  auto makeRoom = [&] {
-    if (tt + 8 > static_cast<int>(r.track.size())) {
-      r.track.resize(r.track.size() * 2);
-      T = r.track.data();
-    }
-    if (st + kFloor + 8 > static_cast<int>(r.stack.size())) {
-      r.stack.resize(r.stack.size() * 2);
-      S = r.stack.data() + kFloor;
-    }
-  };
+  if (r.group.size() < 64) r.group.resize(64);
+  Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos};
+  m.track = r.track.data();
+  m.group = r.group.data();
+  const Program& program = m.program;
+  const int* code = m.code;
+  const char16_t* text = m.text;
 
   for (;;) {
-    makeRoom();
+    m.makeRoom();
     if (++r.steps > kStepBudget) return RunResult::Timeout;
-    if (st < 0 || pos < beg || pos > end) goto abandon;
+    assert(m.groupTop >= 0 && m.pos >= m.beg && m.pos <= m.end);
+    if (m.groupTop < 0 || m.pos < m.beg || m.pos > m.end) return RunResult::Fault;
 
-    const int op = code[ip];
-    const bool rtl = (op & OpRightToLeft) != 0;
-    const int bump = rtl ? -1 : 1;
-    const int forwardChars = rtl ? pos - beg : end - pos;
-
+    const int op = code[m.ip];
+    bool fail = false;
     switch (op & OpCodeMask) {
+      // Control.
       case OpStop:
-        r.pos = pos;
+        r.pos = m.pos;
         return RunResult::Done;
       case OpNothing:
-        goto backtrack;
+        fail = true;
+        break;
       case OpGoto:
-        ip = code[ip + 1];
+        m.ip = m.operand(0);
         continue;
       case OpTestref:
-        if (!isMatched(r, code[ip + 1])) goto backtrack;
-        ip += 2;
-        continue;
+        fail = !isMatched(r, m.operand(0));
+        m.ip += 2;
+        break;
       case OpLazybranch:
-        T[tt++] = pos;
-        T[tt++] = ip;
-        ip += 2;
-        continue;
+        m.trackFrame(m.pos);  // frame: the position to try the other way from
+        m.ip += 2;
+        break;
+      case OpMemo:
+        fail = triedBefore(m);
+        m.ip += 2;
+        break;
+
+      // Marks and captures on the group stack.
       case OpSetmark:
-        S[st++] = pos;
-        T[tt++] = ip;
-        ip += 1;
-        continue;
+        m.pushGroup(m.pos);
+        m.trackFrame();
+        m.ip += 1;
+        break;
       case OpNullmark:
-        S[st++] = -1;
-        T[tt++] = ip;
-        ip += 1;
-        continue;
-      case OpGetmark:
-        --st;
-        T[tt++] = S[st];
-        T[tt++] = ip;
-        pos = S[st];
-        ip += 1;
-        continue;
-      case OpCapturemark: {
-        int slot = code[ip + 1];
-        int balanced = code[ip + 2];
-        if (balanced != -1 && !isMatched(r, balanced)) goto backtrack;
-        int mark = S[--st];
-        if (balanced != -1)
-          transferCapture(r, slot, balanced, mark, pos);
-        else
-          capture(r, slot, mark, pos);
-        T[tt++] = mark;
-        T[tt++] = ip;
-        ip += 3;
-        continue;
+        m.pushGroup(-1);
+        m.trackFrame();
+        m.ip += 1;
+        break;
+      case OpGetmark: {
+        const int mark = m.popGroup();
+        m.trackFrame(mark);
+        m.pos = mark;
+        m.ip += 1;
+        break;
       }
-      case OpBranchmark: {
-        int mark = S[--st];
-        if (pos != mark) {
-          T[tt++] = mark;
-          T[tt++] = pos;
-          T[tt++] = ip;
-          S[st++] = pos;
-          ip = code[ip + 1];
-        } else {
-          T[tt++] = mark;
-          T[tt++] = -ip;
-          ip += 2;
+      case OpCapturemark: {
+        const int slot = m.operand(0);
+        const int balanced = m.operand(1);
+        if (balanced != -1 && !isMatched(r, balanced)) {
+          fail = true;
+          break;
         }
-        continue;
+        const int mark = m.popGroup();
+        if (balanced != -1)
+          transferCapture(r, slot, balanced, mark, m.pos);
+        else
+          capture(r, slot, mark, m.pos);
+        m.trackFrame(mark);
+        m.ip += 3;
+        break;
+      }
+
+      // Loops: the head pushes the first mark (and count), the opcode at the end of the body
+      // decides whether to run the body again.
+      case OpSetcount:
+        m.pushGroup(m.pos, m.operand(0));
+        m.trackFrame();
+        m.ip += 2;
+        break;
+      case OpNullcount:
+        m.pushGroup(-1, m.operand(0));
+        m.trackFrame();
+        m.ip += 2;
+        break;
+      case OpBranchmark: {
+        // Greedy: loop again unless the iteration matched empty.
+        const int mark = m.popGroup();
+        if (m.pos != mark) {
+          m.trackFrame(mark, m.pos);
+          m.pushGroup(m.pos);
+          m.ip = m.operand(0);
+        } else {
+          m.trackSecond(mark);
+          m.ip += 2;
+        }
+        break;
       }
       case OpLazybranchmark: {
-        // Leaving the loop after an iteration. After an empty one the loop is not tried again,
-        // and the grouping stack is left as it is: the second way back knows from its flag
-        // whether it has a mark of its own to pop.
-        int oldMark = S[--st];
-        if (pos != oldMark) {
-          T[tt++] = oldMark != -1 ? oldMark : pos;
-          T[tt++] = pos;
-          T[tt++] = ip;
-        } else {
-          T[tt++] = oldMark;
-          T[tt++] = 0;
-          T[tt++] = -ip;
-        }
-        ip += 2;
-        continue;
+        // Lazy: leave the loop; backtracking runs another iteration, but not after an empty
+        // one. The group stack is left as it is either way: the second way back learns from
+        // its flag (0 here) that there is no iteration mark of its own to pop.
+        const int mark = m.popGroup();
+        if (m.pos != mark)
+          m.trackFrame(mark != -1 ? mark : m.pos, m.pos);
+        else
+          m.trackSecond(mark, 0);
+        m.ip += 2;
+        break;
       }
-      case OpSetcount:
-        S[st++] = pos;
-        S[st++] = code[ip + 1];
-        T[tt++] = ip;
-        ip += 2;
-        continue;
-      case OpNullcount:
-        S[st++] = -1;
-        S[st++] = code[ip + 1];
-        T[tt++] = ip;
-        ip += 2;
-        continue;
       case OpBranchcount: {
-        st -= 2;
-        int mark = S[st];
-        int count = S[st + 1];
-        int matched = pos - mark;
-        if (count >= code[ip + 2] || (matched == 0 && count >= 0)) {
-          T[tt++] = mark;
-          T[tt++] = count;
-          T[tt++] = -ip;
-          ip += 3;
+        // Greedy and counted: loop again below the maximum, and below the minimum even
+        // after an empty iteration.
+        const int count = m.popGroup();
+        const int mark = m.popGroup();
+        if (count >= m.operand(1) || (m.pos == mark && count >= 0)) {
+          m.trackSecond(mark, count);
+          m.ip += 3;
         } else {
-          T[tt++] = mark;
-          T[tt++] = ip;
-          S[st++] = pos;
-          S[st++] = count + 1;
-          ip = code[ip + 1];
+          m.trackFrame(mark);
+          m.pushGroup(m.pos, count + 1);
+          m.ip = m.operand(0);
         }
-        continue;
+        break;
       }
       case OpLazybranchcount: {
-        st -= 2;
-        int mark = S[st];
-        int count = S[st + 1];
+        // Lazy and counted: loop while below the minimum (a negative count), else leave.
+        const int count = m.popGroup();
+        const int mark = m.popGroup();
         if (count < 0) {
-          T[tt++] = mark;
-          T[tt++] = -ip;
-          S[st++] = pos;
-          S[st++] = count + 1;
-          ip = code[ip + 1];
+          m.trackSecond(mark);
+          m.pushGroup(m.pos, count + 1);
+          m.ip = m.operand(0);
         } else {
-          T[tt++] = mark;
-          T[tt++] = count;
-          T[tt++] = pos;
-          T[tt++] = ip;
-          ip += 3;
+          m.trackFrame(mark, count, m.pos);
+          m.ip += 3;
         }
-        continue;
+        break;
       }
+
+      // Atomic groups and lookarounds: Setjump saves the depths, Forejump keeps what matched
+      // but drops its choice points, Backjump drops both and fails.
       case OpSetjump:
-        S[st++] = tt;
-        S[st++] = static_cast<int>(r.crawl.size());
-        T[tt++] = ip;
-        ip += 1;
-        continue;
-      case OpBackjump:
-        st -= 2;
-        if (!unwindable(S[st], S[st + 1])) goto abandon;
-        tt = S[st];
-        while (static_cast<int>(r.crawl.size()) != S[st + 1]) uncapture(r);
-        goto backtrack;
-      case OpForejump:
-        st -= 2;
-        if (!unwindable(S[st], S[st + 1])) goto abandon;
-        tt = S[st];
-        T[tt++] = S[st + 1];
-        T[tt++] = ip;
-        ip += 1;
-        continue;
+        m.pushGroup(m.trackTop, static_cast<int>(r.crawl.size()));
+        m.trackFrame();
+        m.ip += 1;
+        break;
+      case OpBackjump: {
+        const int crawlDepth = m.popGroup();
+        const int trackDepth = m.popGroup();
+        if (!m.canUnwindTo(trackDepth, crawlDepth)) return RunResult::Fault;
+        m.trackTop = trackDepth;
+        m.uncaptureTo(crawlDepth);
+        fail = true;
+        break;
+      }
+      case OpForejump: {
+        const int crawlDepth = m.popGroup();
+        const int trackDepth = m.popGroup();
+        if (!m.canUnwindTo(trackDepth, crawlDepth)) return RunResult::Fault;
+        m.trackTop = trackDepth;
+        m.trackFrame(crawlDepth);
+        m.ip += 1;
+        break;
+      }
 
+      // Anchors.
       case OpBol:
-        if (pos > beg && text[pos - 1] != u'\n') goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos > m.beg && text[m.pos - 1] != u'\n';
+        m.ip += 1;
+        break;
       case OpEol:
-        if (pos < end && text[pos] != u'\n') goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos < m.end && text[m.pos] != u'\n';
+        m.ip += 1;
+        break;
       case OpBoundary:
-        if (!isBoundary(r, pos)) goto backtrack;
-        ip += 1;
-        continue;
+        fail = !isBoundary(r, m.pos);
+        m.ip += 1;
+        break;
       case OpNonBoundary:
-        if (isBoundary(r, pos)) goto backtrack;
-        ip += 1;
-        continue;
+        fail = isBoundary(r, m.pos);
+        m.ip += 1;
+        break;
       case OpBeginning:
-        if (pos > beg) goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos > m.beg;
+        m.ip += 1;
+        break;
       case OpStart:
-        if (pos != r.start) goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos != r.start;
+        m.ip += 1;
+        break;
       case OpEndZ:
-        if (pos < end - 1 || (pos == end - 1 && text[pos] != u'\n')) goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos < m.end - 1 || (m.pos == m.end - 1 && text[m.pos] != u'\n');
+        m.ip += 1;
+        break;
       case OpEnd:
-        if (pos < end) goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos < m.end;
+        m.ip += 1;
+        break;
 
+      // Units.
       case OpOne:
-        if (forwardChars < 1 || text[rtl ? pos - 1 : pos] != code[ip + 1]) goto backtrack;
-        pos += bump;
-        ip += 2;
-        continue;
+        fail = m.forwardChars() < 1 || m.forwardChar() != m.operand(0);
+        m.pos += m.bump();
+        m.ip += 2;
+        break;
       case OpNotone:
-        if (forwardChars < 1 || text[rtl ? pos - 1 : pos] == code[ip + 1]) goto backtrack;
-        pos += bump;
-        ip += 2;
-        continue;
+        fail = m.forwardChars() < 1 || m.forwardChar() == m.operand(0);
+        m.pos += m.bump();
+        m.ip += 2;
+        break;
       case OpSet:
-        if (forwardChars < 1 || !contains(program.sets, code[ip + 1], text[rtl ? pos - 1 : pos]))
-          goto backtrack;
-        pos += bump;
-        ip += 2;
-        continue;
+        fail = m.forwardChars() < 1 || !contains(program.sets, m.operand(0), m.forwardChar());
+        m.pos += m.bump();
+        m.ip += 2;
+        break;
       case OpMulti: {
-        int length = code[ip + 2];
-        if (forwardChars < length) goto backtrack;
-        const char16_t* str = program.text.data() + code[ip + 1];
-        const char16_t* from = text + (rtl ? pos - length : pos);
-        if (!std::equal(str, str + length, from)) goto backtrack;
-        pos += rtl ? -length : length;
-        ip += 3;
-        continue;
+        const int length = m.operand(1);
+        if (m.forwardChars() < length) {
+          fail = true;
+          break;
+        }
+        const char16_t* str = program.text.data() + m.operand(0);
+        const char16_t* from = text + (m.rightToLeft() ? m.pos - length : m.pos);
+        fail = !std::equal(str, str + length, from);
+        m.pos += m.rightToLeft() ? -length : length;
+        m.ip += 3;
+        break;
       }
       case OpRef: {
-        int slot = code[ip + 1];
-        if (!isMatched(r, slot)) goto backtrack;
-        int index = matchIndex(r, slot);
-        int length = matchLength(r, slot);
-        if (forwardChars < length) goto backtrack;
-        const char16_t* from = text + (rtl ? pos - length : pos);
-        const char16_t* group = text + index;
-        if ((op & OpCaseInsensitive) != 0) {
-          for (int i = 0; i < length; ++i)
-            if (!equalIgnoringCase(group[i], from[i])) goto backtrack;
-        } else if (!std::equal(group, group + length, from)) {
-          goto backtrack;
+        const int slot = m.operand(0);
+        if (!isMatched(r, slot)) {
+          fail = true;
+          break;
         }
-        pos += rtl ? -length : length;
-        ip += 2;
-        continue;
+        const int index = matchIndex(r, slot);
+        const int length = matchLength(r, slot);
+        if (m.forwardChars() < length) {
+          fail = true;
+          break;
+        }
+        const char16_t* from = text + (m.rightToLeft() ? m.pos - length : m.pos);
+        const char16_t* captured = text + index;
+        if ((op & OpCaseInsensitive) != 0) {
+          for (int i = 0; i < length && !fail; ++i) fail = !equalIgnoringCase(captured[i], from[i]);
+        } else {
+          fail = !std::equal(captured, captured + length, from);
+        }
+        m.pos += m.rightToLeft() ? -length : length;
+        m.ip += 2;
+        break;
       }
 
+      // Single-unit loops.
       case OpOnerep:
       case OpNotonerep:
       case OpSetrep: {
-        int count = code[ip + 2];
-        if (forwardChars < count) goto backtrack;
-        int base = op & OpCodeMask;
-        int operand = code[ip + 1];
-        for (int i = 0; i < count; ++i) {
-          char16_t c = text[rtl ? pos - 1 : pos];
-          bool ok = base == OpOnerep      ? c == operand
-                    : base == OpNotonerep ? c != operand
-                                          : contains(program.sets, operand, c);
-          if (!ok) goto backtrack;
-          pos += bump;
+        const int count = m.operand(1);
+        if (m.forwardChars() < count) {
+          fail = true;
+          break;
         }
-        ip += 3;
-        continue;
+        for (int i = 0; i < count && !fail; ++i) {
+          fail = !unitMatches(program, op & OpCodeMask, m.operand(0), m.forwardChar());
+          m.pos += m.bump();
+        }
+        m.ip += 3;
+        break;
       }
       case OpOneloop:
       case OpNotoneloop:
       case OpSetloop:
-      case OpOneloopatomic:
-      case OpNotoneloopatomic:
-      case OpSetloopatomic: {
-        int limit = std::min(code[ip + 2], forwardChars);
-        int base = op & OpCodeMask;
-        int operand = code[ip + 1];
-        int taken = 0;
-        if (base == OpOneloop || base == OpOneloopatomic) {
-          while (taken < limit && text[rtl ? pos - 1 : pos] == operand) {
-            pos += bump;
-            ++taken;
-          }
-        } else if (base == OpNotoneloop || base == OpNotoneloopatomic) {
-          while (taken < limit && text[rtl ? pos - 1 : pos] != operand) {
-            pos += bump;
-            ++taken;
-          }
-        } else {
-          while (taken < limit && contains(program.sets, operand, text[rtl ? pos - 1 : pos])) {
-            pos += bump;
-            ++taken;
-          }
-        }
-        if (taken > 0 && base <= OpSetloop) {
-          T[tt++] = taken - 1;
-          T[tt++] = pos - bump;
-          T[tt++] = ip;
-        }
-        ip += 3;
-        continue;
-      }
       case OpOnelazy:
       case OpNotonelazy:
-      case OpSetlazy: {
-        int limit = std::min(code[ip + 2], forwardChars);
-        if (limit > 0) {
-          T[tt++] = limit - 1;
-          T[tt++] = pos;
-          T[tt++] = ip;
-        }
-        ip += 3;
-        continue;
-      }
+      case OpSetlazy:
+      case OpOneloopatomic:
+      case OpNotoneloopatomic:
+      case OpSetloopatomic:
+        runUnitLoop(m, op & OpCodeMask);
+        m.ip += 3;
+        break;
       default:
-        goto backtrack;
+        return RunResult::Fault;
     }
+    if (!fail) continue;
 
-  backtrack:
-    for (;;) {
-      if (tt == 0) {
-        r.pos = pos;
+    switch (backtrack(m)) {
+      case Step::Forward:
+        continue;
+      case Step::Back:
+        r.pos = m.pos;
         return RunResult::Done;
-      }
-      makeRoom();
-      if (++r.steps > kStepBudget) return RunResult::Timeout;
-      if (st < 0) goto abandon;
-      int resume = T[--tt];
-      bool second = resume < 0;
-      ip = second ? -resume : resume;
-      const int bop = code[ip];
-      const bool brtl = (bop & OpRightToLeft) != 0;
-      const int bbump = brtl ? -1 : 1;
-      switch (bop & OpCodeMask) {
-        case OpLazybranch:
-          pos = T[--tt];
-          ip = code[ip + 1];
-          break;
-        case OpSetmark:
-        case OpNullmark:
-          --st;
-          continue;
-        case OpSetcount:
-        case OpNullcount:
-          st -= 2;
-          continue;
-        case OpSetjump:
-          st -= 2;
-          continue;
-        case OpGetmark:
-          S[st++] = T[--tt];
-          continue;
-        case OpCapturemark: {
-          S[st++] = T[--tt];
-          uncapture(r);
-          if (code[ip + 1] != -1 && code[ip + 2] != -1) uncapture(r);
-          continue;
-        }
-        case OpForejump: {
-          int crawlTo = T[--tt];
-          if (crawlTo < 0 || crawlTo > static_cast<int>(r.crawl.size())) goto abandon;
-          while (static_cast<int>(r.crawl.size()) != crawlTo) uncapture(r);
-          continue;
-        }
-        case OpBranchmark:
-          if (!second) {
-            tt -= 2;
-            --st;
-            pos = T[tt + 1];
-            ++tt;  // the old mark stays, for the second way back
-            T[tt++] = -ip;
-            ip += 2;
-            break;
-          }
-          S[st++] = T[--tt];
-          continue;
-        case OpLazybranchmark:
-          if (!second) {
-            tt -= 2;
-            int p = T[tt + 1];
-            int oldMark = T[tt];
-            T[tt++] = oldMark;
-            T[tt++] = 1;  // the mark pushed next is popped again on the second way back
-            T[tt++] = -ip;
-            S[st++] = p;
-            pos = p;
-            ip = code[ip + 1];
-            break;
-          } else {
-            int pushedMark = T[--tt];
-            int oldMark = T[--tt];
-            if (pushedMark != 0) --st;
-            S[st++] = oldMark;
-            continue;
-          }
-        case OpBranchcount:
-          if (!second) {
-            --tt;
-            st -= 2;
-            int mark = T[tt];
-            if (S[st + 1] > 0) {
-              pos = S[st];
-              int count = S[st + 1] - 1;
-              T[tt++] = mark;
-              T[tt++] = count;
-              T[tt++] = -ip;
-              ip += 3;
-              break;
-            }
-            int count = S[st + 1] - 1;
-            S[st++] = mark;
-            S[st++] = count;
-            continue;
-          } else {
-            tt -= 2;
-            S[st++] = T[tt];
-            S[st++] = T[tt + 1];
-            continue;
-          }
-        case OpLazybranchcount:
-          if (!second) {
-            tt -= 3;
-            int mark = T[tt];
-            int count = T[tt + 1];
-            int textpos = T[tt + 2];
-            if (count < code[ip + 2] && textpos != mark) {
-              pos = textpos;
-              S[st++] = textpos;
-              S[st++] = count + 1;
-              T[tt++] = mark;
-              T[tt++] = -ip;
-              ip = code[ip + 1];
-              break;
-            }
-            S[st++] = mark;
-            S[st++] = count;
-            continue;
-          } else {
-            --tt;
-            st -= 2;
-            int mark = T[tt];
-            int count = S[st + 1] - 1;
-            S[st++] = mark;
-            S[st++] = count;
-            continue;
-          }
-        case OpOneloop:
-        case OpNotoneloop:
-        case OpSetloop: {
-          tt -= 2;
-          int left = T[tt];
-          int p = T[tt + 1];
-          pos = p;
-          if (left > 0) {
-            T[tt++] = left - 1;
-            T[tt++] = p - bbump;
-            T[tt++] = ip;
-          }
-          ip += 3;
-          break;
-        }
-        case OpOnelazy:
-        case OpNotonelazy:
-        case OpSetlazy: {
-          tt -= 2;
-          int left = T[tt];
-          int p = T[tt + 1];
-          pos = p;
-          char16_t c = text[brtl ? pos - 1 : pos];
-          int base = bop & OpCodeMask;
-          int operand = code[ip + 1];
-          bool ok = base == OpOnelazy      ? c == operand
-                    : base == OpNotonelazy ? c != operand
-                                           : contains(program.sets, operand, c);
-          if (!ok) continue;
-          pos += bbump;
-          if (left > 0) {
-            T[tt++] = left - 1;
-            T[tt++] = p + bbump;
-            T[tt++] = ip;
-          }
-          ip += 3;
-          break;
-        }
-        default:
-          continue;
-      }
-      break;  // resume running forward at ip
+      case Step::Timeout:
+        return RunResult::Timeout;
+      case Step::Fault:
+        return RunResult::Fault;
     }
   }
-
-abandon:
-  unwindCaptures(r);
-  r.pos = pos;
-  return RunResult::Done;
 }
 
 }  // namespace
-
-bool isMatched(const Runner& r, int slot) {
-  int count = countOf(r, slot);
-  return count > 0 && entry(r, slot, count * 2 - 1) != -2;
-}
-
-int matchIndex(const Runner& r, int slot) {
-  int i = entry(r, slot, countOf(r, slot) * 2 - 2);
-  return i >= 0 ? i : entry(r, slot, -3 - i);
-}
-
-int matchLength(const Runner& r, int slot) {
-  int i = entry(r, slot, countOf(r, slot) * 2 - 1);
-  return i >= 0 ? i : entry(r, slot, -3 - i);
-}
 
 Runner& threadRunner() {
   thread_local Runner runner;
@@ -674,6 +702,8 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   r.beginning = beginning;
   r.end = end;
   r.start = searchStart;
+  r.searchSteps = r.steps;
+  r.memo = program.memoPoints.empty() ? Runner::Memo::Off : Runner::Memo::Waiting;
   std::size_t slots = static_cast<std::size_t>(program.slotCount);
   if (r.captures.size() < slots) r.captures.resize(slots);
   r.captureCount.assign(slots, 0);
@@ -701,10 +731,21 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
 
     r.pos = p;
     r.balancing = false;
-    if (run(r) == RunResult::Timeout) return SearchResult::Timeout;
+    switch (run(r)) {
+      case RunResult::Timeout:
+        return SearchResult::Timeout;
+      case RunResult::Fault:
+        unwindCaptures(r);
+        return SearchResult::Fault;
+      case RunResult::Done:
+        break;
+    }
     if (r.captureCount[0] > 0) {
       tidyCaptures(r);
-      return SearchResult::Matched;
+      // A match must lie inside the text and begin where this search may find one.
+      const bool sound = capturesInside(r, beginning, end) && matchIndex(r, 0) >= startAt;
+      assert(sound && "the interpreter made a capture outside the text");
+      return sound ? SearchResult::Matched : SearchResult::Fault;
     }
     unwindCaptures(r);
     if (p >= end) return SearchResult::NoMatch;

@@ -58,6 +58,7 @@ enum Opcode : int {
   OpTestref,          // slot: go on if the group has a capture, else fail
   OpGoto,             // target
   OpStop,             // the end of the program
+  OpMemo,             // point: fail if the code from here already failed from this position
   OpCodeMask = 63,
   OpRightToLeft = 64,      // flag: the unit ops run leftwards (inside a lookbehind)
   OpCaseInsensitive = 128  // flag on OpRef: compare ignoring case
@@ -70,6 +71,15 @@ struct FindShortcuts {
   int firstSet = -1;                         // in Program::sets; -1 for none
 };
 
+// Where OpMemo may remember failures: the code after it fails or not by the position alone
+// and, inside a counted loop, that loop's count, which lies countDepth entries below the top
+// of the group stack (-1: no count), running from countBase through countBase + countRange - 1.
+struct MemoPoint {
+  int countDepth = -1;
+  int countBase = 0;
+  int countRange = 1;
+};
+
 struct Program {
   std::vector<int> code;
   SetPool sets;
@@ -79,6 +89,7 @@ struct Program {
   unsigned options = 0;
 
   FindShortcuts find;
+  std::vector<MemoPoint> memoPoints;  // indexed by OpMemo's operand
 };
 
 // Writes the program of a reduced tree, with copies of its sets and capture table.

@@ -99,6 +99,11 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
                 u"; the file is left alone");
       return;
     }
+    if (status == regex::ReplaceStatus::EngineFault) {
+      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" failed on " + fullPath +
+                u" with a fault of the regex engine; the file is left alone");
+      return;
+    }
     if (newName == name) continue;
 
     const char16_t* problem = newNameProblem(newName);

@@ -194,7 +194,7 @@ TEST(RegexReplace, LoopsOverEmptyAsModernDotNet) {
 // Each search here stays well inside the budget (the first match alone is found), but the
 // searches of one replace together do not: the budget bounds the replace, not each match.
 TEST(RegexReplace, StepBudgetCoversTheWholeReplace) {
-  rx::CompileResult compiled = rx::compile(u"(?:(a+)+b)?", rx::None);
+  rx::CompileResult compiled = rx::compile(u"(?:(a+)+\\1b)?", rx::None);
   ASSERT_TRUE(compiled.ok);
   std::u16string input;
   for (int run = 0; run < 40; ++run) input += std::u16string(18, u'a') + u'-';
@@ -204,8 +204,9 @@ TEST(RegexReplace, StepBudgetCoversTheWholeReplace) {
   EXPECT_EQ(rx::replaceAll(compiled.regex, *replacement, input, output), rx::ReplaceStatus::Timeout);
 }
 
+// A backreference keeps memoization out, so the budget is what stops this one.
 TEST(RegexReplace, CatastrophicPatternTimesOut) {
-  rx::CompileResult compiled = rx::compile(u"^(a+)+$", rx::None);
+  rx::CompileResult compiled = rx::compile(u"^(a+)+\\1$", rx::None);
   ASSERT_TRUE(compiled.ok);
   auto replacement = rx::parseReplacement(compiled.regex, u"x");
   std::u16string output;

@@ -96,7 +96,10 @@ struct Group {
   std::vector<Capture> captures;  // every iteration, first to last
 };
 
-enum class MatchStatus { Matched, NoMatch, Timeout };
+// EngineFault: the engine reached a result it cannot stand behind (a capture outside the
+// text, a match that does not move forward). It never happens by design; a caller reports it
+// as a failure of this pattern on this input and goes on.
+enum class MatchStatus { Matched, NoMatch, Timeout, EngineFault };
 
 struct Match {
   MatchStatus status = MatchStatus::NoMatch;
@@ -122,7 +125,7 @@ Match nextMatch(const Regex& regex, std::u16string_view input, const Match& prev
 struct Replacement;
 std::shared_ptr<const Replacement> parseReplacement(const Regex& regex, std::u16string_view text);
 
-enum class ReplaceStatus { Done, Timeout };
+enum class ReplaceStatus { Done, Timeout, EngineFault };
 
 // Replaces every non-overlapping match from left to right, as Regex.Replace does.
 ReplaceStatus replaceAll(const Regex& regex, const Replacement& replacement, std::u16string_view input,
