@@ -1,0 +1,227 @@
+// The stage dumps; see regex_dump.h.
+#include "regex_dump.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace tolbrisk::regex {
+namespace {
+
+const char* const kNodeNames[] = {"One",
+                                  "Notone",
+                                  "Set",
+                                  "Multi",
+                                  "Oneloop",
+                                  "Notoneloop",
+                                  "Setloop",
+                                  "Onelazy",
+                                  "Notonelazy",
+                                  "Setlazy",
+                                  "Oneloopatomic",
+                                  "Notoneloopatomic",
+                                  "Setloopatomic",
+                                  "Backreference",
+                                  "Bol",
+                                  "Eol",
+                                  "Boundary",
+                                  "NonBoundary",
+                                  "Beginning",
+                                  "Start",
+                                  "EndZ",
+                                  "End",
+                                  "Empty",
+                                  "Nothing",
+                                  "Alternate",
+                                  "Concatenate",
+                                  "Loop",
+                                  "Lazyloop",
+                                  "Capture",
+                                  "Group",
+                                  "Atomic",
+                                  "PositiveLookaround",
+                                  "NegativeLookaround",
+                                  "BackreferenceConditional",
+                                  "ExpressionConditional"};
+
+struct OpcodeText {
+  const char* name;
+  const char* operands;  // one letter an operand: c unit, s set, t text and length, n number
+};
+
+const OpcodeText kOpcodes[] = {{"One", "c"},
+                               {"Notone", "c"},
+                               {"Set", "s"},
+                               {"Multi", "t"},
+                               {"Ref", "n"},
+                               {"Onerep", "cn"},
+                               {"Notonerep", "cn"},
+                               {"Setrep", "sn"},
+                               {"Oneloop", "cn"},
+                               {"Notoneloop", "cn"},
+                               {"Setloop", "sn"},
+                               {"Onelazy", "cn"},
+                               {"Notonelazy", "cn"},
+                               {"Setlazy", "sn"},
+                               {"Oneloopatomic", "cn"},
+                               {"Notoneloopatomic", "cn"},
+                               {"Setloopatomic", "sn"},
+                               {"Bol", ""},
+                               {"Eol", ""},
+                               {"Boundary", ""},
+                               {"NonBoundary", ""},
+                               {"Beginning", ""},
+                               {"Start", ""},
+                               {"EndZ", ""},
+                               {"End", ""},
+                               {"Nothing", ""},
+                               {"Lazybranch", "n"},
+                               {"Branchmark", "n"},
+                               {"Lazybranchmark", "n"},
+                               {"Nullcount", "n"},
+                               {"Setcount", "n"},
+                               {"Branchcount", "nn"},
+                               {"Lazybranchcount", "nn"},
+                               {"Nullmark", ""},
+                               {"Setmark", ""},
+                               {"Capturemark", "nn"},
+                               {"Getmark", ""},
+                               {"Setjump", ""},
+                               {"Backjump", ""},
+                               {"Forejump", ""},
+                               {"Testref", "n"},
+                               {"Goto", "n"},
+                               {"Stop", ""},
+                               {"Memo", "n"}};
+
+void appendUnit(std::string& out, char16_t c) {
+  if (c >= 0x21 && c < 0x7F) {
+    out.push_back(static_cast<char>(c));
+    return;
+  }
+  char code[8];
+  std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(c));
+  out += code;
+}
+
+void appendSet(std::string& out, const SetPool& sets, int set) {
+  out.push_back('[');
+  for (const CharRange& r : setRanges(sets, set)) {
+    appendUnit(out, r.first);
+    if (r.last != r.first) {
+      out.push_back('-');
+      appendUnit(out, r.last);
+    }
+  }
+  out.push_back(']');
+}
+
+std::string count(int n) {
+  return n == kInfinite ? "inf" : std::to_string(n);
+}
+
+void appendNode(std::string& out, const Tree& tree, const Node& node) {
+  out += kNodeNames[static_cast<int>(node.kind)];
+  if (isUnitLoop(node.kind) || isOneUnitLeaf(node.kind)) {
+    out.push_back(' ');
+    if (node.set >= 0) {
+      appendSet(out, tree.sets, node.set);
+    } else {
+      if (unitOfLoop(node.kind) == NodeKind::Notone || node.kind == NodeKind::Notone) out.push_back('^');
+      appendUnit(out, node.ch);
+    }
+    if (isUnitLoop(node.kind)) out += " " + count(node.min) + ".." + count(node.max);
+  }
+  switch (node.kind) {
+    case NodeKind::Multi:
+      out += " \"";
+      for (char16_t c : node.str) appendUnit(out, c);
+      out.push_back('"');
+      break;
+    case NodeKind::Loop:
+    case NodeKind::Lazyloop:
+      out += " " + count(node.min) + ".." + count(node.max);
+      break;
+    case NodeKind::Capture:
+      out += " " + std::to_string(node.group);
+      if (node.balancedGroup != -1) out += " -" + std::to_string(node.balancedGroup);
+      break;
+    case NodeKind::Backreference:
+    case NodeKind::BackreferenceConditional:
+      out += " " + std::to_string(node.group);
+      break;
+    default:
+      break;
+  }
+  if ((node.options & kRightToLeft) != 0) out += " rtl";
+}
+
+}  // namespace
+
+std::string dumpTree(const Tree& tree) {
+  std::string out;
+  std::vector<std::pair<int, int>> stack{{tree.root, 0}};  // node, depth
+  while (!stack.empty()) {
+    auto [index, depth] = stack.back();
+    stack.pop_back();
+    const Node& node = tree.nodes[static_cast<std::size_t>(index)];
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    appendNode(out, tree, node);
+    out.push_back('\n');
+    for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
+      stack.emplace_back(*child, depth + 1);
+  }
+  return out;
+}
+
+std::string dumpShortcuts(const FindShortcuts& find, const SetPool& sets) {
+  std::string out;
+  if (find.leadingAnchor != NodeKind::Empty)
+    out += std::string("anchor ") + kNodeNames[static_cast<int>(find.leadingAnchor)];
+  if (find.firstSet >= 0) {
+    if (!out.empty()) out.push_back(' ');
+    out += "first ";
+    appendSet(out, sets, find.firstSet);
+  }
+  return out.empty() ? "none" : out;
+}
+
+std::string dumpProgram(const Program& program) {
+  std::string out;
+  for (std::size_t ip = 0; ip < program.code.size();) {
+    const int op = program.code[ip];
+    const OpcodeText& text = kOpcodes[op & OpCodeMask];
+    out += std::to_string(ip) + " " + text.name;
+    if ((op & OpRightToLeft) != 0) out += " rtl";
+    if ((op & OpCaseInsensitive) != 0) out += " ci";
+    std::size_t next = ip + 1;
+    for (const char* kind = text.operands; *kind != '\0'; ++kind) {
+      const int value = program.code[next++];
+      out.push_back(' ');
+      switch (*kind) {
+        case 'c':
+          appendUnit(out, static_cast<char16_t>(value));
+          break;
+        case 's':
+          appendSet(out, program.sets, value);
+          break;
+        case 't': {
+          const int length = program.code[next++];
+          out.push_back('"');
+          for (int i = 0; i < length; ++i)
+            appendUnit(out, program.text[static_cast<std::size_t>(value + i)]);
+          out.push_back('"');
+          break;
+        }
+        default:
+          out += count(value);
+          break;
+      }
+    }
+    out.push_back('\n');
+    ip = next;
+  }
+  return out;
+}
+
+}  // namespace tolbrisk::regex
