@@ -23,7 +23,7 @@ namespace tolbrisk::regex {
 namespace {
 
 // Steps a search takes before it starts memoizing; ordinary names never get this far.
-constexpr std::uint64_t kMemoAfterSteps = 20'000;
+constexpr std::uint64_t kMemoAfterSteps = 4'096;
 // The most memo bits a search may allocate (4 MiB); a bigger table is not made at all.
 constexpr std::size_t kMemoBitLimit = std::size_t{1} << 25;
 
@@ -161,32 +161,49 @@ bool startMemo(Runner& r) {
   return true;
 }
 
-// OpMemo: true when the code from this point has already been tried from here, and so fails
-// again; otherwise marks it tried. A count outside what the table tells apart is not marked.
-bool triedBefore(Run& m) {
-  Runner& r = m.r;
-  if (r.memo == Runner::Memo::Off) return false;
-  if (r.memo == Runner::Memo::Waiting) {
-    if (r.steps - r.searchSteps < kMemoAfterSteps) return false;
-    r.memo = startMemo(r) ? Runner::Memo::On : Runner::Memo::Off;
-    if (r.memo == Runner::Memo::Off) return false;
-  }
-  const int point = m.operand(0);
+// The memo bit of the memo point for position pos, or npos where none is kept (memoization
+// not on, or a count outside what the table tells apart).
+constexpr std::size_t kNoBit = static_cast<std::size_t>(-1);
+std::size_t memoBit(const Run& m, int point, int pos) {
+  const Runner& r = m.r;
+  if (r.memo != Runner::Memo::On) return kNoBit;
   const MemoPoint& where = m.program.memoPoints[static_cast<std::size_t>(point)];
   int count = 0;
   if (where.countDepth >= 0) {
     count = m.group[m.groupTop - 1 - where.countDepth] - where.countBase;
-    if (count < 0 || count >= r.memoCounts[static_cast<std::size_t>(point)]) return false;
+    if (count < 0 || count >= r.memoCounts[static_cast<std::size_t>(point)]) return kNoBit;
   }
-  const std::size_t bit =
-      static_cast<std::size_t>(r.memoBase[static_cast<std::size_t>(point)]) +
-      static_cast<std::size_t>(count) * static_cast<std::size_t>(r.end - r.beginning + 1) +
-      static_cast<std::size_t>(m.pos - m.beg);
-  std::uint64_t& word = r.memoBits[bit / 64];
-  const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
-  if ((word & mask) != 0) return true;
-  word |= mask;
+  return static_cast<std::size_t>(r.memoBase[static_cast<std::size_t>(point)]) +
+         static_cast<std::size_t>(count) * static_cast<std::size_t>(r.end - r.beginning + 1) +
+         static_cast<std::size_t>(pos - m.beg);
+}
+
+bool isMarked(const Runner& r, std::size_t bit) {
+  return bit != kNoBit && ((r.memoBits[bit / 64] >> (bit % 64)) & 1) != 0;
+}
+
+// OpMemo: true when the code from this point has already been tried from here, and so fails
+// again; otherwise marks it tried.
+bool triedBefore(Run& m) {
+  Runner& r = m.r;
+  if (r.memo == Runner::Memo::Waiting && r.steps - r.searchSteps >= kMemoAfterSteps)
+    r.memo = startMemo(r) ? Runner::Memo::On : Runner::Memo::Off;
+  const std::size_t bit = memoBit(m, m.operand(0), m.pos);
+  if (bit == kNoBit) return false;
+  if (isMarked(r, bit)) return true;
+  r.memoBits[bit / 64] |= std::uint64_t{1} << (bit % 64);
   return false;
+}
+
+// The memo bit for the text's first position at the memo point right after the single-unit
+// loop at ip, or kNoBit: bit + (pos - beg) then tells whether what follows fails from pos.
+std::size_t memoBitAfterUnitLoop(const Run& m) {
+  const int next = m.ip + 3;
+  return m.code[next] == OpMemo ? memoBit(m, m.code[next + 1], m.beg) : kNoBit;
+}
+
+bool failsFrom(const Run& m, std::size_t firstBit, int pos) {
+  return firstBit != kNoBit && isMarked(m.r, firstBit + static_cast<std::size_t>(pos - m.beg));
 }
 
 // Forward through a single-unit loop: as many units as the loop may take (greedy and atomic
@@ -209,16 +226,29 @@ void runUnitLoop(Run& m, int base) {
 }
 
 // Backtracking into a single-unit loop: the greedy forms give back one more unit, the lazy
-// forms take one more.
+// forms take one more. Positions where what follows is known to fail are passed over in one
+// step, which keeps nested loops linear once memoization is on.
 Step backUnitLoop(Run& m, int base) {
-  const int at = m.popTrack();
-  const int left = m.popTrack();
-  m.pos = at;
+  int at = m.popTrack();
+  int left = m.popTrack();
+  const std::size_t firstBit = memoBitAfterUnitLoop(m);
   if (base == OpOneloop || base == OpNotoneloop || base == OpSetloop) {
+    while (failsFrom(m, firstBit, at)) {
+      if (left == 0) return Step::Back;
+      at -= m.bump();
+      --left;
+    }
+    m.pos = at;
     if (left > 0) m.trackFrame(left - 1, at - m.bump());
   } else {
-    if (!unitMatches(m.program, base, m.operand(0), m.forwardChar())) return Step::Back;
-    m.pos += m.bump();
+    m.pos = at;
+    for (;;) {
+      if (!unitMatches(m.program, base, m.operand(0), m.forwardChar())) return Step::Back;
+      m.pos += m.bump();
+      if (!failsFrom(m, firstBit, m.pos)) break;
+      if (left == 0) return Step::Back;
+      --left;
+    }
     if (left > 0) m.trackFrame(left - 1, m.pos);
   }
   m.ip += 3;
