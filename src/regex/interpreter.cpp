@@ -135,6 +135,15 @@ struct Run {
     return trackDepth >= 0 && trackDepth <= trackTop && crawlDepth >= 0 &&
            crawlDepth <= static_cast<int>(r.crawl.size());
   }
+  // Pops the depths Setjump saved and cuts the track stack back to its; the crawl depth, or
+  // -1 when the depths cannot be returned to.
+  int popJump() {
+    const int crawlDepth = popGroup();
+    const int trackDepth = popGroup();
+    if (!canUnwindTo(trackDepth, crawlDepth)) return -1;
+    trackTop = trackDepth;
+    return crawlDepth;
+  }
   void uncaptureTo(int crawlDepth) {
     while (static_cast<int>(r.crawl.size()) != crawlDepth) uncapture(r);
   }
@@ -566,19 +575,15 @@ RunResult run(Runner& r) {
         m.ip += 1;
         break;
       case OpBackjump: {
-        const int crawlDepth = m.popGroup();
-        const int trackDepth = m.popGroup();
-        if (!m.canUnwindTo(trackDepth, crawlDepth)) return RunResult::Fault;
-        m.trackTop = trackDepth;
+        const int crawlDepth = m.popJump();
+        if (crawlDepth < 0) return RunResult::Fault;
         m.uncaptureTo(crawlDepth);
         fail = true;
         break;
       }
       case OpForejump: {
-        const int crawlDepth = m.popGroup();
-        const int trackDepth = m.popGroup();
-        if (!m.canUnwindTo(trackDepth, crawlDepth)) return RunResult::Fault;
-        m.trackTop = trackDepth;
+        const int crawlDepth = m.popJump();
+        if (crawlDepth < 0) return RunResult::Fault;
         m.trackFrame(crawlDepth);
         m.ip += 1;
         break;
