@@ -35,6 +35,23 @@ void reportShellKeyFailure(const KeyOpening& opening) {
   if (opening.status == OpenStatus::Refused) writeLine(opening.reason);
 }
 
+// The entry's key and its command key below the shell key; each failure is written out.
+void writeEntryKeys(const RegKey& shellKey, const std::u16string& name,
+                    const std::vector<std::u16string>& cmdArgs) {
+  // Before any key is written, so that a failure here leaves no entry without its command.
+  const ExecutablePath executable = executablePath();
+  if (executable.path.empty()) {
+    writeLine(u"Failed to find the path of the running program: " + executable.reason);
+    return;
+  }
+  const std::u16string commandLine = menuCommandLine(executable.path, cmdArgs);
+  std::optional<RegKey> menuKey = createRegKey(shellKey, name, name);
+  if (!menuKey) return;
+  std::optional<RegKey> commandKey = createRegKey(*menuKey, u"command", commandLine);
+  if (commandKey) closeRegKey(*commandKey);
+  closeRegKey(*menuKey);
+}
+
 }  // namespace
 
 MenuOutcome registerMenuEntry(const RunSettings& settings, std::vector<std::u16string>& cmdArgs) {
@@ -47,22 +64,13 @@ MenuOutcome registerMenuEntry(const RunSettings& settings, std::vector<std::u16s
   writeLine(u"Creating key");
 
   rewriteForMenu(cmdArgs);
-  const KeyOpening shellKey = openClassesRootKey(u"Directory\\shell");
+  KeyOpening shellKey = openClassesRootKey(u"Directory\\shell");
   if (shellKey.status != OpenStatus::Opened) {
     reportShellKeyFailure(shellKey);
     return MenuOutcome::EndRun;
   }
-
-  // Before any key is written, so that a failure here leaves no entry without its command.
-  const ExecutablePath executable = executablePath();
-  if (executable.path.empty()) {
-    writeLine(u"Failed to find the path of the running program: " + executable.reason);
-    return MenuOutcome::Returned;
-  }
-  const std::u16string commandLine = menuCommandLine(executable.path, cmdArgs);
-  const std::optional<RegKey> menuKey = createRegKey(shellKey.key, name, name);
-  if (!menuKey) return MenuOutcome::Returned;
-  createRegKey(*menuKey, u"command", commandLine);
+  writeEntryKeys(shellKey.key, name, cmdArgs);
+  closeRegKey(shellKey.key);
   return MenuOutcome::Returned;
 }
 

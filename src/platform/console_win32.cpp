@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/key_bytes.h"
+#include "tolbrisk/platform/text_encoding.h"
 #include "win32_error.h"
 
 namespace tolbrisk {
@@ -43,11 +44,10 @@ void writeToConsole(HANDLE handle, std::u16string_view text) {
 
 void writeToFile(HANDLE handle, std::u16string_view text) {
   if (text.empty()) return;
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-  const int length = static_cast<int>(text.size());
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, length, bytes.data(), size, nullptr, nullptr);
+  // The same UTF-8 as on Linux: a lone surrogate in a name is kept, not replaced, so the log
+  // still names the file.
+  std::string bytes;
+  appendUtf8Lossless(text, bytes);
   std::string_view rest = bytes;
   while (!rest.empty()) {
     DWORD written = 0;

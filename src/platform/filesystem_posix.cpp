@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 
 #include "tolbrisk/platform/text_encoding.h"
+#include "unit_case_posix.h"
 
 namespace tolbrisk {
 namespace {
@@ -55,16 +54,13 @@ EntryKind entryKindOf(int folderFd, const dirent& entry, bool& enter) {
 
 }  // namespace
 
-void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16string>* pending) {
+bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t folderIndex,
+                   std::vector<std::u16string>* pending) {
   DIR* dir = opendir(encodeUtf8Lossless(path).c_str());
   if (dir == nullptr) {
-    listing.failures.push_back({std::move(path), systemReason(errno)});
-    return;
+    listing.failures.push_back({path, systemReason(errno)});
+    return false;
   }
-  ListedFolder folder;
-  folder.firstEntry = static_cast<std::uint32_t>(listing.entries.size());
-  const auto folderIndex = static_cast<std::uint32_t>(listing.folders.size());
-  const size_t firstSubfolder = pending != nullptr ? pending->size() : 0;
 
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
@@ -80,8 +76,7 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
   }
   if (errno != 0) listing.failures.push_back({path, systemReason(errno)});
   closedir(dir);
-
-  finishFolder(listing, std::move(folder), std::move(path), pending, firstSubfolder);
+  return true;
 }
 
 std::u16string_view pathSeparators() {
@@ -180,18 +175,8 @@ bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::
 }
 
 std::u16string changeLetterCase(std::u16string_view name, LetterCase letterCase) {
-  // The C.UTF-8 locale maps all of Unicode whatever the user's locale is; without it, ASCII.
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
   std::u16string changed(name);
-  for (char16_t& c : changed) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;  // halves of pairs and bytes kept from bad UTF-8
-    const wint_t wide = c;
-    const wint_t mapped =
-        utf8 == locale_t{}
-            ? (letterCase == LetterCase::Upper ? std::towupper(wide) : std::towlower(wide))
-            : (letterCase == LetterCase::Upper ? towupper_l(wide, utf8) : towlower_l(wide, utf8));
-    if (mapped <= 0xFFFF) c = static_cast<char16_t>(mapped);
-  }
+  for (char16_t& c : changed) c = changeUnitCase(c, letterCase);
   return changed;
 }
 

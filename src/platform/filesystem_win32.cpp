@@ -1,5 +1,6 @@
 #include "common/folder_listing.h"
 #include "tolbrisk/platform/filesystem.h"
+#include "win32_error.h"
 
 #include <windows.h>
 
@@ -27,22 +28,8 @@ std::wstring systemPath(std::u16string_view path) {
   return wide(path);
 }
 
-std::u16string systemReason(DWORD err) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::u16string reason = length != 0 ? fromWide(std::wstring_view(text, length))
-                                      : u"system error " + fromWide(std::to_wstring(err));
-  LocalFree(text);
-  while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' ')) {
-    reason.pop_back();
-  }
-  return reason;
-}
-
 MoveResult failedMove(DWORD err) {
-  return {MoveStatus::Failed, systemReason(err)};
+  return {MoveStatus::Failed, win32ErrorText(err)};
 }
 
 bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
@@ -57,18 +44,15 @@ bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) 
 
 }  // namespace
 
-void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16string>* pending) {
+bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t folderIndex,
+                   std::vector<std::u16string>* pending) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(systemPath(joinPath(path, u"*")).c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    listing.failures.push_back({std::move(path), systemReason(GetLastError())});
-    return;
+    listing.failures.push_back({path, win32ErrorText(GetLastError())});
+    return false;
   }
-  ListedFolder folder;
-  folder.firstEntry = static_cast<std::uint32_t>(listing.entries.size());
-  const auto folderIndex = static_cast<std::uint32_t>(listing.folders.size());
-  const size_t firstSubfolder = pending != nullptr ? pending->size() : 0;
 
   for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &data) != 0) {
     const std::u16string_view name(reinterpret_cast<const char16_t*>(data.cFileName));
@@ -84,11 +68,10 @@ void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16st
   }
   if (find != INVALID_HANDLE_VALUE) {
     if (GetLastError() != ERROR_NO_MORE_FILES)
-      listing.failures.push_back({path, systemReason(GetLastError())});
+      listing.failures.push_back({path, win32ErrorText(GetLastError())});
     FindClose(find);
   }
-
-  finishFolder(listing, std::move(folder), std::move(path), pending, firstSubfolder);
+  return true;
 }
 
 std::u16string_view pathSeparators() {
@@ -121,7 +104,7 @@ ResolvedPath resolveAbsolutePath(std::u16string_view path) {
   for (;;) {
     const DWORD length =
         GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return {false, {}, systemReason(GetLastError())};
+    if (length == 0) return {false, {}, win32ErrorText(GetLastError())};
     if (length < full.size()) {
       full.resize(length);
       break;

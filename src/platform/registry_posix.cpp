@@ -51,4 +51,7 @@ ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value) {
   return {true, {}};
 }
 
+// The hive file is opened, changed and saved within each call: no key holds anything.
+void closeRegKey(RegKey&) {}
+
 }  // namespace tolbrisk

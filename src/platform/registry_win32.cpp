@@ -54,4 +54,9 @@ ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value) {
   return {true, {}};
 }
 
+void closeRegKey(RegKey& key) {
+  if (key.handle != nullptr) RegCloseKey(hkey(key));
+  key.handle = nullptr;
+}
+
 }  // namespace tolbrisk

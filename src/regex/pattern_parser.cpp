@@ -499,7 +499,7 @@ void parsePattern(Tree& tree, std::u16string_view pattern, unsigned options) {
   scanCaptures(tree, pattern, options);
   tree.groupStack.clear();
   tree.optionsStack.clear();
-  Parser p{tree, {}, -1, -1, -1, -1, tree.groupStack};
+  Parser p{.tree = tree, .stack = tree.groupStack};
   p.s.pattern = pattern;
   p.s.options = options;
   p.s.captures = &tree.captures;

@@ -67,7 +67,7 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   names.entries = listing.entries.data() + folder.firstEntry;
   names.entryCount = folder.entryCount;
   if (folder.entryCount == 0) return;
-  // listOneFolder appends a folder's names one after the other.
+  // The listing appends a folder's names one after the other.
   const ListedEntry& last = names.entries[folder.entryCount - 1];
   names.firstNameOffset = names.entries[0].nameOffset;
   names.listedNames =

@@ -21,8 +21,8 @@ struct FolderPass {
   bool probed = false;
   bool ignoresCase = false;
   bool namesLoaded = false;
-  FolderNames names;
-  MoveFolder moveFolder;  // opened at the folder's first move
+  FolderNames names{};
+  MoveFolder moveFolder{};  // opened at the folder's first move
 };
 
 bool ignoresLetterCase(FolderPass& pass) {
@@ -149,7 +149,7 @@ RenameOutcome renameFiles(const RunSettings& settings) {
   std::u16string fullPath;
   std::u16string line;
   for (const ListedFolder& folder : listing.folders) {
-    FolderPass pass{listing, folder, joinPath(folder.path, u""), false, false, false, {}, {}};
+    FolderPass pass{.listing = listing, .folder = folder, .prefix = joinPath(folder.path, u"")};
     for (size_t entry = 0; entry < folder.entryCount; ++entry) {
       const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
       if (listed.kind != EntryKind::File) continue;

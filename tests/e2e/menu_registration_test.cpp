@@ -46,7 +46,7 @@ class MenuEndToEnd : public ::testing::Test {
     return run;
   }
 
-  TemporaryFolder data;
+  ScratchFolder data;
   fs::path hive = data.path / "tolbrisk" / "HKEY_CLASSES_ROOT.reg";
 };
 
@@ -190,7 +190,7 @@ TEST_F(MenuEndToEnd, HiveThatCannotBeParsedIsLeftAloneAndEndsTheRunWithMinusOne)
 }
 
 TEST_F(MenuEndToEnd, RegistrationModeListsThePatternsFirstAndRenamesNothing) {
-  TemporaryFolder photos;
+  ScratchFolder photos;
   writeFile(photos.path / "IMG_0042.JPG", "");
   ProgramRun run =
       registration({"-i" + photos.path.string(), "-eRename photos", "-r0iIMG", "-r0oPHOTO", "-p"});

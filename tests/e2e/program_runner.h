@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace tolbrisk::e2e {
 
 // The tolbrisk executable this test suite was built with.
@@ -72,20 +74,9 @@ ProgramResult runProgram(const ProgramRun& run);
 // Stdin, stdout and stderr are one pseudo-terminal, the program's controlling terminal.
 ProgramResult runOnTerminal(const ProgramRun& run);
 
-// The file's bytes, for a test to compare; empty when it cannot be read.
-std::string readFile(const std::filesystem::path& path);
-
-// Writes bytes as the whole file, creating the folders above it.
-void writeFile(const std::filesystem::path& path, const std::string& bytes);
-
-// A fresh folder under the system's temporary directory, removed with its contents at the
-// end of the scope.
-struct TemporaryFolder {
-  std::filesystem::path path;
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-};
+// Scratch folders and files, shared with the other rooms' tests.
+using testing::readFile;
+using testing::ScratchFolder;
+using testing::writeFile;
 
 }  // namespace tolbrisk::e2e

@@ -16,7 +16,7 @@ ProgramRun shell(std::string script) {
 }
 
 TEST(ProgramRunner, PipesInputAndReportsOutputsExitCodeEnvironmentAndFolder) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   ProgramRun run = shell("cat; echo \"$GREETING\"; pwd; echo oops >&2; exit 3");
   run.input = "piped\n";
   run.environment = {"GREETING=hello"};

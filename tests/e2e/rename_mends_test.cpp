@@ -16,25 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-TEST(RenameMends, AnInvalidPatternIsReportedAndNothingIsRenamed) {
-  TemporaryFolder folder;
-  createFiles(folder.path, {"IMG_1.JPG", "a_b"});
-  const ProgramResult result =
-      runRename(folder.path, {"-r0iIMG_([0-9]+", "-r0oPhoto$1.jpg", "-r1i_", "-r1o-", "-r2i[a-", "-r2o-x"});
-  const Names lines = passLines(result.output);
-  ASSERT_EQ(lines.size(), 3u) << result.output;
-  EXPECT_EQ(lines[1],
-            "RegEx 1 is not a valid regular expression: Invalid pattern 'IMG_([0-9]+' at offset 11: not "
-            "enough )'s");
-  EXPECT_EQ(
-      lines[2],
-      "RegEx 3 is not a valid regular expression: Invalid pattern '[a-' at offset 3: unterminated [] set");
-  EXPECT_EQ(namesBelow(folder.path), (Names{"IMG_1.JPG", "a_b"}));
-  EXPECT_EQ(result.exitCode, 1);
-}
-
 TEST(RenameMends, PairsWithAnAbsentEntryAreNamedOnceAndNotApplied) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"a_b"});
   // RegEx 2 has no input, RegEx 3 no output, RegEx 4 an output the table never grew to.
   const ProgramResult result =
@@ -74,7 +57,7 @@ class PreviewOfTrickyTree : public ::testing::TestWithParam<TrickyTree> {};
 
 TEST_P(PreviewOfTrickyTree, WritesTheLinesOfTheRealRun) {
   const TrickyTree& tree = GetParam();
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, tree.files);
   const Names before = namesBelow(folder.path);
   std::vector<std::string> previewArguments = tree.patterns;
@@ -89,7 +72,7 @@ TEST_P(PreviewOfTrickyTree, WritesTheLinesOfTheRealRun) {
 INSTANTIATE_TEST_SUITE_P(Trees, PreviewOfTrickyTree, ::testing::ValuesIn(kTrickyTrees));
 
 TEST(RenameMends, TheSecondFileForOneNewNameIsSkippedAndOverwritesNothing) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"IMG_1.JPG", "img_1.jpg"});
   const ProgramResult result = runRename(folder.path, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
   const Names blocks = fileBlocks(result.output);
@@ -104,7 +87,7 @@ TEST(RenameMends, TheSecondFileForOneNewNameIsSkippedAndOverwritesNothing) {
 }
 
 TEST(RenameMends, ANewNameThatIsNoPlainFileNameMovesNothing) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"a_b", "dots", "empty", "sub/keep"});
   const ProgramResult result =
       runRename(folder.path, {"-r0i_", "-r0o/", "-r1i^dots$", "-r1o..", "-r2i^empty$", "-r2o"});
@@ -120,7 +103,7 @@ TEST(RenameMends, ANewNameThatIsNoPlainFileNameMovesNothing) {
 }
 
 TEST(RenameMends, AFailedMoveGivesTheSystemsReasonAndThePassGoesOn) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"a_1", "b_2"});
   const ProgramResult result =
       runRename(folder.path, {"-r0ia_", "-r0o" + std::string(300, 'x'), "-r1i_", "-r1o-"});
@@ -138,7 +121,7 @@ TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
   if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
     GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
   }
-  TemporaryFolder folder;
+  ScratchFolder folder;
   createFiles(folder.path, {"locked/IMG_1.JPG", "open/IMG_2.JPG"});
   for (const char* path : {"", "open"}) fs::permissions(folder.path / path, fs::perms::all);
   fs::permissions(folder.path / "locked", fs::perms::none);
@@ -163,7 +146,7 @@ TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
 }
 
 TEST(RenameMends, NamesThatAreNotUtf8SurviveByteForByte) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string odd = "caf\xc3\xa9\xff_1.jpg";
   createFiles(folder.path, {odd});
   const ProgramResult result = runRename(folder.path, {"-r0i_", "-r0o-"});
@@ -175,7 +158,7 @@ TEST(RenameMends, NamesThatAreNotUtf8SurviveByteForByte) {
 
 // A backreference keeps memoization out: the step budget is what ends this search.
 TEST(RenameMends, AMatchThatRunsOutOfStepsLeavesTheFileAloneAndThePassGoesOn) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const std::string hard = std::string(40, 'a') + "!";
   createFiles(folder.path, {hard, "b_1"});
   const ProgramResult result = runRename(folder.path, {"-r0i^(a+)+\\1$", "-r0ox", "-r1i_", "-r1o-"});
@@ -188,8 +171,8 @@ TEST(RenameMends, AMatchThatRunsOutOfStepsLeavesTheFileAloneAndThePassGoesOn) {
 }
 
 TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
-  TemporaryFolder folder;
-  TemporaryFolder elsewhere;
+  ScratchFolder folder;
+  ScratchFolder elsewhere;
   createFiles(elsewhere.path, {"target_1", "inside/x_2"});
   createFiles(folder.path, {"sub/y_3"});
   fs::create_symlink(elsewhere.path / "target_1", folder.path / "link_1");

@@ -47,7 +47,10 @@ TEST(TerminalKeys, KeyTypedBeforeTheWaitIsShownOnceByTheTerminalAlone) {
   for (size_t at = result.output.find(key); at != std::string::npos; at = result.output.find(key, at + 1))
     ++shown;
   EXPECT_EQ(shown, 1u) << result.output;
-  EXPECT_TRUE(result.output.ends_with(kPrompt)) << result.output;
+  // The terminal handles typed input on its own time: on a busy machine it may not have taken
+  // the key in (and echoed it) until the program had turned its echo off; then the program
+  // shows the key after the prompt instead. Either way it is shown once, and nothing else follows.
+  EXPECT_TRUE(result.output.ends_with(kPrompt) || result.output.ends_with(kPrompt + key)) << result.output;
   EXPECT_EQ(result.unreadInput, "");
 }
 

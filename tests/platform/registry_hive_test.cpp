@@ -53,7 +53,7 @@ class HiveTest : public ::testing::Test {
     EXPECT_TRUE(setting.stored) << utf8(setting.reason);
   }
 
-  e2e::TemporaryFolder data;
+  e2e::ScratchFolder data;
   fs::path folder = data.path / "tolbrisk";
   fs::path hive = folder / "HKEY_CLASSES_ROOT.reg";
 };
@@ -191,7 +191,7 @@ TEST_F(HiveTest, KeyNamesThatTheFileCannotHoldAreRefused) {
 }
 
 TEST_F(HiveTest, TheFolderFollowsXdgDataHomeOrElseHome) {
-  e2e::TemporaryFolder home;
+  e2e::ScratchFolder home;
   setenv("HOME", home.path.c_str(), 1);
   for (const char* xdg : {static_cast<const char*>(nullptr), "", "relative/path"}) {
     if (xdg == nullptr) {

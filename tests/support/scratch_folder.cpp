@@ -10,7 +10,7 @@ namespace tolbrisk::testing {
 ScratchFolder::ScratchFolder() {
   std::random_device random;
   for (int tries = 0; tries < 100; ++tries) {
-    path = std::filesystem::temp_directory_path() / ("tolbrisk-rename-" + std::to_string(random()));
+    path = std::filesystem::temp_directory_path() / ("tolbrisk-test-" + std::to_string(random()));
     if (std::filesystem::create_directory(path)) return;
   }
   std::abort();
@@ -22,6 +22,7 @@ ScratchFolder::~ScratchFolder() {
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
 }
 

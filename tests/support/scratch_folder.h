@@ -15,7 +15,7 @@ struct ScratchFolder {
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 };
 
-// Creates an empty file (or one holding text) at path.
+// Creates an empty file (or one holding text) at path, and the folders above it.
 void writeFile(const std::filesystem::path& path, const std::string& text = {});
 std::string readFile(const std::filesystem::path& path);
 

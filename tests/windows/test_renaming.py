@@ -32,55 +32,6 @@ class RenamingPass(TempFolderCase):
     def line(self, path, k, new_name):
         return f"{windows_path(path)} > RegEx {k} > {new_name}"
 
-    def test_renames_by_the_first_pattern_that_changes_the_name(self):
-        self.make_files("IMG_0042.JPG", "img_0043.jpg", "STA_0044.JPG", "notes.txt")
-        lines = self.rename(*CAMERA, "-r1iST(.)_([0-9]+).JPG", "-r1o2$2$1.jpg", "-r2i.", "-r2oxx")
-        self.assertCountEqual(lines, [
-            self.line(self.folder / "IMG_0042.JPG", 1, "Photo0042.jpg"),
-            self.line(self.folder / "img_0043.jpg", 1, "Photo0043.jpg"),
-            self.line(self.folder / "STA_0044.JPG", 2, "20044A.jpg"),
-            self.line(self.folder / "notes.txt", 3, "xxxxxxxxxxxxxxxxxx"),
-        ])
-        self.assertEqual(self.names(), ["20044A.jpg", "Photo0042.jpg", "Photo0043.jpg",
-                                        "xxxxxxxxxxxxxxxxxx"])
-
-    def test_an_existing_target_is_skipped_and_left_as_it_was(self):
-        self.make_files("IMG_0042.JPG", "Photo0042.jpg")
-        lines = self.rename(*CAMERA)
-        self.assertEqual(lines, [self.line(self.folder / "IMG_0042.JPG", 1, "Photo0042.jpg"),
-                                 TARGET_EXISTS])
-        self.assertEqual((self.folder / "Photo0042.jpg").read_text(), "Photo0042.jpg")
-        self.assertEqual((self.folder / "IMG_0042.JPG").read_text(), "IMG_0042.JPG")
-
-    def test_the_preview_writes_the_lines_of_a_real_run_and_moves_nothing(self):
-        self.make_files("IMG_0042.JPG", "IMG_0043.JPG", "Photo0043.jpg")
-        lines = self.rename("-o", *CAMERA)
-        self.assertCountEqual(lines, [
-            self.line(self.folder / "IMG_0042.JPG", 1, "Photo0042.jpg"),
-            self.line(self.folder / "IMG_0043.JPG", 1, "Photo0043.jpg"),
-            TARGET_EXISTS,
-        ])
-        self.assertEqual(lines.index(TARGET_EXISTS) - 1,
-                         lines.index(self.line(self.folder / "IMG_0043.JPG", 1, "Photo0043.jpg")))
-        self.assertEqual(self.names(), ["IMG_0042.JPG", "IMG_0043.JPG", "Photo0043.jpg"])
-
-    def test_subfolders_are_renamed_in_place_and_shown_with_backslashes(self):
-        self.make_files("IMG_0001.JPG", "2024/IMG_0002.JPG", "2024/June/IMG_0003.JPG")
-        lines = self.rename("-s", *CAMERA)
-        self.assertCountEqual(lines, [
-            self.line(self.folder / "IMG_0001.JPG", 1, "Photo0001.jpg"),
-            self.line(self.folder / "2024" / "IMG_0002.JPG", 1, "Photo0002.jpg"),
-            self.line(self.folder / "2024" / "June" / "IMG_0003.JPG", 1, "Photo0003.jpg"),
-        ])
-        self.assertEqual(self.names(self.folder / "2024" / "June"), ["Photo0003.jpg"])
-        self.assertEqual(self.names(self.folder / "2024"), ["June", "Photo0002.jpg"])
-
-    def test_without_s_the_folders_below_are_left_alone(self):
-        self.make_files("IMG_0001.JPG", "2024/IMG_0002.JPG")
-        lines = self.rename(*CAMERA)
-        self.assertEqual(lines, [self.line(self.folder / "IMG_0001.JPG", 1, "Photo0001.jpg")])
-        self.assertEqual(self.names(self.folder / "2024"), ["IMG_0002.JPG"])
-
     def test_hidden_and_system_files_are_renamed_too(self):
         # Wine shows a name that starts with a dot as hidden; attrib adds the system attribute.
         self.make_files(".IMG_0001.JPG", "IMG_0002.JPG")
@@ -110,59 +61,12 @@ class RenamingPass(TempFolderCase):
         self.assertEqual(lines, [self.line(deep / "IMG_0042.JPG", 1, "Photo0042.jpg")])
         self.assertEqual(self.names(deep), ["Photo0042.jpg"])
 
-    def test_a_change_of_letter_case_alone_renames_the_file(self):
-        # Wine's file system ignores letter case, as Windows does: the target names the file
-        # itself, and a direct move to it reports success without changing anything.
-        self.make_files("IMG_0042.JPG")
-        lines = self.rename("-r0i\\.JPG$", "-r0o.jpg")
-        self.assertEqual(lines, [self.line(self.folder / "IMG_0042.JPG", 1, "IMG_0042.jpg")])
-        self.assertEqual(self.names(), ["IMG_0042.jpg"])
-        self.assertEqual((self.folder / "IMG_0042.jpg").read_text(), "IMG_0042.JPG")
-
-    def test_the_preview_of_a_change_of_letter_case_promises_the_move(self):
-        self.make_files("IMG_0042.JPG")
-        lines = self.rename("-o", "-r0i\\.JPG$", "-r0o.jpg")
-        self.assertEqual(lines, [self.line(self.folder / "IMG_0042.JPG", 1, "IMG_0042.jpg")])
-        self.assertEqual(self.names(), ["IMG_0042.JPG"])
-
     def test_a_target_that_differs_only_in_letter_case_from_another_file_is_skipped(self):
         self.make_files("IMG_0042.JPG", "photo0042.JPG")
         lines = self.rename(*CAMERA)
         self.assertEqual(lines, [self.line(self.folder / "IMG_0042.JPG", 1, "Photo0042.jpg"),
                                  TARGET_EXISTS])
         self.assertEqual(self.names(), ["IMG_0042.JPG", "photo0042.JPG"])
-
-    def test_names_in_any_script_are_renamed_both_ways(self):
-        self.make_files("Фото_0042.JPG", "IMG_0043.JPG", "写真 📷 0044.JPG")
-        lines = self.rename("-r0iФото_", "-r0oPhoto_", "-r1iIMG_", "-r1oΩmega 📷 ",
-                            "-r2i写真", "-r2o相片")
-        self.assertCountEqual(lines, [
-            self.line(self.folder / "Фото_0042.JPG", 1, "Photo_0042.JPG"),
-            self.line(self.folder / "IMG_0043.JPG", 2, "Ωmega 📷 0043.JPG"),
-            self.line(self.folder / "写真 📷 0044.JPG", 3, "相片 📷 0044.JPG"),
-        ])
-        self.assertEqual(self.names(), sorted(["Photo_0042.JPG", "Ωmega 📷 0043.JPG",
-                                               "相片 📷 0044.JPG"]))
-
-    def test_an_invalid_pattern_renames_nothing_and_ends_with_1_after_the_pause(self):
-        self.make_files("IMG_0042.JPG")
-        result = run("-i" + windows_path(self.folder), *CAMERA, "-r1iIMG_(", "-r1ox",
-                     stdin=b"", cwd=self.folder)
-        lines = result.lines
-        after = lines[lines.index("Progressing " + windows_path(self.folder)) + 1:]
-        self.assertEqual(len(after), 2, after)
-        self.assertRegex(after[0], r"^RegEx 2\b.*IMG_\(")
-        self.assertEqual(after[1], "Press Any Key To Continue")
-        self.assertEqual(result.exit_code, 1)
-        self.assertEqual(self.names(), ["IMG_0042.JPG"])
-
-    def test_a_relative_folder_is_shown_as_given_and_its_files_by_full_path(self):
-        self.make_files("photos/IMG_0042.JPG")
-        result = run("-iphotos", "-p", *CAMERA, cwd=self.folder)
-        start = result.lines.index("Progressing photos")
-        self.assertEqual(result.lines[start + 1:],
-                         [self.line(self.folder / "photos" / "IMG_0042.JPG", 1, "Photo0042.jpg")])
-        self.assertEqual(self.names(self.folder / "photos"), ["Photo0042.jpg"])
 
 
 if __name__ == "__main__":

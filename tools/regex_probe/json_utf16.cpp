@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tolbrisk/platform/text_encoding.h"
+
 namespace tolbrisk::probe {
 namespace {
 
@@ -31,24 +33,6 @@ long readHex4(std::string_view text, size_t at) {
   return value;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 void appendEscape(std::string& out, char16_t unit) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += "\\u";
@@ -68,7 +52,7 @@ Json parseJsonLine(std::string_view line) {
     }
     long unit = line[i + 1] == 'u' ? readHex4(line, i + 2) : -1;
     if (unit >= 0 && isSurrogate(static_cast<char32_t>(unit))) {
-      appendUtf8(rewritten, kSurrogateBase + static_cast<char32_t>(unit) - 0xD800);
+      appendUtf8CodePoint(kSurrogateBase + static_cast<char32_t>(unit) - 0xD800, rewritten);
       i += 5;
     } else {
       rewritten += line.substr(i, 2);
@@ -107,7 +91,7 @@ std::string fromUtf16(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char16_t unit : text)
-    appendUtf8(out, isSurrogate(unit) ? kSurrogateBase + unit - 0xD800 : char32_t{unit});
+    appendUtf8CodePoint(isSurrogate(unit) ? kSurrogateBase + unit - 0xD800 : char32_t{unit}, out);
   return out;
 }
 

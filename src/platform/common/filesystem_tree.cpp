@@ -9,22 +9,22 @@ namespace tolbrisk {
 Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders) {
   Listing listing;
   std::vector<std::u16string> pending{std::u16string(absolutePath)};
+  std::vector<std::u16string>* subfolders = includeSubfolders ? &pending : nullptr;
   while (!pending.empty()) {
     std::u16string path = std::move(pending.back());
     pending.pop_back();
-    listOneFolder(listing, std::move(path), includeSubfolders ? &pending : nullptr);
+    const size_t firstSubfolder = pending.size();
+    ListedFolder folder;
+    folder.firstEntry = static_cast<std::uint32_t>(listing.entries.size());
+    const auto folderIndex = static_cast<std::uint32_t>(listing.folders.size());
+    if (!readOneFolder(listing, path, folderIndex, subfolders)) continue;
+    folder.entryCount = static_cast<std::uint32_t>(listing.entries.size()) - folder.firstEntry;
+    folder.path = std::move(path);
+    listing.folders.push_back(std::move(folder));
+    // The stack pops from the back: reversed, the subfolders are met in the order they were listed.
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstSubfolder), pending.end());
   }
   return listing;
-}
-
-void finishFolder(Listing& listing, ListedFolder folder, std::u16string path,
-                  std::vector<std::u16string>* pending, size_t firstSubfolder) {
-  folder.entryCount = static_cast<std::uint32_t>(listing.entries.size()) - folder.firstEntry;
-  folder.path = std::move(path);
-  listing.folders.push_back(std::move(folder));
-  // The stack pops from the back: reversed, the subfolders are met in the order they were listed.
-  if (pending != nullptr)
-    std::reverse(pending->begin() + static_cast<std::ptrdiff_t>(firstSubfolder), pending->end());
 }
 
 }  // namespace tolbrisk

@@ -1,7 +1,8 @@
 // Reading one folder, the part of a listing that differs between systems; the walk over a
-// tree (filesystem_tree.cpp) is the same everywhere.
+// tree (filesystem_tree.cpp) is the same everywhere and does all the bookkeeping around it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,13 +10,11 @@
 
 namespace tolbrisk {
 
-// Appends the entries of one folder to the listing, or a failure with the system's reason,
-// and, where pending is given, the folder's real subfolders (never links to folders) to it.
-void listOneFolder(Listing& listing, std::u16string path, std::vector<std::u16string>* pending);
-
-// Adds a folder whose entries listOneFolder has appended, and puts the subfolders it pushed
-// since firstSubfolder in the order the walk should meet them.
-void finishFolder(Listing& listing, ListedFolder folder, std::u16string path,
-                  std::vector<std::u16string>* pending, size_t firstSubfolder);
+// Appends the entries of the folder at path to the listing, each marked with folderIndex, and,
+// where pending is given, the paths of its real subfolders (never links to folders) in the
+// order the system lists them. Returns false, with a failure and no entries appended, when
+// the folder cannot be opened at all; a failure while reading keeps what was read before it.
+bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t folderIndex,
+                   std::vector<std::u16string>* pending);
 
 }  // namespace tolbrisk

@@ -137,6 +137,11 @@ void appendUtf8Lossless(std::u16string_view text, std::string& bytes) {
   bytes.resize(static_cast<size_t>(out - begin));
 }
 
+void appendUtf8CodePoint(char32_t codePoint, std::string& bytes) {
+  char buffer[4];
+  bytes.append(buffer, writeUtf8(codePoint, buffer));
+}
+
 std::string encodeUtf8Lossless(std::u16string_view text) {
   std::string bytes;
   bytes.reserve(text.size());

@@ -1,23 +1,16 @@
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 
 #include "hive/hive.h"
+#include "unit_case_posix.h"
 
 namespace tolbrisk {
 namespace {
 
 constexpr std::u16string_view kRoot = u"HKEY_CLASSES_ROOT";
 
-// The registry compares names by upper-casing each UTF-16 unit; the C library's Unicode
-// tables do the same for us. Without a UTF-8 locale only ASCII letters fold.
+// The registry compares names by upper-casing each UTF-16 unit.
 char16_t upcase(char16_t c) {
-  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-  if (c >= 0xD800 && c <= 0xDFFF) return c;
-  if (unicode == locale_t{}) return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
-  const wint_t upper = towupper_l(c, unicode);
-  return upper <= 0xFFFF ? char16_t(upper) : c;
+  return changeUnitCase(c, LetterCase::Upper);
 }
 
 bool sameName(std::u16string_view a, std::u16string_view b) {

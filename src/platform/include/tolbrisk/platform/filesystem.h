@@ -18,7 +18,9 @@ std::u16string_view pathSeparators();
 // with an empty name, the folder's path ready for one.
 std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name);
 
-// True when path names an existing directory (a link to one included).
+// True when path, taken as this system takes a path (relative to the current directory; on
+// Windows with "." and ".." resolved first, as Windows itself does), names an existing directory
+// (a link to one included).
 bool isDirectory(std::u16string_view path);
 
 // True when an entry of any kind (a dangling link included) exists at path.
@@ -79,8 +81,10 @@ struct MoveResult {
   std::u16string reason;  // when Failed: the system's reason
 };
 
-// A folder opened once for the moves inside it: on Linux each rename then walks only the
-// names, not the whole path again. Where it cannot be opened, and on Windows, moves go by path.
+// The folder that the moves of one folder's files go through. On Linux it is opened once and
+// handle is its descriptor, so that each rename walks only the names, not the whole path again;
+// where it cannot be opened, and always on Windows (whose moves take full paths), handle stays
+// -1 and moves go by path. Every folder opened is closed once its moves are done.
 struct MoveFolder {
   std::u16string path;
   std::intptr_t handle = -1;

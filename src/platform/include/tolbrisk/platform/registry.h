@@ -1,6 +1,6 @@
 // HKEY_CLASSES_ROOT of the Windows registry: the real one on Windows, a hive file of our own
 // elsewhere (${XDG_DATA_HOME:-$HOME/.local/share}/tolbrisk/HKEY_CLASSES_ROOT.reg).
-// Keys stay open until the process ends; nothing here closes them.
+// A key stays open until closeRegKey, which every opened or created key is given.
 #pragma once
 
 #include <optional>
@@ -11,8 +11,8 @@ namespace tolbrisk {
 
 // An open key, writable. fullName is composed by the program (HKEY_CLASSES_ROOT, then each
 // name as the program passed it, joined by backslashes) and never read back from the registry,
-// so messages show the program's letter case. The hive file finds keys by that name and needs
-// no handle.
+// so messages show the program's letter case. handle is the system's open key on Windows; the
+// hive file finds keys by that name and leaves it empty.
 struct RegKey {
   std::u16string fullName;
   void* handle = nullptr;
@@ -50,5 +50,9 @@ struct ValueSetting {
 
 // Sets the key's default (unnamed) value to the string value.
 ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value);
+
+// Lets go of the key: the system's handle on Windows; nothing is held for the hive file. The
+// key may not be used afterwards.
+void closeRegKey(RegKey& key);
 
 }  // namespace tolbrisk

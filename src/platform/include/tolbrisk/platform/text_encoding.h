@@ -17,4 +17,8 @@ std::string encodeUtf8Lossless(std::u16string_view text);
 // The same encoding appended to bytes, for writers that keep one buffer.
 void appendUtf8Lossless(std::u16string_view text, std::string& bytes);
 
+// The UTF-8 form (1 to 4 bytes) of one code point up to U+10FFFF, appended to bytes, for
+// formats that map surrogates to code points of their own.
+void appendUtf8CodePoint(char32_t codePoint, std::string& bytes);
+
 }  // namespace tolbrisk
