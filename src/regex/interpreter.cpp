@@ -59,6 +59,11 @@ bool unitMatches(const Program& program, int base, int operand, char16_t c) {
   }
 }
 
+// Spare entries below the group stack: an opcode pops at most two, so a run whose group stack
+// went wrong reads these instead of memory outside, and the check before the next step
+// ends it as a fault.
+constexpr int kGroupFloor = 8;
+
 // The registers of one run and its named stack operations.
 struct Run {
   Runner& r;
@@ -124,9 +129,9 @@ struct Run {
       r.track.resize(r.track.size() * 2);
       track = r.track.data();
     }
-    if (groupTop + 8 > static_cast<int>(r.group.size())) {
+    if (kGroupFloor + groupTop + 8 > static_cast<int>(r.group.size())) {
       r.group.resize(r.group.size() * 2);
-      group = r.group.data();
+      group = r.group.data() + kGroupFloor;
     }
   }
 
@@ -388,6 +393,8 @@ Step backtrack(Run& m) {
     if (m.trackTop == 0) return Step::Back;
     m.makeRoom();
     if (++m.r.steps > kStepBudget) return Step::Timeout;
+    assert(m.groupTop >= 0);
+    if (m.groupTop < 0) return Step::Fault;
     const int resume = m.popTrack();
     const bool second = resume < 0;
     m.ip = second ? -resume : resume;
@@ -428,7 +435,7 @@ RunResult run(Runner& r) {
   if (r.group.size() < 64) r.group.resize(64);
   Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos};
   m.track = r.track.data();
-  m.group = r.group.data();
+  m.group = r.group.data() + kGroupFloor;
   const Program& program = m.program;
   const int* code = m.code;
   const char16_t* text = m.text;
