@@ -13,6 +13,7 @@
 #include "interpreter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 
@@ -42,17 +43,13 @@ bool isBoundary(const Runner& r, int index) {
   return before != after;
 }
 
-bool unitMatches(const Program& program, int base, int operand, char16_t c) {
-  switch (base) {
-    case OpOnerep:
-    case OpOneloop:
-    case OpOnelazy:
-    case OpOneloopatomic:
+// The unit opcodes come in threes from OpOnerep on: one unit, any other unit, a set.
+inline bool unitMatches(const Program& program, int base, int operand, char16_t c) {
+  static_assert(OpOneloop - OpOnerep == 3 && OpOnelazy - OpOnerep == 6 && OpOneloopatomic - OpOnerep == 9);
+  switch ((base - OpOnerep) % 3) {
+    case 0:
       return c == operand;
-    case OpNotonerep:
-    case OpNotoneloop:
-    case OpNotonelazy:
-    case OpNotoneloopatomic:
+    case 1:
       return c != operand;
     default:
       return contains(program.sets, operand, c);
@@ -154,6 +151,32 @@ struct Run {
   }
 };
 
+// How many units from pos, leftwards if rightToLeft, and up to limit, the unit opcode base
+// with its operand takes: one tight loop per kind of unit. It takes plain values, not the
+// Run, so that the Run's registers can stay in machine registers.
+template <class Test>
+int countWhile(const char16_t* text, int pos, bool rightToLeft, int limit, Test test) {
+  const int step = rightToLeft ? -1 : 1;
+  int taken = 0;
+  for (int at = rightToLeft ? pos - 1 : pos; taken < limit && test(text[at]); at += step) ++taken;
+  return taken;
+}
+
+int countUnits(const Program& program, const char16_t* text, int pos, bool rightToLeft, int base,
+               int operand, int limit) {
+  switch ((base - OpOnerep) % 3) {
+    case 0:
+      return countWhile(text, pos, rightToLeft, limit, [operand](char16_t c) { return c == operand; });
+    case 1:
+      return countWhile(text, pos, rightToLeft, limit, [operand](char16_t c) { return c != operand; });
+    default: {
+      const SetPool& sets = program.sets;
+      return countWhile(text, pos, rightToLeft, limit,
+                        [&sets, operand](char16_t c) { return contains(sets, operand, c); });
+    }
+  }
+}
+
 enum class Step { Forward, Back, Timeout, Fault };
 
 // Allocates the memo table for this search, if the text is small enough for it.
@@ -178,18 +201,17 @@ bool startMemo(Runner& r) {
 // The memo bit of the memo point for position pos, or npos where none is kept (memoization
 // not on, or a count outside what the table tells apart).
 constexpr std::size_t kNoBit = static_cast<std::size_t>(-1);
-std::size_t memoBit(const Run& m, int point, int pos) {
-  const Runner& r = m.r;
+std::size_t memoBit(const Runner& r, const int* group, int groupTop, int point, int pos) {
   if (r.memo != Runner::Memo::On) return kNoBit;
-  const MemoPoint& where = m.program.memoPoints[static_cast<std::size_t>(point)];
+  const MemoPoint& where = r.program->memoPoints[static_cast<std::size_t>(point)];
   int count = 0;
   if (where.countDepth >= 0) {
-    count = m.group[m.groupTop - 1 - where.countDepth] - where.countBase;
+    count = group[groupTop - 1 - where.countDepth] - where.countBase;
     if (count < 0 || count >= r.memoCounts[static_cast<std::size_t>(point)]) return kNoBit;
   }
   return static_cast<std::size_t>(r.memoBase[static_cast<std::size_t>(point)]) +
          static_cast<std::size_t>(count) * static_cast<std::size_t>(r.end - r.beginning + 1) +
-         static_cast<std::size_t>(pos - m.beg);
+         static_cast<std::size_t>(pos - r.beginning);
 }
 
 bool isMarked(const Runner& r, std::size_t bit) {
@@ -202,7 +224,7 @@ bool triedBefore(Run& m) {
   Runner& r = m.r;
   if (r.memo == Runner::Memo::Waiting && r.steps - r.searchSteps >= kMemoAfterSteps)
     r.memo = startMemo(r) ? Runner::Memo::On : Runner::Memo::Off;
-  const std::size_t bit = memoBit(m, m.operand(0), m.pos);
+  const std::size_t bit = memoBit(r, m.group, m.groupTop, m.operand(0), m.pos);
   if (bit == kNoBit) return false;
   if (isMarked(r, bit)) return true;
   r.memoBits[bit / 64] |= std::uint64_t{1} << (bit % 64);
@@ -213,11 +235,41 @@ bool triedBefore(Run& m) {
 // loop at ip, or kNoBit: bit + (pos - beg) then tells whether what follows fails from pos.
 std::size_t memoBitAfterUnitLoop(const Run& m) {
   const int next = m.ip + 3;
-  return m.code[next] == OpMemo ? memoBit(m, m.code[next + 1], m.beg) : kNoBit;
+  return m.code[next] == OpMemo ? memoBit(m.r, m.group, m.groupTop, m.code[next + 1], m.beg) : kNoBit;
 }
 
-bool failsFrom(const Run& m, std::size_t firstBit, int pos) {
-  return firstBit != kNoBit && isMarked(m.r, firstBit + static_cast<std::size_t>(pos - m.beg));
+// Over the memo bits of one point, first + (p - beg) for position p: the first position from
+// `from` up to `to` whose bit is clear (to + 1 for none), and the last from `from` down to
+// `to` (to - 1 for none), a word at a time.
+int firstClear(const Run& m, std::size_t first, int from, int to) {
+  const std::uint64_t* bits = m.r.memoBits.data();
+  std::size_t bit = first + static_cast<std::size_t>(from - m.beg);
+  const std::size_t last = first + static_cast<std::size_t>(to - m.beg);
+  while (bit <= last) {
+    const std::uint64_t clear = ~bits[bit / 64] >> (bit % 64);
+    if (clear != 0) {
+      const std::size_t found = bit + static_cast<std::size_t>(std::countr_zero(clear));
+      return found <= last ? m.beg + static_cast<int>(found - first) : to + 1;
+    }
+    bit = (bit | 63) + 1;
+  }
+  return to + 1;
+}
+
+int lastClear(const Run& m, std::size_t first, int from, int to) {
+  const std::uint64_t* bits = m.r.memoBits.data();
+  std::size_t bit = first + static_cast<std::size_t>(from - m.beg);
+  const std::size_t last = first + static_cast<std::size_t>(to - m.beg);
+  for (;;) {
+    const std::size_t inWord = bit % 64;
+    const std::uint64_t clear = ~bits[bit / 64] << (63 - inWord);
+    if (clear != 0) {
+      const std::size_t found = bit - static_cast<std::size_t>(std::countl_zero(clear));
+      return found >= last ? m.beg + static_cast<int>(found - first) : to - 1;
+    }
+    if (bit < inWord + 1 || bit - inWord - 1 < last) return to - 1;
+    bit -= inWord + 1;
+  }
 }
 
 // Forward through a single-unit loop: as many units as the loop may take (greedy and atomic
@@ -229,12 +281,8 @@ void runUnitLoop(Run& m, int base) {
     if (limit > 0) m.trackFrame(limit - 1, m.pos);
     return;
   }
-  const int operand = m.operand(0);
-  int taken = 0;
-  while (taken < limit && unitMatches(m.program, base, operand, m.forwardChar())) {
-    m.pos += m.bump();
-    ++taken;
-  }
+  const int taken = countUnits(m.program, m.text, m.pos, m.rightToLeft(), base, m.operand(0), limit);
+  m.pos += taken * m.bump();
   // Frame: units it may still give back, the position after the last it keeps.
   if (taken > 0 && base <= OpSetloop) m.trackFrame(taken - 1, m.pos - m.bump());
 }
@@ -245,23 +293,26 @@ void runUnitLoop(Run& m, int base) {
 Step backUnitLoop(Run& m, int base) {
   int at = m.popTrack();
   int left = m.popTrack();
+  // Memo points follow only left-to-right loops: lookbehinds hold none.
   const std::size_t firstBit = memoBitAfterUnitLoop(m);
   if (base == OpOneloop || base == OpNotoneloop || base == OpSetloop) {
-    while (failsFrom(m, firstBit, at)) {
-      if (left == 0) return Step::Back;
-      at -= m.bump();
-      --left;
+    if (firstBit != kNoBit) {
+      const int kept = lastClear(m, firstBit, at, at - left);
+      if (kept < at - left) return Step::Back;
+      left -= at - kept;
+      at = kept;
     }
     m.pos = at;
     if (left > 0) m.trackFrame(left - 1, at - m.bump());
   } else {
     m.pos = at;
-    for (;;) {
-      if (!unitMatches(m.program, base, m.operand(0), m.forwardChar())) return Step::Back;
-      m.pos += m.bump();
-      if (!failsFrom(m, firstBit, m.pos)) break;
-      if (left == 0) return Step::Back;
-      --left;
+    if (!unitMatches(m.program, base, m.operand(0), m.forwardChar())) return Step::Back;
+    m.pos += m.bump();
+    if (firstBit != kNoBit) {
+      const int until = firstClear(m, firstBit, m.pos, m.pos + left);
+      if (until > m.pos + left) return Step::Back;
+      for (; m.pos < until; ++m.pos, --left)
+        if (!unitMatches(m.program, base, m.operand(0), m.text[m.pos])) return Step::Back;
     }
     if (left > 0) m.trackFrame(left - 1, m.pos);
   }
@@ -692,10 +743,9 @@ RunResult run(Runner& r) {
           fail = true;
           break;
         }
-        for (int i = 0; i < count && !fail; ++i) {
-          fail = !unitMatches(program, op & OpCodeMask, m.operand(0), m.forwardChar());
-          m.pos += m.bump();
-        }
+        fail =
+            countUnits(program, text, m.pos, m.rightToLeft(), op & OpCodeMask, m.operand(0), count) < count;
+        m.pos += count * m.bump();
         m.ip += 3;
         break;
       }
