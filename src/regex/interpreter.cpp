@@ -43,6 +43,11 @@ bool isBoundary(const Runner& r, int index) {
   return before != after;
 }
 
+// Counts one step, opcode run or backtracked into: true once the budget is spent.
+bool spendStep(Runner& r) {
+  return ++r.steps > kStepBudget;
+}
+
 // The unit opcodes come in threes from OpOnerep on: one unit, any other unit, a set.
 inline bool unitMatches(const Program& program, int base, int operand, char16_t c) {
   static_assert(OpOneloop - OpOnerep == 3 && OpOnelazy - OpOnerep == 6 && OpOneloopatomic - OpOnerep == 9);
@@ -443,7 +448,7 @@ Step backtrack(Run& m) {
   for (;;) {
     if (m.trackTop == 0) return Step::Back;
     m.makeRoom();
-    if (++m.r.steps > kStepBudget) return Step::Timeout;
+    if (spendStep(m.r)) return Step::Timeout;
     assert(m.groupTop >= 0);
     if (m.groupTop < 0) return Step::Fault;
     const int resume = m.popTrack();
@@ -493,7 +498,7 @@ RunResult run(Runner& r) {
 
   for (;;) {
     m.makeRoom();
-    if (++r.steps > kStepBudget) return RunResult::Timeout;
+    if (spendStep(r)) return RunResult::Timeout;
     assert(m.groupTop >= 0 && m.pos >= m.beg && m.pos <= m.end);
     if (m.groupTop < 0 || m.pos < m.beg || m.pos > m.end) return RunResult::Fault;
 

@@ -120,6 +120,12 @@ std::string count(int n) {
   return n == kInfinite ? "inf" : std::to_string(n);
 }
 
+// " min..max", appended piece by piece (GCC 12 warns wrongly on chains of + here).
+void appendCounts(std::string& out, const Node& node) {
+  out.push_back(' ');
+  out.append(count(node.min)).append("..").append(count(node.max));
+}
+
 void appendNode(std::string& out, const Tree& tree, const Node& node) {
   out += kNodeNames[static_cast<int>(node.kind)];
   if (isUnitLoop(node.kind) || isOneUnitLeaf(node.kind)) {
@@ -130,7 +136,7 @@ void appendNode(std::string& out, const Tree& tree, const Node& node) {
       if (unitOfLoop(node.kind) == NodeKind::Notone || node.kind == NodeKind::Notone) out.push_back('^');
       appendUnit(out, node.ch);
     }
-    if (isUnitLoop(node.kind)) out += " " + count(node.min) + ".." + count(node.max);
+    if (isUnitLoop(node.kind)) appendCounts(out, node);
   }
   switch (node.kind) {
     case NodeKind::Multi:
@@ -140,15 +146,15 @@ void appendNode(std::string& out, const Tree& tree, const Node& node) {
       break;
     case NodeKind::Loop:
     case NodeKind::Lazyloop:
-      out += " " + count(node.min) + ".." + count(node.max);
+      appendCounts(out, node);
       break;
     case NodeKind::Capture:
-      out += " " + std::to_string(node.group);
-      if (node.balancedGroup != -1) out += " -" + std::to_string(node.balancedGroup);
+      out.append(" ").append(std::to_string(node.group));
+      if (node.balancedGroup != -1) out.append(" -").append(std::to_string(node.balancedGroup));
       break;
     case NodeKind::Backreference:
     case NodeKind::BackreferenceConditional:
-      out += " " + std::to_string(node.group);
+      out.append(" ").append(std::to_string(node.group));
       break;
     default:
       break;
@@ -191,7 +197,7 @@ std::string dumpProgram(const Program& program) {
   for (std::size_t ip = 0; ip < program.code.size();) {
     const int op = program.code[ip];
     const OpcodeText& text = kOpcodes[op & OpCodeMask];
-    out += std::to_string(ip) + " " + text.name;
+    out.append(std::to_string(ip)).append(" ").append(text.name);
     if ((op & OpRightToLeft) != 0) out += " rtl";
     if ((op & OpCaseInsensitive) != 0) out += " ci";
     std::size_t next = ip + 1;
