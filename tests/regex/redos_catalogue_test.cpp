@@ -53,7 +53,7 @@ TEST(RedosCatalogue, LinearWhereThePatternAllows) {
        words, -1, 0},
       {u"(a+)+$", std::u16string(255, u'a'), 0, 255},
       {u"(.*a){20}", twentyAs, 0, 229},
-      {u"(.*a){20}", u"x" + twentyAs.substr(0, 254), 0, 230},
+      {u"(.*a){20}", std::u16string(u"x").append(twentyAs, 0, 254), 0, 230},
       {u"(\\w+\\s?)+$", u"holiday photo 2023", 0, 18},
       {u"([a-z]+)*\\d", u"abc1", 0, 4},
   };
