@@ -15,5 +15,7 @@ int main(int argc, char** argv) {
     tolbrisk::writeLine(u"Tolbrisk stopped: " + tolbrisk::decodeUtf8Lossless(failure.what()));
   }
   tolbrisk::flushConsole();
+  // Some lines never reached their reader: the run's record is incomplete, so it is no success.
+  if (exitCode == 0 && tolbrisk::outputFailed()) exitCode = 1;
   return exitCode;
 }

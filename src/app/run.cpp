@@ -4,7 +4,6 @@
 #include "tolbrisk/options/options.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/decimal_text.h"
-#include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/rename/rename.h"
 
 namespace tolbrisk {
@@ -38,13 +37,15 @@ int run(std::vector<std::u16string>& cmdArgs) {
   int exitCode = 0;
   if (settings.makeMenuEntry) {
     if (registerMenuEntry(settings, cmdArgs) == MenuOutcome::EndRun) return -1;
-  } else if (!settings.inputFolder.empty() && isDirectory(settings.inputFolder)) {
-    if (renameFiles(settings) == RenameOutcome::InvalidPattern) exitCode = 1;
+  } else if (!settings.inputFolder.empty()) {
+    if (renameFiles(settings) != RenameOutcome::Completed) exitCode = 1;
   }
 
   if (settings.pauseWhenDone) {
     writeLine(u"Press Any Key To Continue");
-    readKey();
+    // Input that is no terminal belongs to whoever started the run (a script's loop, a file):
+    // the pause takes nothing from it.
+    if (inputIsTerminal()) readKey();
   }
   return exitCode;
 }

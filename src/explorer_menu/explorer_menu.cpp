@@ -35,21 +35,31 @@ void reportShellKeyFailure(const KeyOpening& opening) {
   if (opening.status == OpenStatus::Refused) writeLine(opening.reason);
 }
 
-// The entry's key and its command key below the shell key; each failure is written out.
-void writeEntryKeys(const RegKey& shellKey, const std::u16string& name,
+// Closes the key; false, with a line that says why, when the changes made through it could not
+// be kept.
+bool closeKept(RegKey& key) {
+  const KeyClosing closing = closeRegKey(key);
+  if (!closing.saved) writeLine(u"Failed to save the registry: " + closing.reason);
+  return closing.saved;
+}
+
+// The entry's key and its command key below the shell key; each failure is written out. False
+// when the registry refused one of them.
+bool writeEntryKeys(const RegKey& shellKey, const std::u16string& name,
                     const std::vector<std::u16string>& cmdArgs) {
   // Before any key is written, so that a failure here leaves no entry without its command.
   const ExecutablePath executable = executablePath();
   if (executable.path.empty()) {
     writeLine(u"Failed to find the path of the running program: " + executable.reason);
-    return;
+    return true;
   }
   const std::u16string commandLine = menuCommandLine(executable.path, cmdArgs);
-  std::optional<RegKey> menuKey = createRegKey(shellKey, name, name);
-  if (!menuKey) return;
-  std::optional<RegKey> commandKey = createRegKey(*menuKey, u"command", commandLine);
-  if (commandKey) closeRegKey(*commandKey);
-  closeRegKey(*menuKey);
+  WrittenKey menuKey = createRegKey(shellKey, name, name);
+  if (!menuKey.key) return false;
+  WrittenKey commandKey = createRegKey(*menuKey.key, u"command", commandLine);
+  const bool commandKept = !commandKey.key || closeKept(*commandKey.key);
+  const bool menuKept = closeKept(*menuKey.key);
+  return menuKey.written && commandKey.written && commandKept && menuKept;
 }
 
 }  // namespace
@@ -69,9 +79,10 @@ MenuOutcome registerMenuEntry(const RunSettings& settings, std::vector<std::u16s
     reportShellKeyFailure(shellKey);
     return MenuOutcome::EndRun;
   }
-  writeEntryKeys(shellKey.key, name, cmdArgs);
-  closeRegKey(shellKey.key);
-  return MenuOutcome::Returned;
+  const bool written = writeEntryKeys(shellKey.key, name, cmdArgs);
+  // The hive file saves here, as the last key closes.
+  const bool kept = closeKept(shellKey.key);
+  return written && kept ? MenuOutcome::Returned : MenuOutcome::EndRun;
 }
 
 }  // namespace tolbrisk

@@ -3,13 +3,13 @@
 
 namespace tolbrisk {
 
-std::optional<RegKey> createRegKey(const RegKey& rk, std::u16string_view name, std::u16string_view value) {
+WrittenKey createRegKey(const RegKey& rk, std::u16string_view name, std::u16string_view value) {
   const KeyCreation created = createSubkey(rk, name);
   if (!created.key) {
     writeLine(u"Failed to create '" + rk.fullName + u"\\" + std::u16string(name) + u"'");
     // The platform's reason, which the line above leaves out.
     writeLine(created.reason);
-    return std::nullopt;
+    return {};
   }
   const RegKey& key = *created.key;
 
@@ -26,7 +26,7 @@ std::optional<RegKey> createRegKey(const RegKey& rk, std::u16string_view name, s
     writeLine(key.fullName);
     writeLine(setting.reason);  // the platform's reason, which the lines above leave out
   }
-  return key;
+  return {key, setting.stored};
 }
 
 }  // namespace tolbrisk

@@ -3,36 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "tolbrisk/platform/console.h"
+#include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk {
 namespace {
-
-// A space followed by all arguments with one space between each two, so that an argument
-// without a hyphen joins the option before it and a value may hold spaces unquoted.
-std::u16string joinOptionLine(const std::vector<std::u16string>& cmdArgs) {
-  std::u16string optionLine = u" ";
-  for (size_t i = 0; i < cmdArgs.size(); ++i) {
-    if (i > 0) optionLine += u' ';
-    optionLine += cmdArgs[i];
-  }
-  return optionLine;
-}
-
-// The pieces between the " -" separators, left to right, without empty ones.
-std::vector<std::u16string_view> cutOptionLine(std::u16string_view optionLine) {
-  constexpr std::u16string_view separator = u" -";
-  std::vector<std::u16string_view> pieces;
-  for (;;) {
-    const size_t at = optionLine.find(separator);
-    const std::u16string_view piece = optionLine.substr(0, at);
-    if (!piece.empty()) pieces.push_back(piece);
-    if (at == std::u16string_view::npos) return pieces;
-    optionLine.remove_prefix(at + separator.size());
-  }
-}
 
 std::u16string_view trimQuotes(std::u16string_view piece) {
   while (!piece.empty() && piece.front() == u'"') piece.remove_prefix(1);
@@ -40,8 +18,76 @@ std::u16string_view trimQuotes(std::u16string_view piece) {
   return piece;
 }
 
-char16_t lowercase(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+// A letter lowered as .NET's simple case mapping lowers it. Only ASCII letters name an option
+// or a pattern's kind, and besides A-Z only U+0130 (capital I with dot, Shift+i on a Turkish
+// keyboard) and U+212A (Kelvin sign) lower to one of them.
+char16_t optionLetter(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return char16_t(c + (u'a' - u'A'));
+  if (c == u'\u0130') return u'i';
+  if (c == u'\u212A') return u'k';
+  return c;
+}
+
+constexpr std::u16string_view kSeparator = u" -";
+
+// The option line: a space followed by all arguments with one space between each two, so that
+// an argument without a hyphen joins the option before it and a value may hold spaces unquoted.
+// Uncut spans are -i arguments that name an existing folder as a whole: a space and a hyphen
+// inside them belong to the folder's name ("Trip -Paris") and cut nothing.
+struct OptionLine {
+  std::u16string text;
+  std::vector<std::pair<size_t, size_t>> uncut;  // [begin, end) in text
+};
+
+// True when the argument is an -i option whose folder, taken as a whole, exists although a cut
+// at its " -" would name another.
+bool namesFolderAsAWhole(std::u16string_view argument) {
+  if (!argument.starts_with(u'-')) return false;
+  const std::u16string_view piece = trimQuotes(argument.substr(1));
+  if (piece.empty() || optionLetter(piece[0]) != u'i') return false;
+  const std::u16string_view folder = piece.substr(1);
+  return folder.find(kSeparator) != std::u16string_view::npos && isDirectory(folder);
+}
+
+OptionLine joinOptionLine(const std::vector<std::u16string>& cmdArgs) {
+  OptionLine line{u" ", {}};
+  for (size_t i = 0; i < cmdArgs.size(); ++i) {
+    if (i > 0) line.text += u' ';
+    if (namesFolderAsAWhole(cmdArgs[i]))
+      line.uncut.emplace_back(line.text.size(), line.text.size() + cmdArgs[i].size());
+    line.text += cmdArgs[i];
+  }
+  return line;
+}
+
+// A space and a hyphen start an option unless a space or the end of the line follows them
+// ("Photos - Copy", "$2 - $1"): such a piece would have a space for its letter and be lost.
+bool isSeparatorAt(const OptionLine& line, size_t at) {
+  const size_t next = at + kSeparator.size();
+  if (next == line.text.size() || line.text[next] == u' ') return false;
+  for (const auto& [begin, end] : line.uncut) {
+    if (at >= begin && at < end) return false;
+  }
+  return true;
+}
+
+// The pieces between the separators, left to right, without empty ones.
+std::vector<std::u16string_view> cutOptionLine(const OptionLine& line) {
+  const std::u16string_view text = line.text;
+  std::vector<std::u16string_view> pieces;
+  size_t start = 0;
+  size_t at = text.find(kSeparator);
+  while (at != std::u16string_view::npos) {
+    if (!isSeparatorAt(line, at)) {
+      at = text.find(kSeparator, at + 1);
+      continue;
+    }
+    if (at > start) pieces.push_back(text.substr(start, at - start));
+    start = at + kSeparator.size();
+    at = text.find(kSeparator, start);
+  }
+  if (start < text.size()) pieces.push_back(text.substr(start));
+  return pieces;
 }
 
 void reportIgnoredOption(std::u16string_view piece, std::u16string_view reason) {
@@ -87,13 +133,13 @@ void readPatternOption(std::u16string_view piece, PatternTable& patterns) {
   const std::optional<std::int16_t> number = readPatternNumber(groupText(piece, found.groups[1]));
   if (!number) return reportIgnoredOption(piece, u"pattern number above 32767");
   const PatternKind kind =
-      lowercase(groupText(piece, found.groups[2])[0]) == u'i' ? PatternKind::Input : PatternKind::Output;
+      optionLetter(groupText(piece, found.groups[2])[0]) == u'i' ? PatternKind::Input : PatternKind::Output;
   setPattern(patterns, *number, kind, std::u16string(groupText(piece, found.groups[3])));
 }
 
 void applyOption(std::u16string_view piece, RunSettings& settings) {
   const std::u16string_view value = piece.substr(1);
-  switch (lowercase(piece[0])) {
+  switch (optionLetter(piece[0])) {
     case u'?':
     case u'h':
       outputHelp();
@@ -129,7 +175,7 @@ void applyOption(std::u16string_view piece, RunSettings& settings) {
 
 RunSettings parseOptions(const std::vector<std::u16string>& cmdArgs) {
   RunSettings settings;
-  const std::u16string optionLine = joinOptionLine(cmdArgs);
+  const OptionLine optionLine = joinOptionLine(cmdArgs);
   for (const std::u16string_view piece : cutOptionLine(optionLine)) {
     const std::u16string_view trimmed = trimQuotes(piece);
     if (!trimmed.empty()) applyOption(trimmed, settings);  // only quotes: no letter to act on

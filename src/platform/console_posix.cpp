@@ -24,9 +24,17 @@ constexpr size_t kBufferLimit = 64 * 1024;
 // ESC is the Escape key once this has passed.
 constexpr int kSequenceWaitMs = 100;
 
+// A closed pipe (| head, a pager quit early) must fail a write, not end the pass halfway: the
+// run finishes and says so by its exit code.
+bool ignoreBrokenPipe() {
+  return signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+}
+
 struct Output {
   std::string buffer;
   bool toTerminal = isatty(STDOUT_FILENO) == 1;  // a person watching sees each line at once
+  bool pipeSignalIgnored = ignoreBrokenPipe();
+  bool failed = false;  // some output could not be written
 };
 
 Output& output() {
@@ -112,7 +120,10 @@ void writeBytes(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // standard output is gone: there is nowhere left to say so
+    if (n <= 0) {
+      output().failed = true;  // there is nowhere left to say so: the exit code tells
+      return;
+    }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
@@ -168,6 +179,18 @@ Key readKey() {
   if (!echoedByTerminal || !output().toTerminal) writeText(echoOf(press));
   flushConsole();
   return press.key;
+}
+
+bool inputIsTerminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
+
+bool outputIsTerminal() {
+  return output().toTerminal;
+}
+
+bool outputFailed() {
+  return output().failed;
 }
 
 }  // namespace tolbrisk

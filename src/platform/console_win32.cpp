@@ -26,6 +26,7 @@ struct Output {
   HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   bool toConsole = isConsole(handle);  // a person watching sees each line at once
   std::u16string buffer;
+  bool failed = false;  // some output could not be written
 };
 
 Output& output() {
@@ -37,7 +38,10 @@ void writeToConsole(HANDLE handle, std::u16string_view text) {
   while (!text.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 8192));
     DWORD written = 0;
-    if (!WriteConsoleW(handle, text.data(), chunk, &written, nullptr) || written == 0) return;
+    if (!WriteConsoleW(handle, text.data(), chunk, &written, nullptr) || written == 0) {
+      output().failed = true;
+      return;
+    }
     text.remove_prefix(written);
   }
 }
@@ -53,7 +57,10 @@ void writeToFile(HANDLE handle, std::u16string_view text) {
     DWORD written = 0;
     if (!WriteFile(handle, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr) ||
         written == 0) {
-      return;  // standard output is gone: there is nowhere left to say so
+      // Standard output is gone (a closed pipe, a full disk): there is nowhere left to say so,
+      // and the exit code tells.
+      output().failed = true;
+      return;
     }
     rest.remove_prefix(written);
   }
@@ -147,6 +154,18 @@ Key readKey() {
   writeText(echoOf(press));
   flushConsole();
   return press.key;
+}
+
+bool inputIsTerminal() {
+  return isConsole(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+bool outputIsTerminal() {
+  return output().toConsole;
+}
+
+bool outputFailed() {
+  return output().failed;
 }
 
 }  // namespace tolbrisk

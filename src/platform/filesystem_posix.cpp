@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 
 #include <algorithm>
 #include <cerrno>
@@ -90,6 +91,34 @@ std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name
   return path;
 }
 
+const char16_t* systemNameProblem(std::u16string_view) {
+  return nullptr;  // whatever the file system creates, the programs here can open
+}
+
+bool nameFitsOnDisk(std::u16string_view name) {
+  // No unit takes more than three bytes, nor less than one: most names need no encoding.
+  if (name.size() * 3 <= NAME_MAX) return true;
+  if (name.size() > NAME_MAX) return false;
+  thread_local std::string bytes;
+  bytes.clear();
+  appendUtf8Lossless(name, bytes);
+  return bytes.size() <= NAME_MAX;
+}
+
+std::u16string nameTooLongReason() {
+  return systemReason(ENAMETOOLONG);
+}
+
+std::optional<std::u16string> storedFormIfOther(std::u16string_view name) {
+  // Only lone surrogates can spell bytes in more than one way; a text without them is stored
+  // and listed back as it is.
+  if (std::none_of(name.begin(), name.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }))
+    return std::nullopt;
+  std::u16string stored = decodeUtf8Lossless(encodeUtf8Lossless(name));
+  if (stored == name) return std::nullopt;
+  return stored;
+}
+
 bool isDirectory(std::u16string_view path) {
   struct stat st {};
   return stat(encodeUtf8Lossless(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -100,32 +129,24 @@ bool entryExists(std::u16string_view path) {
   return lstat(encodeUtf8Lossless(path).c_str(), &st) == 0;
 }
 
-ResolvedPath resolveAbsolutePath(std::u16string_view path) {
-  std::u16string joined;
-  if (path.empty() || path.front() != u'/') {
-    char* cwd = getcwd(nullptr, 0);
-    if (cwd == nullptr) return {false, {}, systemReason(errno)};
-    joined = decodeUtf8Lossless(cwd);
-    joined.push_back(u'/');
-    std::free(cwd);
+FolderLookup findFolder(std::u16string_view path) {
+  char* real = realpath(encodeUtf8Lossless(path).c_str(), nullptr);
+  if (real == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR) return {FolderStatus::NotFound, {}, {}};
+    if (errno == EACCES) return {FolderStatus::NoAccess, {}, {}};
+    return {FolderStatus::Failed, {}, systemReason(errno)};
   }
-  joined += path;
-
-  std::u16string normal;
-  for (size_t start = 0; start <= joined.size();) {
-    size_t end = joined.find(u'/', start);
-    if (end == std::u16string::npos) end = joined.size();
-    const std::u16string_view part = std::u16string_view(joined).substr(start, end - start);
-    if (part == u"..") {
-      normal.erase(std::min(normal.size(), normal.rfind(u'/')));
-    } else if (!part.empty() && part != u".") {
-      normal.push_back(u'/');
-      normal += part;
-    }
-    start = end + 1;
+  FolderLookup found{FolderStatus::Found, decodeUtf8Lossless(real), {}};
+  // Opened as the listing opens it, so that a folder it could not read is told apart here.
+  const int folder = open(real, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::free(real);
+  if (folder >= 0) {
+    close(folder);
+    return found;
   }
-  if (normal.empty()) normal.push_back(u'/');
-  return {true, std::move(normal), {}};
+  if (errno == ENOTDIR) return {FolderStatus::NotAFolder, {}, {}};
+  if (errno == EACCES) return {FolderStatus::NoAccess, {}, {}};
+  return {FolderStatus::Failed, {}, systemReason(errno)};
 }
 
 MoveFolder openMoveFolder(std::u16string_view path) {

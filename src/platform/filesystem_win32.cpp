@@ -1,8 +1,11 @@
 #include "common/folder_listing.h"
+#include "common/windows_names.h"
 #include "tolbrisk/platform/filesystem.h"
 #include "win32_error.h"
 
 #include <windows.h>
+
+#include <optional>
 
 namespace tolbrisk {
 namespace {
@@ -40,6 +43,34 @@ bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) 
   const bool ok = GetFileInformationByHandle(file, &info) != 0;
   CloseHandle(file);
   return ok;
+}
+
+// path made absolute as Windows makes it: ".", ".." and '/' are taken from the text alone.
+std::optional<std::u16string> fullPath(std::u16string_view path, DWORD& err) {
+  const std::wstring text = wide(path);
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) {
+      err = GetLastError();
+      return std::nullopt;
+    }
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  // GetFullPathNameW resolves "." and ".." and turns '/' into '\'; doubled separators after a
+  // UNC path's leading pair, and a trailing one after anything but a drive's root, go here.
+  std::u16string resolved;
+  for (size_t i = 0; i < full.size(); ++i) {
+    const bool doubled = i >= 2 && full[i] == L'\\' && resolved.back() == u'\\';
+    if (!doubled) resolved.push_back(static_cast<char16_t>(full[i]));
+  }
+  if (resolved.size() > 3 && resolved.back() == u'\\') resolved.pop_back();
+  return resolved;
 }
 
 }  // namespace
@@ -85,12 +116,26 @@ std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name
   return path;
 }
 
+const char16_t* systemNameProblem(std::u16string_view name) {
+  return windowsNameProblem(name);
+}
+
+bool nameFitsOnDisk(std::u16string_view name) {
+  return name.size() <= kLongestNameUnits;
+}
+
+std::u16string nameTooLongReason() {
+  return win32ErrorText(ERROR_FILENAME_EXCED_RANGE);
+}
+
+std::optional<std::u16string> storedFormIfOther(std::u16string_view) {
+  return std::nullopt;
+}
+
 bool isDirectory(std::u16string_view path) {
-  // The -i text comes as typed; after the \\?\ prefix ".", ".." and doubled separators would be
-  // taken as names, so it is resolved first, as the listing resolves it.
-  const ResolvedPath resolved = resolveAbsolutePath(path);
-  if (!resolved.ok) return false;
-  const DWORD attributes = GetFileAttributesW(systemPath(resolved.path).c_str());
+  DWORD err = 0;
+  const std::optional<std::u16string> full = fullPath(path, err);
+  const DWORD attributes = full ? GetFileAttributesW(systemPath(*full).c_str()) : INVALID_FILE_ATTRIBUTES;
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -98,28 +143,37 @@ bool entryExists(std::u16string_view path) {
   return GetFileAttributesW(systemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-ResolvedPath resolveAbsolutePath(std::u16string_view path) {
-  const std::wstring text = wide(path);
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        GetFullPathNameW(text.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return {false, {}, win32ErrorText(GetLastError())};
-    if (length < full.size()) {
-      full.resize(length);
-      break;
+FolderLookup findFolder(std::u16string_view path) {
+  DWORD err = 0;
+  std::optional<std::u16string> full = fullPath(path, err);
+  if (!full) return {FolderStatus::Failed, {}, win32ErrorText(err)};
+  // Opened for listing, as the listing will open it, so that a folder it could not read is told
+  // apart here.
+  HANDLE folder = CreateFileW(systemPath(*full).c_str(), FILE_LIST_DIRECTORY,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) {
+    err = GetLastError();
+    switch (err) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_NAME:
+      case ERROR_BAD_NETPATH:
+      case ERROR_BAD_NET_NAME:
+      case ERROR_NOT_READY:
+        return {FolderStatus::NotFound, {}, {}};
+      case ERROR_ACCESS_DENIED:
+        return {FolderStatus::NoAccess, {}, {}};
+      default:
+        return {FolderStatus::Failed, {}, win32ErrorText(err)};
     }
-    full.resize(length);
   }
-  // GetFullPathNameW resolves "." and ".." and turns '/' into '\'; doubled separators after a
-  // UNC path's leading pair, and a trailing one after anything but a drive's root, go here.
-  std::u16string resolved;
-  for (size_t i = 0; i < full.size(); ++i) {
-    const bool doubled = i >= 2 && full[i] == L'\\' && resolved.back() == u'\\';
-    if (!doubled) resolved.push_back(static_cast<char16_t>(full[i]));
-  }
-  if (resolved.size() > 3 && resolved.back() == u'\\') resolved.pop_back();
-  return {true, resolved, {}};
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool isFolder = GetFileInformationByHandle(folder, &info) != 0 &&
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  CloseHandle(folder);
+  if (!isFolder) return {FolderStatus::NotAFolder, {}, {}};
+  return {FolderStatus::Found, std::move(*full), {}};
 }
 
 // MoveFileExW takes paths only: there is nothing to hold open.

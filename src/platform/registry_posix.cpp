@@ -1,57 +1,72 @@
-// The registry outside Windows: HKEY_CLASSES_ROOT kept in the hive file, which finds keys by
-// their full names.
-#include "tolbrisk/platform/registry.h"
+// The registry outside Windows: HKEY_CLASSES_ROOT kept in the hive file. Opening a key reads
+// the file once and holds its lock; the keys created below it share that opening, find keys by
+// their full names in memory, and the last of them closed saves every change in one step.
+#include <memory>
 
 #include "hive/hive.h"
 #include "hive/hive_file.h"
+#include "tolbrisk/platform/registry.h"
 
 namespace tolbrisk {
+namespace {
+
+// One opening of the hive file, which each of its keys holds by its handle.
+struct HiveOpening {
+  OpenHive file;
+  std::size_t openKeys = 0;
+  bool changed = false;
+};
+
+HiveOpening& openingOf(const RegKey& key) {
+  return *static_cast<HiveOpening*>(key.handle);
+}
+
+}  // namespace
 
 KeyOpening openClassesRootKey(std::u16string_view path) {
+  auto opening = std::make_unique<HiveOpening>();
+  const HiveUpdate opened = openHive(opening->file);
+  if (opened.failure == HiveFailure::Unreadable) return {OpenStatus::Unreadable, {}, opened.reason};
+  if (opened.failure == HiveFailure::Refused) return {OpenStatus::Refused, {}, opened.reason};
   const std::u16string fullName = u"HKEY_CLASSES_ROOT\\" + std::u16string(path);
-  bool there = false;
-  const HiveUpdate update = updateHive([&](Hive& hive) {
-    there = findKey(hive, fullName).has_value();
-    return false;
-  });
-  if (update.failure == HiveFailure::Unreadable) return {OpenStatus::Unreadable, {}, update.reason};
-  if (update.failure == HiveFailure::Refused) return {OpenStatus::Refused, {}, update.reason};
-  if (!there) return {OpenStatus::NotThere, {}, {}};
-  return {OpenStatus::Opened, {fullName, nullptr}, {}};
+  if (!findKey(opening->file.hive, fullName)) {
+    closeHive(opening->file);
+    return {OpenStatus::NotThere, {}, {}};
+  }
+  opening->openKeys = 1;
+  return {OpenStatus::Opened, {fullName, opening.release()}, {}};
 }
 
 KeyCreation createSubkey(const RegKey& parent, std::u16string_view name) {
   if (!isStorableKeyPath(name))
     return {std::nullopt, u"a key name can be neither empty nor hold a line break"};
+  HiveOpening& opening = openingOf(parent);
   const std::u16string fullName = parent.fullName + u"\\" + std::u16string(name);
-  bool parentThere = false;
-  const HiveUpdate update = updateHive([&](Hive& hive) {
-    if (!findKey(hive, parent.fullName)) return false;
-    parentThere = true;
-    const std::size_t before = hive.keys.size();
-    ensureKey(hive, fullName);
-    return hive.keys.size() != before;  // an existing key is opened without a save
-  });
-  if (update.failure != HiveFailure::None) return {std::nullopt, update.reason};
-  if (!parentThere) return {std::nullopt, parent.fullName + u" is no longer there"};
-  return {RegKey{fullName, nullptr}, {}};
+  const std::size_t before = opening.file.hive.keys.size();
+  ensureKey(opening.file.hive, fullName);
+  opening.changed = opening.changed || opening.file.hive.keys.size() != before;
+  ++opening.openKeys;
+  return {RegKey{fullName, &opening}, {}};
 }
 
 ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value) {
-  bool keyThere = false;
-  const HiveUpdate update = updateHive([&](Hive& hive) {
-    const std::optional<std::size_t> index = findKey(hive, key.fullName);
-    if (!index) return false;
-    keyThere = true;
-    hive.keys[*index].defaultValue = std::u16string(value);
-    return true;
-  });
-  if (update.failure != HiveFailure::None) return {false, update.reason};
-  if (!keyThere) return {false, key.fullName + u" is no longer there"};
+  HiveOpening& opening = openingOf(key);
+  // Under the lock no key goes away, and every key of the opening is in its hive.
+  opening.file.hive.keys[ensureKey(opening.file.hive, key.fullName)].defaultValue = std::u16string(value);
+  opening.changed = true;
   return {true, {}};
 }
 
-// The hive file is opened, changed and saved within each call: no key holds anything.
-void closeRegKey(RegKey&) {}
+KeyClosing closeRegKey(RegKey& key) {
+  HiveOpening* opening = static_cast<HiveOpening*>(key.handle);
+  key.handle = nullptr;
+  if (opening == nullptr || --opening->openKeys > 0) return {};
+  HiveUpdate saved;
+  if (opening->changed) saved = saveHive(opening->file);
+  closeHive(opening->file);
+  delete opening;
+  if (saved.failure != HiveFailure::None) return {false, saved.reason};
+  return {};
+}
 
 }  // namespace tolbrisk

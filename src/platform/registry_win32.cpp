@@ -54,9 +54,10 @@ ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value) {
   return {true, {}};
 }
 
-void closeRegKey(RegKey& key) {
+KeyClosing closeRegKey(RegKey& key) {
   if (key.handle != nullptr) RegCloseKey(hkey(key));
   key.handle = nullptr;
+  return {};
 }
 
 }  // namespace tolbrisk

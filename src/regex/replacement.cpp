@@ -3,6 +3,8 @@
 // building no Match or Group objects.
 #include "replacement.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "interpreter.h"
@@ -85,36 +87,46 @@ Dollar scanDollar(const Program& program, std::u16string_view text, std::size_t&
   return none;
 }
 
-// Appends the replacement for one match; span(slot) gives a group's last capture as
-// {index, length}, or {-1, 0} when it has none.
+// Appends as much of text as keeps out within maxLength units; false when some was cut.
+bool appendWithin(std::u16string& out, std::u16string_view text, std::size_t maxLength) {
+  const std::size_t room = maxLength - std::min(maxLength, out.size());
+  out.append(text.substr(0, room));
+  return text.size() <= room;
+}
+
+// Appends the replacement for one match, within maxLength units (false when that cut it);
+// span(slot) gives a group's last capture as {index, length}, or {-1, 0} when it has none.
 template <class SpanOf>
-void appendPieces(const Replacement& replacement, SpanOf spanOf, std::u16string_view input,
-                  std::u16string& out) {
+bool appendPieces(const Replacement& replacement, SpanOf spanOf, std::u16string_view input,
+                  std::u16string& out, std::size_t maxLength) {
+  const std::u16string_view literals = replacement.literals;
   for (const Replacement::Piece& piece : replacement.pieces) {
+    std::u16string_view text;
     switch (piece.kind) {
       case Replacement::Literal:
-        out.append(replacement.literals, static_cast<std::size_t>(piece.a),
-                   static_cast<std::size_t>(piece.b));
+        text = literals.substr(static_cast<std::size_t>(piece.a), static_cast<std::size_t>(piece.b));
         break;
       case Replacement::GroupSlot: {
         auto [index, length] = spanOf(piece.a);
         if (index >= 0)
-          out.append(input.substr(static_cast<std::size_t>(index), static_cast<std::size_t>(length)));
+          text = input.substr(static_cast<std::size_t>(index), static_cast<std::size_t>(length));
         break;
       }
       case Replacement::LeftPortion:
-        out.append(input.substr(0, static_cast<std::size_t>(spanOf(0).first)));
+        text = input.substr(0, static_cast<std::size_t>(spanOf(0).first));
         break;
       case Replacement::RightPortion: {
         auto [index, length] = spanOf(0);
-        out.append(input.substr(static_cast<std::size_t>(index + length)));
+        text = input.substr(static_cast<std::size_t>(index + length));
         break;
       }
       case Replacement::WholeInput:
-        out.append(input);
+        text = input;
         break;
     }
+    if (!appendWithin(out, text, maxLength)) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -151,12 +163,12 @@ std::u16string result(const Replacement& replacement, std::u16string_view input,
     const Group& group = match.groups[static_cast<std::size_t>(slot)];
     return group.success ? std::pair<int, int>{group.index, group.length} : std::pair<int, int>{-1, 0};
   };
-  appendPieces(replacement, spanOf, input, out);
+  appendPieces(replacement, spanOf, input, out, SIZE_MAX);
   return out;
 }
 
 ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u16string_view input,
-                      int count, int startat, std::u16string& output) {
+                      int count, int startat, std::u16string& output, std::size_t maxLength) {
   output.clear();
   const Program& program = *regex.program;
   Runner& runner = threadRunner();
@@ -173,13 +185,15 @@ ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u
     if (found == SearchResult::NoMatch) break;
     int index = matchIndex(runner, 0);
     int length = matchLength(runner, 0);
-    output.append(input.substr(static_cast<std::size_t>(copied), static_cast<std::size_t>(index - copied)));
+    const std::u16string_view before =
+        input.substr(static_cast<std::size_t>(copied), static_cast<std::size_t>(index - copied));
+    if (!appendWithin(output, before, maxLength)) return ReplaceStatus::TooLong;
     auto spanOf = [&](int slot) {
       return slot < program.slotCount && isMatched(runner, slot)
                  ? std::pair<int, int>{matchIndex(runner, slot), matchLength(runner, slot)}
                  : std::pair<int, int>{-1, 0};
     };
-    appendPieces(replacement, spanOf, input, output);
+    if (!appendPieces(replacement, spanOf, input, output, maxLength)) return ReplaceStatus::TooLong;
     copied = index + length;
     if (count > 0) --count;
     searchStart = from = copied;
@@ -188,13 +202,14 @@ ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u
       ++from;
     }
   }
-  output.append(input.substr(static_cast<std::size_t>(copied)));
+  if (!appendWithin(output, input.substr(static_cast<std::size_t>(copied)), maxLength))
+    return ReplaceStatus::TooLong;
   return ReplaceStatus::Done;
 }
 
 ReplaceStatus replaceAll(const Regex& regex, const Replacement& replacement, std::u16string_view input,
-                         std::u16string& output) {
-  return replace(regex, replacement, input, -1, 0, output);
+                         std::u16string& output, std::size_t maxLength) {
+  return replace(regex, replacement, input, -1, 0, output, maxLength);
 }
 
 }  // namespace tolbrisk::regex

@@ -16,6 +16,14 @@ CompiledPatterns compilePatterns(const PatternTable& patterns) {
       notApplied += (notApplied.empty() ? u"RegEx " : u", RegEx ") + decimalText(k + 1);
       continue;
     }
+    if (input->empty() && !(*output)->empty()) {
+      // An empty pattern matches between every two characters: the output would be put
+      // everywhere in every name (an -r#o given without its -r#i, a mistyped kind letter).
+      writeLine(u"RegEx " + decimalText(k + 1) +
+                u" has an empty input pattern: its output pattern would go between every two characters");
+      compiled.allValid = false;
+      continue;
+    }
     regex::CompileResult result = regex::compile(*input, regex::IgnoreCase);
     if (!result.ok) {
       // The engine's message shows the pattern and where in it the fault lies.

@@ -12,6 +12,13 @@
 namespace tolbrisk {
 namespace {
 
+// A file or folder name as the console may show it: spelled out on a terminal.
+std::u16string shown(std::u16string_view name) {
+  std::u16string text;
+  appendShownName(text, name);
+  return text;
+}
+
 // One listed folder as the pass meets it. The letter-case probe and the preview's names cost
 // something, so they are made only once a file of the folder needs them.
 struct FolderPass {
@@ -49,13 +56,13 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
       writeLine(u"Skipped file: target already exists");
       break;
     case MoveStatus::Failed:
-      writeLine(u"Could not rename " + std::u16string(fullPath) + u" to " + std::u16string(newName) +
-                u": " + move.result.reason);
+      writeLine(u"Could not rename " + shown(fullPath) + u" to " + shown(newName) + u": " +
+                move.result.reason);
       break;
   }
   if (!move.strandedName.empty()) {
-    writeLine(u"Could not rename " + joinPath(pass.folder.path, move.strandedName) + u" back to " +
-              std::u16string(name) + u": " + move.strandedReason);
+    writeLine(u"Could not rename " + shown(joinPath(pass.folder.path, move.strandedName)) + u" back to " +
+              shown(name) + u": " + move.strandedReason);
   }
 }
 
@@ -85,7 +92,10 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
     pass.namesLoaded = true;
   }
   // A change of letter case alone, where case is ignored, keeps the name the folder knows.
-  return isCaseOnlyChange(pass, name, newName) || takeName(pass.names, entry, newName);
+  if (isCaseOnlyChange(pass, name, newName)) return true;
+  // Two texts that spell the same bytes are one name on disk.
+  const std::optional<std::u16string> stored = storedFormIfOther(newName);
+  return takeName(pass.names, entry, stored ? *stored : newName);
 }
 
 void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
@@ -93,31 +103,41 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
                 std::u16string& line) {
   fullPath.assign(pass.prefix).append(name);
   for (const CompiledPair& pair : patterns.pairs) {
-    const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, newName);
+    // No name on disk is longer than the cap, so a longer one is never built whole.
+    const regex::ReplaceStatus status =
+        regex::replaceAll(pair.input, *pair.output, name, newName, kLongestNameUnits);
     if (status == regex::ReplaceStatus::Timeout) {
-      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" took too long on " + fullPath +
+      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" took too long on " + shown(fullPath) +
                 u"; the file is left alone");
       return;
     }
     if (status == regex::ReplaceStatus::EngineFault) {
-      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" failed on " + fullPath +
+      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" failed on " + shown(fullPath) +
                 u" with a fault of the regex engine; the file is left alone");
       return;
     }
-    if (newName == name) continue;
+    const bool cut = status == regex::ReplaceStatus::TooLong;
+    if (!cut && newName == name) continue;
 
-    const char16_t* problem = newNameProblem(newName);
+    const bool fits = fitNewName(newName, cut);
+    // A cut name is known only in part, and its "..." is no part of it: that it is too long is
+    // all there is to say.
+    const char16_t* problem = cut ? nullptr : newNameProblem(newName);
     // A preview's outcome is decided before its line is written, so that the lookup's wait for
     // memory overlaps the writing.
-    const bool previewSkips = problem == nullptr && outputOnly && !previewMove(pass, entry, name, newName);
-    line.assign(fullPath)
-        .append(u" > RegEx ")
-        .append(decimalText(pair.number + 1))
-        .append(u" > ")
-        .append(newName);
+    const bool previewSkips =
+        problem == nullptr && fits && outputOnly && !previewMove(pass, entry, name, newName);
+    line.clear();
+    appendShownName(line, fullPath);
+    line.append(u" > RegEx ").append(decimalText(pair.number + 1)).append(u" > ");
+    appendShownName(line, newName);
     writeLine(line);
     if (problem != nullptr) {
-      writeLine(u"Not renamed: " + fullPath + u": the new name " + problem);
+      writeLine(u"Not renamed: " + shown(fullPath) + u": the new name " + problem);
+    } else if (!fits) {
+      // The line a move to that name would give, written by the preview as well.
+      writeLine(u"Could not rename " + shown(fullPath) + u" to " + shown(newName) + u": " +
+                nameTooLongReason());
     } else if (previewSkips) {
       writeLine(u"Skipped file: target already exists");
     } else if (!outputOnly) {
@@ -127,21 +147,35 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
   }
 }
 
+std::u16string folderProblem(const FolderLookup& lookup) {
+  switch (lookup.status) {
+    case FolderStatus::NotFound:
+      return u"not found";
+    case FolderStatus::NotAFolder:
+      return u"not a folder";
+    case FolderStatus::NoAccess:
+      return u"no access";
+    default:
+      return lookup.reason;
+  }
+}
+
 }  // namespace
 
 RenameOutcome renameFiles(const RunSettings& settings) {
-  writeLine(u"Progressing " + settings.inputFolder);
+  const FolderLookup root = findFolder(settings.inputFolder);
+  if (root.status != FolderStatus::Found) {
+    // Quoted, as a space typed before or after the folder is the usual slip.
+    writeLine(u"Could not use the folder '" + shown(settings.inputFolder) + u"': " + folderProblem(root));
+    return RenameOutcome::NoFolder;
+  }
+  writeLine(u"Progressing " + shown(settings.inputFolder));
   const CompiledPatterns patterns = compilePatterns(settings.patterns);
   if (!patterns.allValid) return RenameOutcome::InvalidPattern;
 
-  const ResolvedPath root = resolveAbsolutePath(settings.inputFolder);
-  if (!root.ok) {
-    writeLine(u"Could not find the full path of " + settings.inputFolder + u": " + root.reason);
-    return RenameOutcome::Completed;
-  }
   const Listing listing = listFolderTree(root.path, settings.includeSubdirectories);
   for (const ListingFailure& failure : listing.failures) {
-    writeLine(u"Could not list folder " + failure.folder + u": " + failure.reason);
+    writeLine(u"Could not list folder " + shown(failure.folder) + u": " + failure.reason);
   }
 
   // Reused for every file, so that the pass allocates nothing per file once they have grown.

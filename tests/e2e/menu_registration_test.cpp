@@ -2,6 +2,13 @@
 // XDG data folder.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <future>
 
@@ -187,6 +194,95 @@ TEST_F(MenuEndToEnd, HiveThatCannotBeParsedIsLeftAloneAndEndsTheRunWithMinusOne)
                 " line 4: neither a [key name], a default value @=\"...\" nor an empty line\n");
   EXPECT_EQ(result.exitCode, kEndRun);
   EXPECT_EQ(readFile(hive), broken);
+}
+
+TEST_F(MenuEndToEnd, AHiveFileThatIsAFifoIsNotWaitedOnAndEndsTheRunWithMinusOne) {
+  fs::create_directories(hive.parent_path());
+  ASSERT_EQ(mkfifo(hive.c_str(), 0600), 0);
+  ProgramRun run = registration({"-eRename photos", "-p"});
+  run.input = "y";
+  const ProgramResult result = runProgram(run);
+  EXPECT_EQ(fromPrompt(result.output), kPrompt + "yCreating key\nFailed to read the registry: " +
+                                           hive.string() + ": not a regular file\n");
+  EXPECT_EQ(result.exitCode, kEndRun);
+  EXPECT_FALSE(result.timedOut);
+}
+
+// The file and its lock may be written, the folder not: no save could replace the file.
+TEST_F(MenuEndToEnd, AHiveFolderThatMayNotBeWrittenEndsTheRunWithMinusOneAndKeepsTheFile) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
+  }
+  const std::string old = "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory\\shell]\n";
+  writeFile(hive, old);
+  writeFile(hive.string() + ".lock", "");
+  for (const fs::path& file : {hive, fs::path(hive.string() + ".lock")}) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  }
+  fs::permissions(data.path, fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(hive.parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+  ProgramRun run = registration({});
+  run.program = "/usr/bin/setpriv";
+  run.arguments = {"--reuid=65534", "--regid=65534",   "--clear-groups",
+                   tolbriskPath(),  "-eRename photos", "-p"};
+  run.input = "y";
+  const ProgramResult result = runProgram(run);
+  EXPECT_EQ(fromPrompt(result.output), kPrompt +
+                                           "yCreating key\nFailed to open ClassesRoot\\Directory\\shell\n" +
+                                           hive.parent_path().string() + ": Permission denied\n");
+  EXPECT_EQ(result.exitCode, kEndRun);
+  EXPECT_EQ(readFile(hive), old);
+}
+
+// A tmpfs of its own, so small that the test can fill it.
+struct FullDisk {
+  fs::path path;
+  std::string skipReason;
+  explicit FullDisk(const fs::path& at) {
+    fs::create_directories(at);
+    if (geteuid() != 0) {
+      skipReason = "mounting a tmpfs takes root";
+    } else if (mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      skipReason = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
+    } else {
+      path = at;
+    }
+  }
+  ~FullDisk() {
+    if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+  // Writes a file until the disk has no room left.
+  void fill() const {
+    std::FILE* filler = std::fopen((path / "filler").c_str(), "w");
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+  }
+};
+
+TEST_F(MenuEndToEnd, AHiveThatCannotBeSavedOnAFullDiskEndsTheRunWithMinusOneAndKeepsTheOldFile) {
+  const FullDisk disk(data.path / "tolbrisk");
+  if (!disk.skipReason.empty()) GTEST_SKIP() << disk.skipReason;
+  const std::string old = "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory\\shell]\n";
+  writeFile(hive, old);
+  writeFile(hive.string() + ".lock", "");
+  disk.fill();
+  ProgramRun run = registration(kPhotoArguments);
+  run.arguments.push_back("-p");
+  run.input = "y";
+  const ProgramResult result = runProgram(run);
+  EXPECT_TRUE(result.output.ends_with("\n\nFailed to save the registry: " + hive.string() +
+                                      ": No space left on device\n"))
+      << result.output;
+  EXPECT_EQ(result.exitCode, kEndRun);
+  EXPECT_EQ(readFile(hive), old);
+  EXPECT_FALSE(fs::exists(hive.string() + ".tolbrisk-saving"));
 }
 
 TEST_F(MenuEndToEnd, RegistrationModeListsThePatternsFirstAndRenamesNothing) {

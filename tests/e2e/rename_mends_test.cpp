@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "exfat_volume.h"
@@ -31,6 +32,12 @@ TEST(RenameMends, PairsWithAnAbsentEntryAreNamedOnceAndNotApplied) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 // Trees where a target is taken or freed by the pass itself: the second of two files with the
 // same new name meets a target that did not exist when the folder was listed.
 struct TrickyTree {
@@ -51,6 +58,15 @@ const TrickyTree kTrickyTrees[] = {
      {"a", "b", "c", "sub/x"},
      {"-r0i^a$", "-r0ob", "-r1i^b$", "-r1oa", "-r2i^c$", "-r2osub"}},
     {"a change of letter case", {"IMG.JPG", "x"}, {"-r0iimg", "-r0oimg"}},
+    // 131 units but 261 bytes; and one built past the longest name there is.
+    {"new names too long for the system",
+     {"a_1", "b_2"},
+     {"-r0ia_", "-r0o" + repeated("\xc3\xa9", 130), "-r1ib_", "-r1o" + std::string(255, 'y')}},
+    // Apart in "\xc3$1\xa9", each byte is an escaped byte of its own; side by side in the new
+    // name they are the bytes of the character that "\xc3\xa9" writes.
+    {"two new names that are the same bytes",
+     {"x", "y"},
+     {"-r0i^x$", "-r0o\xc3\xa9", "-r1i^y()$", "-r1o\xc3$1\xa9"}},
 };
 
 class PreviewOfTrickyTree : public ::testing::TestWithParam<TrickyTree> {};
@@ -102,29 +118,19 @@ TEST(RenameMends, ANewNameThatIsNoPlainFileNameMovesNothing) {
   EXPECT_EQ(namesBelow(folder.path), (Names{"a_b", "dots", "empty", "sub", "sub/keep"}));
 }
 
-TEST(RenameMends, AFailedMoveGivesTheSystemsReasonAndThePassGoesOn) {
+// What Windows programs could not open is a name like any other here.
+TEST(RenameMends, NamesWindowsRefusesAreRenamedOnLinux) {
   ScratchFolder folder;
-  createFiles(folder.path, {"a_1", "b_2"});
+  createFiles(folder.path, {"dot", "device", "colon"});
   const ProgramResult result =
-      runRename(folder.path, {"-r0ia_", "-r0o" + std::string(300, 'x'), "-r1i_", "-r1o-"});
-  const std::string dir = folder.path.string();
-  const Names blocks = fileBlocks(result.output);
-  ASSERT_EQ(blocks.size(), 3u) << result.output;
-  EXPECT_TRUE(blocks[1].ends_with("\nCould not rename " + dir + "/a_1 to " + std::string(300, 'x') +
-                                  "1: File name too long"))
-      << blocks[1];
-  EXPECT_EQ(blocks[2], dir + "/b_2 > RegEx 2 > b-2");
-  EXPECT_EQ(result.exitCode, 0);
+      runRename(folder.path, {"-r0i^dot$", "-r0ox.", "-r1i^device$", "-r1oNUL.txt", "-r2io", "-r2o:"});
+  EXPECT_EQ(namesBelow(folder.path), (Names{"NUL.txt", "c:l:n", "x."})) << result.output;
 }
 
-TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
-  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
-    GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
-  }
-  ScratchFolder folder;
-  createFiles(folder.path, {"locked/IMG_1.JPG", "open/IMG_2.JPG"});
-  for (const char* path : {"", "open"}) fs::permissions(folder.path / path, fs::perms::all);
-  fs::permissions(folder.path / "locked", fs::perms::none);
+// Runs tolbrisk -p -i<folder> -s as the unprivileged user nobody, to whom folder is opened here;
+// the folders below keep the rights the test gave them.
+ProgramResult renameAsNobody(const fs::path& folder, const std::vector<std::string>& patterns) {
+  fs::permissions(folder, fs::perms::all);
   ProgramRun run;
   run.program = "/usr/bin/setpriv";
   run.arguments = {"--reuid=65534",
@@ -132,11 +138,59 @@ TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
                    "--clear-groups",
                    tolbriskPath(),
                    "-p",
-                   "-i" + folder.path.string(),
-                   "-s",
-                   "-r0iIMG_([0-9]+).JPG",
-                   "-r0oPhoto$1.jpg"};
-  const ProgramResult result = runProgram(run);
+                   "-i" + folder.string(),
+                   "-s"};
+  run.arguments.insert(run.arguments.end(), patterns.begin(), patterns.end());
+  return runProgram(run);
+}
+
+bool canRunAsNobody() {
+  return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0;
+}
+
+TEST(RenameMends, AFailedMoveGivesTheSystemsReasonAndThePassGoesOn) {
+  if (!canRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
+  ScratchFolder folder;
+  createFiles(folder.path, {"fixed/a_1", "open/b_2"});
+  fs::permissions(folder.path / "open", fs::perms::all);
+  fs::permissions(folder.path / "fixed", fs::perms::owner_all | fs::perms::group_read |
+                                             fs::perms::group_exec | fs::perms::others_read |
+                                             fs::perms::others_exec);
+  const ProgramResult result = renameAsNobody(folder.path, {"-r0i_", "-r0o-"});
+  const std::string dir = folder.path.string();
+  EXPECT_EQ(fileBlocks(result.output), (Names{"Progressing " + dir,
+                                              dir + "/fixed/a_1 > RegEx 1 > a-1\nCould not rename " + dir +
+                                                  "/fixed/a_1 to a-1: Permission denied",
+                                              dir + "/open/b_2 > RegEx 1 > b-2"}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{"fixed", "fixed/a_1", "open", "open/b-2"}));
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST(RenameMends, ANewNameIsBuiltNoLongerThanAnyNameOnDiskAndShownCut) {
+  ScratchFolder folder;
+  createFiles(folder.path, {"a_1", "b_2"});
+  // Without the cut, each of the two matches would add 100,000 units. 255 units end
+  // inside the 128th camera, which is left out.
+  const ProgramResult result = runRename(folder.path, {"-r0i[a1]", "-r0o" + std::string(100'000, 'x'),
+                                                       "-r1ib_", "-r1o" + repeated("\U0001F4F7", 200)});
+  const std::string dir = folder.path.string();
+  const auto blockOf = [&](const std::string& file, int k, const std::string& shown) {
+    return dir + "/" + file + " > RegEx " + std::to_string(k) + " > " + shown + "\nCould not rename " +
+           dir + "/" + file + " to " + shown + ": File name too long";
+  };
+  EXPECT_EQ(fileBlocks(result.output),
+            (Names{"Progressing " + dir, blockOf("a_1", 1, std::string(255, 'x') + "..."),
+                   blockOf("b_2", 2, repeated("\U0001F4F7", 127) + "...")}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{"a_1", "b_2"}));
+}
+
+TEST(RenameMends, AFolderItCannotReadIsReportedAndTheRestIsDone) {
+  if (!canRunAsNobody()) GTEST_SKIP() << "needs root and setpriv to run tolbrisk as an unprivileged user";
+  ScratchFolder folder;
+  createFiles(folder.path, {"locked/IMG_1.JPG", "open/IMG_2.JPG"});
+  fs::permissions(folder.path / "open", fs::perms::all);
+  fs::permissions(folder.path / "locked", fs::perms::none);
+  const ProgramResult result = renameAsNobody(folder.path, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
   const std::string dir = folder.path.string();
   EXPECT_EQ(passLines(result.output),
             (Names{"Progressing " + dir, "Could not list folder " + dir + "/locked: Permission denied",
@@ -184,6 +238,74 @@ TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
                                               dir + "/sub/y_3 > RegEx 1 > y-3"}));
   EXPECT_EQ(fs::read_symlink(folder.path / "link-1"), elsewhere.path / "target_1");
   EXPECT_EQ(namesBelow(elsewhere.path), (Names{"inside", "inside/x_2", "target_1"}));
+}
+
+// link/.. is where the system takes it, the parent of the link's target: those files are renamed,
+// named by the full path that leads to them, and the files beside the link stay.
+TEST(RenameMends, AFolderThroughALinkIsTheOneTheSystemFinds) {
+  ScratchFolder folder;
+  ScratchFolder elsewhere;
+  createFiles(elsewhere.path, {"inner/x_1", "y_2"});
+  createFiles(folder.path, {"z_3"});
+  fs::create_symlink(elsewhere.path / "inner", folder.path / "link");
+  ProgramRun run;
+  run.arguments = {"-p", "-ilink/..", "-r0i_", "-r0o-"};
+  run.workingDirectory = folder.path;
+  const ProgramResult result = runProgram(run);
+  const std::string real = fs::canonical(elsewhere.path).string();
+  EXPECT_EQ(fileBlocks(result.output), (Names{"Progressing link/..", real + "/y_2 > RegEx 1 > y-2"}));
+  EXPECT_EQ(namesBelow(elsewhere.path), (Names{"inner", "inner/x_1", "y-2"}));
+  EXPECT_TRUE(fs::exists(folder.path / "z_3"));
+}
+
+// Output that goes nowhere must not cut the pass short, and the run must not end as a success.
+TEST(RenameMends, AClosedOrFullOutputLeavesThePassWholeAndEndsWithOne) {
+  const struct {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"a pipe whose reader quits", "\"$0\" \"$@\" | head -1 >/dev/null; exit ${PIPESTATUS[0]}"},
+      {"a full disk", "exec \"$0\" \"$@\" >/dev/full"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    // Far more lines than a pipe holds, so that most are written after the reader has gone.
+    Names files;
+    for (int i = 0; i < 500; ++i)
+      files.push_back("IMG_" + std::to_string(i) + std::string(200, 'x') + ".JPG");
+    createFiles(folder.path, files);
+    ProgramRun run;
+    run.program = "/bin/bash";
+    run.arguments = {"-c",      c.script,   tolbriskPath(), "-p", "-i" + folder.path.string(),
+                     "-r0iIMG", "-r0oPhoto"};
+    const ProgramResult result = runProgram(run);
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    const Names left = namesBelow(folder.path);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [](const std::string& name) { return name.starts_with("Photo_"); }),
+              500)
+        << c.what;
+  }
+}
+
+// A name must not send the terminal commands; a log must still name the file byte for byte.
+TEST(RenameMends, ControlCharactersOfNamesAreSpelledOutOnATerminalAndKeptWhenRedirected) {
+  ScratchFolder folder;
+  const std::string name = "x\x1b[31mred\x7f_1";
+  createFiles(folder.path, {name});
+  const std::string dir = folder.path.string();
+  ProgramRun preview;
+  preview.arguments = {"-p", "-o", "-i" + dir, "-r0i_", "-r0o-"};
+  const ProgramResult onTerminal = runOnTerminal(preview);
+  EXPECT_NE(onTerminal.output.find("\n" + dir + "/x\\x1B[31mred\\x7F_1 > RegEx 1 > x\\x1B[31mred\\x7F-1\n"),
+            std::string::npos)
+      << onTerminal.output;
+  EXPECT_EQ(onTerminal.output.find('\x1b'), std::string::npos);
+
+  const ProgramResult redirected = runRename(folder.path, {"-r0i_", "-r0o-"});
+  EXPECT_EQ(passLines(redirected.output),
+            (Names{"Progressing " + dir, dir + "/" + name + " > RegEx 1 > x\x1b[31mred\x7f-1"}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{"x\x1b[31mred\x7f-1"}));
 }
 
 class OnCaseInsensitiveVolume : public ::testing::Test {

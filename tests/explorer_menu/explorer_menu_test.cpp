@@ -147,9 +147,9 @@ TEST_F(MenuTest, ShellKeyThatCannotBeOpenedEndsTheRunAfterCreatingKey) {
   }
 }
 
-TEST_F(MenuTest, EntryKeyThatCannotBeCreatedStopsBeforeTheCommandKey) {
+TEST_F(MenuTest, EntryKeyThatCannotBeCreatedStopsBeforeTheCommandKeyAndEndsTheRun) {
   fakeRegistry().refuseToCreate = {kShell + u"\\Rename photos"};
-  EXPECT_EQ(registerEntry(u"Rename photos", {Key::Y}), MenuOutcome::Returned);
+  EXPECT_EQ(registerEntry(u"Rename photos", {Key::Y}), MenuOutcome::EndRun);
   EXPECT_EQ(recordedOutput(), kPrompt +
                                   u"Creating key\n"
                                   u"Failed to create 'HKEY_CLASSES_ROOT\\Directory\\shell\\Rename photos'\n"
@@ -157,9 +157,9 @@ TEST_F(MenuTest, EntryKeyThatCannotBeCreatedStopsBeforeTheCommandKey) {
   EXPECT_TRUE(fakeRegistry().keys.empty());
 }
 
-TEST_F(MenuTest, EntryKeyWhoseValueCannotBeSetStillGetsItsCommandKey) {
+TEST_F(MenuTest, EntryKeyWhoseValueCannotBeSetStillGetsItsCommandKeyAndTheRunEnds) {
   fakeRegistry().refuseToSet = {kShell + u"\\Rename photos"};
-  registerEntry(u"Rename photos", {Key::Y});
+  EXPECT_EQ(registerEntry(u"Rename photos", {Key::Y}), MenuOutcome::EndRun);
   EXPECT_NE(recordedOutput().find(u"[HKEY_CLASSES_ROOT\\Directory\\shell\\Rename photos]\n"
                                   u"@=Rename photos\n"
                                   u"\n"
@@ -174,13 +174,25 @@ TEST_F(MenuTest, EntryKeyWhoseValueCannotBeSetStillGetsItsCommandKey) {
   EXPECT_TRUE(fakeRegistry().keys[kShell + u"\\Rename photos\\command"].has_value());
 }
 
+TEST_F(MenuTest, ChangesThatCannotBeKeptAreReportedAndEndTheRun) {
+  for (const std::u16string& closing : {kShell + u"\\Rename photos\\command", kShell}) {
+    SetUp();
+    fakeRegistry().refuseToClose = {closing};
+    EXPECT_EQ(registerEntry(u"Rename photos", {Key::Y}), MenuOutcome::EndRun);
+    const std::u16string output = recordedOutput();
+    EXPECT_TRUE(output.ends_with(u"\n\nFailed to save the registry: No space left on device\n"))
+        << encodeUtf8Lossless(output);
+  }
+}
+
 TEST(CreateRegKey, OverwritesAnExistingKeyAndEchoesAnEmptyValueAsABareEquals) {
   testing::resetConsole();
   fakeRegistry() = {};
   fakeRegistry().keys[kShell + u"\\Old"] = u"previous";
-  const std::optional<RegKey> key = createRegKey(RegKey{kShell, nullptr}, u"Old", u"");
-  ASSERT_TRUE(key.has_value());
-  EXPECT_EQ(key->fullName, kShell + u"\\Old");
+  const WrittenKey written = createRegKey(RegKey{kShell, nullptr}, u"Old", u"");
+  ASSERT_TRUE(written.key.has_value());
+  EXPECT_TRUE(written.written);
+  EXPECT_EQ(written.key->fullName, kShell + u"\\Old");
   EXPECT_EQ(recordedOutput(), u"[HKEY_CLASSES_ROOT\\Directory\\shell\\Old]\n@=\n\n");
   EXPECT_EQ(fakeRegistry().keys[kShell + u"\\Old"], u"");
 }

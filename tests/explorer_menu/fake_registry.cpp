@@ -34,7 +34,9 @@ ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value) {
   return {true, {}};
 }
 
-// The hive file is opened, changed and saved within each call: no key holds anything.
-void closeRegKey(RegKey&) {}
+KeyClosing closeRegKey(RegKey& key) {
+  if (fakeRegistry().refuseToClose.contains(key.fullName)) return {false, u"No space left on device"};
+  return {};
+}
 
 }  // namespace tolbrisk

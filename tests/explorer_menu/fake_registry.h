@@ -18,6 +18,8 @@ struct FakeRegistry {
   // Full names whose creation fails, and keys whose default value can't be set.
   std::set<std::u16string> refuseToCreate;
   std::set<std::u16string> refuseToSet;
+  // Keys whose closing says their changes could not be kept.
+  std::set<std::u16string> refuseToClose;
   // Every key created or opened so far, by full name, with its default value where set.
   std::map<std::u16string, std::optional<std::u16string>> keys;
 };

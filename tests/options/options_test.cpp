@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "recording_console.h"
+#include "scratch_folder.h"
+#include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
 namespace {
@@ -29,6 +33,9 @@ TEST(ParseOptions, JoinsArgumentsCutsAtSpaceHyphenAndTrimsQuotesOfWholePieces) {
       {"argument without hyphen joins the one before", {u"-iC:\\My", u"Photos"}, u"C:\\My Photos"},
       {"value given as its own argument", {u"-i", u"C:\\Photos"}, u" C:\\Photos"},
       {"space and hyphen inside one argument cut it", {u"-iC:\\a -b"}, u"C:\\a"},
+      {"space, hyphen and space cut nothing", {u"-iC:\\Photos - Copy"}, u"C:\\Photos - Copy"},
+      {"space and hyphen at the end cut nothing", {u"-iC:\\a -"}, u"C:\\a -"},
+      {"a lone hyphen joins the piece before", {u"-iC:\\a", u"-", u"b"}, u"C:\\a - b"},
       {"hyphen without a space before it stays", {u"-iC:\\a-b c"}, u"C:\\a-b c"},
       {"leading quote stays behind the letter", {u"-i\"C:\\Photos\""}, u"\"C:\\Photos"},
       {"inner quotes stay, every trailing one goes", {u"-iA\"B\"\"\""}, u"A\"B"},
@@ -47,6 +54,42 @@ TEST(ParseOptions, QuotedDriveFollowedBySpaceHyphenSetsFolderAndFlag) {
   const RunSettings settings = parse({u"-iD:\" -s"});
   EXPECT_EQ(settings.inputFolder, u"D:");
   EXPECT_TRUE(settings.includeSubdirectories);
+}
+
+TEST(ParseOptions, HyphenAfterASpaceAndHyphenStillStartsAnOption) {
+  const RunSettings settings = parse({u"-iC:\\a - -s"});
+  EXPECT_EQ(settings.inputFolder, u"C:\\a -");
+  EXPECT_TRUE(settings.includeSubdirectories);
+}
+
+// An -i argument that names an existing folder as a whole keeps its " -"; one that names none
+// is cut as any other.
+TEST(ParseOptions, FolderArgumentNamingAnExistingFolderAsAWholeIsNotCut) {
+  testing::ScratchFolder scratch;
+  const std::filesystem::path trip = scratch.path / "Trip -Paris";
+  std::filesystem::create_directories(trip / "sub -s");
+  testing::writeFile(scratch.path / "file -s");
+  const std::u16string base = decodeUtf8Lossless(scratch.path.string());
+  const std::u16string tripText = base + u"/Trip -Paris";
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> cmdArgs;
+    std::u16string folder;
+    bool subfolders;
+  };
+  const Case cases[] = {
+      {"existing folder", {u"-i" + tripText, u"-p"}, tripText, false},
+      {"quotes trimmed as a piece's are", {u"-\"I" + tripText + u"\"", u"-p"}, tripText, false},
+      {"below it", {u"-i" + tripText + u"/sub -s"}, tripText + u"/sub -s", false},
+      {"a file is no folder", {u"-i" + base + u"/file -s"}, base + u"/file", true},
+      {"no such folder", {u"-i" + base + u"/Trip -s"}, base + u"/Trip", true},
+      {"the folder and more in one argument", {u"-i" + tripText + u" -s"}, base + u"/Trip", true},
+  };
+  for (const Case& c : cases) {
+    const RunSettings settings = parse(c.cmdArgs);
+    EXPECT_EQ(settings.inputFolder, c.folder) << c.what;
+    EXPECT_EQ(settings.includeSubdirectories, c.subfolders) << c.what;
+  }
 }
 
 TEST(ParseOptions, KeepsDefaultsAndWritesNothingForNonOptions) {

@@ -33,6 +33,8 @@ TEST(PatternOption, StoresTheTextAtTheNumberAndKindItNames) {
       {"later text wins", {u"-r0ifirst", u"-r0isecond"}, {u"second"}, {kEmpty}},
       {"spaces and case of the text kept", {u"-r0i A b", u"C"}, {u" A b C"}, {kEmpty}},
       {"text cut at a space and hyphen", {u"-r0oa -b"}, {kEmpty}, {u"a"}},
+      {"space, hyphen and space are text", {u"-r0o$2 - $1$3"}, {kEmpty}, {u"$2 - $1$3"}},
+      {"dotted capital I is the input kind", {u"-R0\u0130IMG_(\\d+)"}, {u"IMG_(\\d+)"}, {kEmpty}},
       {"trailing quotes trimmed, inner kept", {u"-r0o\"x\"y\"\""}, {kEmpty}, {u"\"x\"y"}},
       {"text stops at a line feed", {u"-r0iline\nrest"}, {u"line"}, {kEmpty}},
   };

@@ -40,4 +40,16 @@ Key readKey() {
   return key;
 }
 
+bool inputIsTerminal() {
+  return false;
+}
+
+bool outputIsTerminal() {
+  return false;
+}
+
+bool outputFailed() {
+  return false;
+}
+
 }  // namespace tolbrisk

@@ -2,6 +2,7 @@
 // do, and how paths are resolved.
 #include "tolbrisk/platform/filesystem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,26 +152,89 @@ TEST(IsSameEntry, TellsHardLinksFromOtherFiles) {
   EXPECT_FALSE(isSameEntry(folder, u"a", u"missing"));
 }
 
-TEST(ResolveAbsolutePath, NormalisesAgainstTheCurrentDirectory) {
-  const std::u16string cwd = text(fs::current_path());
-  const std::u16string parent = text(fs::current_path().parent_path());
+TEST(FindFolder, ResolvesAsTheSystemDoesThroughLinks) {
+  ScratchFolder scratch;
+  const fs::path real = fs::canonical(scratch.path);
+  fs::create_directories(real / "a" / "b" / "d");
+  fs::create_symlink(real / "a" / "b" / "d", real / "link");
+  const std::u16string base = text(real);
   const struct {
     std::u16string input, expected;
   } cases[] = {
-      {u"/a/./b//c/../d/", u"/a/b/d"},
+      {base + u"/a/./b//d/../d/", base + u"/a/b/d"},
+      {base + u"/link", base + u"/a/b/d"},
+      {base + u"/link/..", base + u"/a/b"},  // the target's parent, not the link's
       {u"/..", u"/"},
-      {u"/", u"/"},
-      {u"//x", u"/x"},
-      {u"Photos", cwd + u"/Photos"},
-      {u".", cwd},
-      {u"./x/../y", cwd + u"/y"},
-      {u"..", parent},
+      {u".", text(fs::canonical(fs::current_path()))},
   };
   for (const auto& c : cases) {
-    const ResolvedPath resolved = resolveAbsolutePath(c.input);
-    EXPECT_TRUE(resolved.ok);
-    EXPECT_EQ(encodeUtf8Lossless(resolved.path), encodeUtf8Lossless(c.expected))
+    const FolderLookup found = findFolder(c.input);
+    EXPECT_EQ(found.status, FolderStatus::Found) << encodeUtf8Lossless(c.input);
+    EXPECT_EQ(encodeUtf8Lossless(found.path), encodeUtf8Lossless(c.expected))
         << encodeUtf8Lossless(c.input);
+  }
+}
+
+TEST(FindFolder, TellsWhyAPathIsNoFolder) {
+  ScratchFolder scratch;
+  writeFile(scratch.path / "file");
+  fs::create_symlink(scratch.path / "gone", scratch.path / "dangling");
+  const std::u16string base = text(scratch.path);
+  const struct {
+    std::u16string input;
+    FolderStatus status;
+  } cases[] = {
+      {base + u"/missing", FolderStatus::NotFound},  {base + u"/file/below", FolderStatus::NotFound},
+      {base + u"/dangling", FolderStatus::NotFound}, {u" .", FolderStatus::NotFound},
+      {base + u"/file", FolderStatus::NotAFolder},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(findFolder(c.input).status, c.status) << encodeUtf8Lossless(c.input);
+  }
+  const FolderLookup tooLong = findFolder(base + u"/" + std::u16string(300, u'x'));
+  EXPECT_EQ(tooLong.status, FolderStatus::Failed);
+  EXPECT_EQ(encodeUtf8Lossless(tooLong.reason), "File name too long");
+}
+
+// The limit is 255 bytes of the name on disk, where an escaped byte takes one and a character
+// up to four; the real file system agrees on each side of it.
+TEST(NameFitsOnDisk, CountsTheBytesTheNameTakesOnDisk) {
+  const auto times = [](std::u16string_view unit, std::size_t count) {
+    std::u16string text;
+    for (std::size_t i = 0; i < count; ++i) text += unit;
+    return text;
+  };
+  const struct {
+    std::u16string name;
+    bool fits;
+  } cases[] = {
+      {times(u"x", 255), true},
+      {times(u"x", 256), false},
+      {times(u"\u00e9", 127) + u"x", true},  // 255 bytes
+      {times(u"\u00e9", 128), false},        // 256 bytes in 128 units
+      {times(u"\U0001F4F7", 63) + u"xyz", true},
+      {times(u"\U0001F4F7", 64), false},
+      {times(u"\xDCFF", 255), true},  // escaped bytes
+      {times(u"\xD800", 86), false},  // a lone surrogate of another kind takes three
+  };
+  ScratchFolder folder;
+  for (const auto& c : cases) {
+    EXPECT_EQ(nameFitsOnDisk(c.name), c.fits) << c.name.size();
+    const std::string path = encodeUtf8Lossless(joinPath(decodeUtf8Lossless(folder.path.string()), c.name));
+    const int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    EXPECT_EQ(fd >= 0, c.fits) << c.name.size();
+    if (fd >= 0) close(fd);
+  }
+  EXPECT_EQ(nameTooLongReason(), u"File name too long");
+}
+
+TEST(StoredFormIfOther, GivesTheNameAListingShowsWhereTheTextSpellsItsBytesAnotherWay) {
+  EXPECT_EQ(storedFormIfOther(u"\xDCC3\xDCA9.jpg"), std::optional<std::u16string>(u"\u00e9.jpg"));
+  EXPECT_EQ(storedFormIfOther(u"\xD800x"), std::optional<std::u16string>(u"\xDCED\xDCA0\xDC80x"));
+  for (std::u16string_view same : {u"plain.jpg", u"\u00e9\U0001F4F7",
+                                   u"\xDCFF"
+                                   u"a\xDCC3"}) {
+    EXPECT_EQ(storedFormIfOther(same), std::nullopt) << encodeUtf8Lossless(same);
   }
 }
 

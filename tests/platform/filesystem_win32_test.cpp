@@ -72,9 +72,9 @@ TEST(Win32LongPaths, WorkBeyondMaxPath) {
   fs::create_directories(prefixed);
   writeFile(prefixed / "IMG.JPG");
 
-  const ResolvedPath resolved = resolveAbsolutePath(deep + u"\\.\\x\\..");
-  EXPECT_TRUE(resolved.ok);
-  EXPECT_EQ(resolved.path, deep);
+  const FolderLookup found = findFolder(deep + u"\\.\\x\\..");
+  EXPECT_EQ(found.status, FolderStatus::Found);
+  EXPECT_EQ(found.path, deep);
   const Listing listing = listFolderTree(deep, false);
   ASSERT_EQ(listing.entries.size(), 1u);
   EXPECT_EQ(entryName(listing, listing.entries[0]), u"IMG.JPG");
@@ -83,22 +83,29 @@ TEST(Win32LongPaths, WorkBeyondMaxPath) {
   EXPECT_TRUE(fs::exists(prefixed / "photo.jpg"));
 }
 
-TEST(Win32ResolveAbsolutePath, NormalisesInTheSystemsOwnForm) {
+// Windows takes "." and ".." from the text, so x\.. needs no x.
+TEST(Win32FindFolder, ResolvesInTheSystemsOwnForm) {
+  ScratchFolder scratch;
+  fs::create_directories(scratch.path / "a" / "b" / "d");
+  writeFile(scratch.path / "file");
+  const std::u16string base = text(scratch.path);
   const struct {
     std::u16string input, expected;
   } cases[] = {
-      {u"C:\\a\\.\\b\\\\c\\..\\d\\", u"C:\\a\\b\\d"},
-      {u"C:/a/b", u"C:\\a\\b"},
+      {base + u"\\a\\.\\b\\\\x\\..\\d\\", base + u"\\a\\b\\d"},
+      {base + u"/a/b", base + u"\\a\\b"},
       {u"C:\\", u"C:\\"},
       {u"C:\\..", u"C:\\"},
-      {u"\\\\server\\share\\x\\..\\y", u"\\\\server\\share\\y"},
+      {u".", text(fs::current_path())},
   };
   for (const auto& c : cases) {
-    const ResolvedPath resolved = resolveAbsolutePath(c.input);
-    EXPECT_TRUE(resolved.ok);
-    EXPECT_EQ(resolved.path, c.expected);
+    const FolderLookup found = findFolder(c.input);
+    EXPECT_EQ(found.status, FolderStatus::Found);
+    EXPECT_EQ(found.path, c.expected);
   }
-  EXPECT_EQ(resolveAbsolutePath(u"Photos").path, text(fs::current_path() / "Photos"));
+  EXPECT_EQ(findFolder(base + u"\\missing").status, FolderStatus::NotFound);
+  EXPECT_EQ(findFolder(base + u"\\missing\\below").status, FolderStatus::NotFound);
+  EXPECT_EQ(findFolder(base + u"\\file").status, FolderStatus::NotAFolder);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 
 #include "program_runner.h"
@@ -27,6 +29,20 @@ const std::string kDefaultKeys =
 
 using e2e::readFile;
 using e2e::writeFile;
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ino_t inodeOf(const fs::path& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_ino;
+}
 
 std::string utf8(const std::u16string& text) {
   return encodeUtf8Lossless(text);
@@ -53,25 +69,49 @@ class HiveTest : public ::testing::Test {
     EXPECT_TRUE(setting.stored) << utf8(setting.reason);
   }
 
+  // One opening: an entry with its value and a command key with its own, as -e writes them.
+  void addEntry(std::u16string_view name) {
+    RegKey shell = openShell();
+    RegKey entry = create(shell, name);
+    set(entry, name);
+    RegKey command = create(entry, u"command");
+    set(command, u"c");
+    closeAll({&command, &entry, &shell});
+  }
+
+  // Closes the keys of one opening in the order given: the last one saves.
+  void closeAll(std::initializer_list<RegKey*> keys) {
+    for (RegKey* key : keys) {
+      const KeyClosing closing = closeRegKey(*key);
+      EXPECT_TRUE(closing.saved) << utf8(closing.reason);
+    }
+  }
+
   e2e::ScratchFolder data;
   fs::path folder = data.path / "tolbrisk";
   fs::path hive = folder / "HKEY_CLASSES_ROOT.reg";
 };
 
 TEST_F(HiveTest, WithoutAFileDirectoryAndShellExistAndNothingIsWrittenUntilAChange) {
-  const RegKey shell = openShell();
+  RegKey shell = openShell();
   EXPECT_EQ(shell.fullName, u"HKEY_CLASSES_ROOT\\Directory\\shell");
   EXPECT_TRUE(fs::is_directory(folder));
+  closeAll({&shell});
   EXPECT_FALSE(fs::exists(hive));
 
   EXPECT_EQ(openClassesRootKey(u"Directory\\shell\\Rename photos").status, OpenStatus::NotThere);
   EXPECT_FALSE(fs::exists(hive));
 }
 
-TEST_F(HiveTest, KeysAreSavedInExportFormatWithQuotesAndBackslashesEscaped) {
-  const RegKey entry = create(openShell(), u"Rename photos");
+TEST_F(HiveTest, AllChangesAreSavedAtOnceInExportFormatWithQuotesAndBackslashesEscaped) {
+  RegKey shell = openShell();
+  RegKey entry = create(shell, u"Rename photos");
   set(entry, u"Rename photos");
-  set(create(entry, u"command"), u"\"/opt/tolbrisk\" -i\"%1\" -r0i\\d+ -r0o$1");
+  RegKey command = create(entry, u"command");
+  set(command, u"\"/opt/tolbrisk\" -i\"%1\" -r0i\\d+ -r0o$1");
+  closeAll({&command, &entry});
+  EXPECT_FALSE(fs::exists(hive)) << "saved before the last key closed";
+  closeAll({&shell});
   EXPECT_EQ(readFile(hive), kHeader + kDefaultKeys +
                                 "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Rename photos]\n"
                                 "@=\"Rename photos\"\n"
@@ -86,14 +126,21 @@ TEST_F(HiveTest, NamesCompareIgnoringCaseAndKeepTheCaseTheyWereCreatedWith) {
                              "\n[HKEY_CLASSES_ROOT\\Directory\\Shell\\Rename Photos]\n@=\"old\"\n"
                              "\n[HKEY_CLASSES_ROOT\\Directory\\Shell\\Zzz]\n";
   writeFile(hive, stored);
+  const ino_t before = inodeOf(hive);
 
-  const RegKey entry = create(openShell(), u"rename PHOTOS");
+  RegKey shell = openShell();
+  RegKey entry = create(shell, u"rename PHOTOS");
   EXPECT_EQ(entry.fullName, u"HKEY_CLASSES_ROOT\\Directory\\shell\\rename PHOTOS")
       << "the program's own case";
-  EXPECT_EQ(readFile(hive), stored) << "opening an existing key changes nothing";
+  closeAll({&entry, &shell});
+  EXPECT_EQ(inodeOf(hive), before) << "opening an existing key saves nothing";
 
+  shell = openShell();
+  entry = create(shell, u"rename PHOTOS");
   set(entry, u"new");
-  set(create(entry, u"Nested\\Deeper"), u"x");
+  RegKey deeper = create(entry, u"Nested\\Deeper");
+  set(deeper, u"x");
+  closeAll({&shell, &deeper, &entry});
   EXPECT_EQ(readFile(hive),
             kHeader +
                 "\n[HKEY_CLASSES_ROOT\\Directory]\n"
@@ -111,7 +158,10 @@ TEST_F(HiveTest, ASaveKeepsEveryOtherKeyAndValueAsItWas) {
             "Windows Registry Editor Version 5.00\r\n\r\n"
             "[HKEY_CLASSES_ROOT\\Directory\\shell\\Multi]\r\n"
             "@=\"first\n[HKEY_CLASSES_ROOT\\\\x]\nsecond \\\"q\\\"\"\r\n");
-  set(create(openShell(), u"Other"), u"");
+  RegKey shell = openShell();
+  RegKey other = create(shell, u"Other");
+  set(other, u"");
+  closeAll({&other, &shell});
   EXPECT_EQ(readFile(hive), kHeader + kDefaultKeys +
                                 "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Multi]\n"
                                 "@=\"first\n[HKEY_CLASSES_ROOT\\\\x]\nsecond \\\"q\\\"\"\n"
@@ -121,7 +171,9 @@ TEST_F(HiveTest, ASaveKeepsEveryOtherKeyAndValueAsItWas) {
 TEST_F(HiveTest, AFileWithoutTheShellKeyHasNoShellKey) {
   writeFile(hive, kHeader + "\n[HKEY_CLASSES_ROOT\\Directory]\n\n[HKEY_CLASSES_ROOT\\Drive\\shell]\n");
   EXPECT_EQ(openClassesRootKey(u"Directory\\shell").status, OpenStatus::NotThere);
-  EXPECT_EQ(openClassesRootKey(u"DRIVE\\Shell").status, OpenStatus::Opened);
+  KeyOpening drive = openClassesRootKey(u"DRIVE\\Shell");
+  EXPECT_EQ(drive.status, OpenStatus::Opened);
+  closeAll({&drive.key});
 }
 
 struct BrokenCase {
@@ -159,21 +211,40 @@ TEST_F(HiveTest, AFileThatCannotBeParsedIsNeverOverwritten) {
     EXPECT_EQ(opening.status, OpenStatus::Unreadable) << c.what;
     EXPECT_EQ(utf8(opening.reason), hive.string() + c.reason) << c.what;
 
-    const RegKey shell{u"HKEY_CLASSES_ROOT\\Directory\\shell", nullptr};
-    EXPECT_FALSE(createSubkey(shell, u"x").key.has_value()) << c.what;
-    EXPECT_FALSE(setDefaultValue(shell, u"x").stored) << c.what;
     EXPECT_EQ(readFile(hive), c.bytes) << c.what;
   }
 }
 
-TEST_F(HiveTest, AFileThatCannotBeReadIsUnreadableAndAFolderInTheWayRefused) {
-  fs::create_directories(hive);
-  const KeyOpening unreadable = openClassesRootKey(u"Directory\\shell");
-  EXPECT_EQ(unreadable.status, OpenStatus::Unreadable);
-  EXPECT_EQ(utf8(unreadable.reason), hive.string() + ": Is a directory");
-  EXPECT_TRUE(fs::is_directory(hive));
+// None of these is waited on or read into memory: a FIFO would block an open for reading
+// until a writer came, and /dev/zero never ends.
+TEST_F(HiveTest, OnlyARegularFileOfASaneSizeIsReadAndNothingElseIsTouched) {
+  fs::create_directories(folder);
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(hive.c_str(), 0600), 0); }, ": not a regular file"},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", hive); }, ": not a regular file"},
+      {"a folder", [&] { fs::create_directory(hive); }, ": not a regular file"},
+      {"a file above 8 MiB", [&] { writeFile(hive, kHeader + std::string(8 * 1024 * 1024, '\n')); },
+       ": larger than the 8 MiB a hive file may hold"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(hive);
+    c.make();
+    const auto type = fs::symlink_status(hive).type();
+    std::future<KeyOpening> opening =
+        std::async(std::launch::async, [] { return openClassesRootKey(u"Directory\\shell"); });
+    ASSERT_EQ(opening.wait_for(std::chrono::seconds(10)), std::future_status::ready) << c.what;
+    const KeyOpening opened = opening.get();
+    EXPECT_EQ(opened.status, OpenStatus::Unreadable) << c.what;
+    EXPECT_EQ(utf8(opened.reason), hive.string() + c.reason) << c.what;
+    EXPECT_EQ(fs::symlink_status(hive).type(), type) << c.what;
+  }
+}
 
-  fs::remove_all(folder);
+TEST_F(HiveTest, AFileInTheWayOfTheFolderIsRefused) {
   writeFile(folder, "not a folder");
   const KeyOpening refused = openClassesRootKey(u"Directory\\shell");
   EXPECT_EQ(refused.status, OpenStatus::Refused);
@@ -181,12 +252,13 @@ TEST_F(HiveTest, AFileThatCannotBeReadIsUnreadableAndAFolderInTheWayRefused) {
 }
 
 TEST_F(HiveTest, KeyNamesThatTheFileCannotHoldAreRefused) {
-  const RegKey shell = openShell();
+  RegKey shell = openShell();
   for (std::u16string_view name : {u"", u"a\\\\b", u"\\a", u"a\\", u"two\nlines"}) {
     const KeyCreation created = createSubkey(shell, name);
     EXPECT_FALSE(created.key.has_value()) << utf8(std::u16string(name));
     EXPECT_EQ(created.reason, u"a key name can be neither empty nor hold a line break");
   }
+  closeAll({&shell});
   EXPECT_FALSE(fs::exists(hive));
 }
 
@@ -199,40 +271,60 @@ TEST_F(HiveTest, TheFolderFollowsXdgDataHomeOrElseHome) {
     } else {
       setenv("XDG_DATA_HOME", xdg, 1);
     }
-    create(openShell(), u"Entry");
+    RegKey shell = openShell();
+    RegKey entry = create(shell, u"Entry");
+    closeAll({&entry, &shell});
   }
   EXPECT_TRUE(fs::exists(home.path / ".local/share/tolbrisk/HKEY_CLASSES_ROOT.reg"));
   EXPECT_FALSE(fs::exists(hive));
   EXPECT_FALSE(fs::exists("relative"));
 }
 
+// A run killed after writing its temporary file leaves it there; the next save replaces it and
+// leaves none of its own.
 TEST_F(HiveTest, EverySaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
-  create(openShell(), u"First");
+  addEntry(u"First");
   const std::string before = readFile(hive);
   const fs::path earlier = data.path / "earlier-hive";
   fs::create_hard_link(hive, earlier);  // the old file, as a reader that opened it still sees it
+  writeFile(folder / "HKEY_CLASSES_ROOT.reg.tolbrisk-saving", "half of a stopped run's save");
 
-  set(create(openShell(), u"Second"), u"2");
+  addEntry(u"Second");
   EXPECT_EQ(readFile(earlier), before) << "the old file was written in place";
-  EXPECT_NE(readFile(hive), before);
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"HKEY_CLASSES_ROOT.reg", "HKEY_CLASSES_ROOT.reg.lock"}));
+  EXPECT_NE(readFile(hive).find("Second"), std::string::npos);
+  EXPECT_EQ(namesIn(folder),
+            (std::vector<std::string>{"HKEY_CLASSES_ROOT.reg", "HKEY_CLASSES_ROOT.reg.lock"}));
 }
 
-TEST_F(HiveTest, AChangeWaitsForTheLockThatAnotherRunHolds) {
-  openShell();  // creates the folder and the lock file
+// A dotfile manager's link stays a link: the file it leads to is replaced, in its own folder,
+// and keeps its permissions.
+TEST_F(HiveTest, AHiveFileThatIsALinkIsSavedWhereItLeads) {
+  const fs::path dotfiles = data.path / "dotfiles";
+  fs::create_directories(dotfiles);
+  fs::create_directories(folder);
+  writeFile(dotfiles / "hive.reg", kHeader + kDefaultKeys);
+  fs::permissions(dotfiles / "hive.reg",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("../dotfiles/hive.reg", hive);
+
+  addEntry(u"Linked");
+  EXPECT_EQ(fs::read_symlink(hive), "../dotfiles/hive.reg");
+  EXPECT_NE(readFile(dotfiles / "hive.reg").find("[HKEY_CLASSES_ROOT\\Directory\\shell\\Linked]"),
+            std::string::npos);
+  EXPECT_EQ(fs::status(dotfiles / "hive.reg").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(namesIn(dotfiles), (std::vector<std::string>{"hive.reg"}));
+}
+
+TEST_F(HiveTest, AnOpeningWaitsForTheLockThatAnotherRunHolds) {
+  addEntry(u"First");  // creates the folder and the lock file
   const int lock = open((folder / "HKEY_CLASSES_ROOT.reg.lock").c_str(), O_RDWR);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
-  std::future<KeyCreation> creation = std::async(std::launch::async, [] {
-    return createSubkey(RegKey{u"HKEY_CLASSES_ROOT\\Directory\\shell", nullptr}, u"Waiting");
-  });
-  EXPECT_EQ(creation.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-  EXPECT_FALSE(fs::exists(hive));
+  std::future<void> adding = std::async(std::launch::async, [this] { addEntry(u"Waiting"); });
+  EXPECT_EQ(adding.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+  EXPECT_EQ(readFile(hive).find("Waiting"), std::string::npos);
   close(lock);
-  EXPECT_TRUE(creation.get().key.has_value());
+  adding.get();
   EXPECT_NE(readFile(hive).find("[HKEY_CLASSES_ROOT\\Directory\\shell\\Waiting]"), std::string::npos);
 }
 
@@ -243,15 +335,10 @@ TEST_F(HiveTest, RunsAtTheSameTimeKeepEachOthersKeys) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      bool allStored = true;
       for (int k = 0; k < kKeysEach; ++k) {
-        const std::string name = "Run " + std::to_string(run) + " key " + std::to_string(k);
-        const KeyCreation created =
-            createSubkey(openClassesRootKey(u"Directory\\shell").key, decodeUtf8Lossless(name));
-        allStored =
-            allStored && created.key && setDefaultValue(*created.key, decodeUtf8Lossless(name)).stored;
+        addEntry(decodeUtf8Lossless("Run " + std::to_string(run) + " key " + std::to_string(k)));
       }
-      _exit(allStored ? 0 : 1);
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     runs.push_back(pid);
   }
@@ -264,7 +351,8 @@ TEST_F(HiveTest, RunsAtTheSameTimeKeepEachOthersKeys) {
   for (int run = 0; run < kRuns; ++run) {
     for (int k = 0; k < kKeysEach; ++k) {
       const std::string name = "Run " + std::to_string(run) + " key " + std::to_string(k);
-      EXPECT_NE(saved.find("[HKEY_CLASSES_ROOT\\Directory\\shell\\" + name + "]\n@=\"" + name + "\"\n"),
+      EXPECT_NE(saved.find("[HKEY_CLASSES_ROOT\\Directory\\shell\\" + name + "]\n@=\"" + name +
+                           "\"\n\n[HKEY_CLASSES_ROOT\\Directory\\shell\\" + name + "\\command]\n@=\"c\"\n"),
                 std::string::npos)
           << name;
     }

@@ -215,3 +215,33 @@ TEST(RegexReplace, CatastrophicPatternTimesOut) {
 }
 
 }  // namespace
+
+// The cap is met in each part a result is built from: text before a match, a literal, a group,
+// $` / $' / $_, and the text after the last match. A result of exactly the cap is whole.
+TEST(RegexReplace, AResultLongerThanTheCapStopsAtTheCap) {
+  const struct {
+    const char16_t* pattern;
+    const char16_t* input;
+    const char16_t* replacement;
+    std::size_t maxLength;
+    rx::ReplaceStatus status;
+    const char16_t* output;
+  } cases[] = {
+      {u"x", u"abcx", u"-", 4, rx::ReplaceStatus::Done, u"abc-"},
+      {u"x", u"abcx", u"--", 4, rx::ReplaceStatus::TooLong, u"abc-"},
+      {u"x", u"abcdefx", u"-", 4, rx::ReplaceStatus::TooLong, u"abcd"},
+      {u"(b+)", u"abbbbb", u"$1$1", 4, rx::ReplaceStatus::TooLong, u"abbb"},
+      {u"b", u"abc", u"$`$'$_", 4, rx::ReplaceStatus::TooLong, u"aaca"},
+      {u"a", u"abcdef", u"", 4, rx::ReplaceStatus::TooLong, u"bcde"},
+      {u"", u"ab", u"0123456789", 15, rx::ReplaceStatus::TooLong, u"0123456789a0123"},
+  };
+  for (const auto& c : cases) {
+    rx::CompileResult compiled = rx::compile(c.pattern, rx::None);
+    ASSERT_TRUE(compiled.ok);
+    auto replacement = rx::parseReplacement(compiled.regex, c.replacement);
+    std::u16string output;
+    EXPECT_EQ(rx::replaceAll(compiled.regex, *replacement, c.input, output, c.maxLength), c.status)
+        << narrow(c.pattern) << " on " << narrow(c.input);
+    EXPECT_EQ(narrow(output), narrow(c.output)) << narrow(c.pattern);
+  }
+}

@@ -28,6 +28,26 @@ TEST(NewNameProblem, RefusesWhatIsNoPlainFileName) {
   }
 }
 
+TEST(FitNewName, MeasuresAWholeNameAndMarksACutOneWithoutHalfACharacter) {
+  const struct {
+    std::u16string name;
+    bool cut;
+    std::u16string shown;
+    bool fits;
+  } cases[] = {
+      {std::u16string(255, u'x'), false, std::u16string(255, u'x'), true},
+      {std::u16string(256, u'x'), false, std::u16string(256, u'x'), false},
+      {u"abc", true, u"abc...", false},
+      {u"ab\xD83D", true, u"ab...", false},
+      {u"ab\xD83D\xDCF7", true, u"ab\xD83D\xDCF7...", false},
+  };
+  for (const auto& c : cases) {
+    std::u16string name = c.name;
+    EXPECT_EQ(fitNewName(name, c.cut), c.fits) << c.name.size();
+    EXPECT_EQ(name, c.shown) << c.name.size();
+  }
+}
+
 Listing listingOf(std::initializer_list<std::u16string_view> names) {
   Listing listing;
   listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(names.size())});

@@ -1,12 +1,14 @@
 """The Explorer menu entry in the real registry of the Wine prefix: the prompt (redirected and
 on the console), the echo, the stored command, the keys as a registry export shows them, and
 the missing shell key. A fresh prefix has no HKEY_CLASSES_ROOT\\Directory: each case makes it."""
+import os
 import re
 import shutil
 import unittest
+from pathlib import Path
 
 from under_wine import (EXE, Console, TempFolderCase, exported_keys, reg, run,
-                        windows_path)
+                        run_command_line, windows_path)
 
 SHELL = "HKEY_CLASSES_ROOT\\Directory\\shell"
 PROMPT = ["Create registry entry: 'Menu test'?", "[Y]es / [N]o"]
@@ -113,6 +115,15 @@ class RedirectedConfirmation(MenuEntryCase):
         self.assertEqual(exported_keys("Directory"), {})
 
 
+    def test_a_key_the_registry_refuses_ends_the_run_at_once_with_minus_one(self):
+        # A key name may hold at most 255 characters.
+        name = "L" * 300
+        result = run("-e" + name, stdin=b"y", cwd=self.folder)
+        self.assertEqual(result.lines[-3:-1],
+                         ["yCreating key", f"Failed to create '{SHELL}\\{name}'"])
+        self.assertEqual(result.exit_code, 255)
+        self.assertNotIn(PAUSE, result.lines)
+
 class ConfirmationOnTheConsole(MenuEntryCase):
     def test_keys_are_told_apart_by_the_key_not_the_character(self):
         # The key as tmux sends it, the echo before "Creating key", and whether the entry is
@@ -147,6 +158,43 @@ class ConfirmationOnTheConsole(MenuEntryCase):
                 self.assertTrue(console.is_running())
                 console.press("n")
                 self.assertEqual(console.exit_code(), 0)
+
+
+class ExplorerRoad(TempFolderCase):
+    """The command stored in the registry, run as Explorer runs it: %1 replaced by the clicked
+    folder, the line split by Windows' own rules. The files of that folder, and only those, are
+    renamed, whatever spaces and hyphens its name holds."""
+
+    def test_the_clicked_folder_is_the_one_renamed(self):
+        self.assertEqual(reg("add", "HKCR\\Directory\\shell", "/f"), 0)
+        self.addCleanup(reg, "delete", "HKCR\\Directory\\shell\\Explorer road", "/f")
+        run("-eExplorer road", "-s", "-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg", "-p", stdin=b"y",
+            cwd=self.folder)
+        command = exported_keys("Directory\\shell\\Explorer road")[
+            f"{SHELL}\\Explorer road\\command"]
+        program = f'"{windows_path(EXE)}" '
+        self.assertTrue(command.startswith(program), command)
+        argument_line = command[len(program):]
+
+        # A drive's root comes as T:\, whose \" Windows' splitting reads as a quote: the rest of
+        # the line becomes one argument, which the program cuts again at its " -".
+        drive = Path(os.environ.get("WINEPREFIX", Path.home() / ".wine")) / "dosdevices" / "t:"
+        drive.symlink_to(self.folder / "T")
+        self.addCleanup(drive.unlink)
+        # Each clicked folder (below the temporary one, or the drive), and a folder beside it that
+        # a cut at its " -", or its spaces joined again, would name.
+        cases = [("Photos - Copy", "Photos"), ("Trip -Paris", "Trip"), ("A  B", "A B"),
+                 ("T", "U")]
+        for clicked, neighbour in cases:
+            with self.subTest(clicked=clicked):
+                for name in (clicked, neighbour):
+                    (self.folder / name / "sub").mkdir(parents=True)
+                    (self.folder / name / "sub" / "IMG_1.JPG").write_text("")
+                folder = "T:\\" if clicked == "T" else windows_path(self.folder / clicked)
+                result = run_command_line(argument_line.replace("%1", folder), self.folder)
+                self.assertEqual(result.exit_code, 0, result.lines)
+                self.assertTrue((self.folder / clicked / "sub" / "Photo1.jpg").exists(), result.lines)
+                self.assertTrue((self.folder / neighbour / "sub" / "IMG_1.JPG").exists())
 
 if __name__ == "__main__":
     unittest.main()

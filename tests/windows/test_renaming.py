@@ -4,7 +4,7 @@ renames and names in any script."""
 import subprocess
 import unittest
 
-from under_wine import TempFolderCase, run, windows_path
+from under_wine import EXE, Console, TempFolderCase, run, windows_path
 
 TARGET_EXISTS = "Skipped file: target already exists"
 CAMERA = ["-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"]
@@ -68,6 +68,73 @@ class RenamingPass(TempFolderCase):
                                  TARGET_EXISTS])
         self.assertEqual(self.names(), ["IMG_0042.JPG", "photo0042.JPG"])
 
+    def test_a_name_longer_than_255_units_is_refused_alike_in_the_preview_and_the_run(self):
+        # Built only up to 255 units and shown cut there, never inside a character; 255 fit.
+        # The reason is the system's text for ERROR_FILENAME_EXCED_RANGE, which Wine words
+        # its own way.
+        self.make_files("a_1", "b_2")
+        patterns = ["-r0ia_", "-r0o" + "\U0001F4F7" * 200, "-r1ib_", "-r1o" + "y" * 254]
+        shown = "\U0001F4F7" * 127 + "..."
+        preview = self.rename("-o", *patterns)
+        self.assertCountEqual(self.rename(*patterns), preview)
+        refusal = f"Could not rename {windows_path(self.folder / 'a_1')} to {shown}: "
+        self.assertCountEqual([line if not line.startswith(refusal) else refusal for line in preview],
+                              [self.line(self.folder / "a_1", 1, shown), refusal,
+                               self.line(self.folder / "b_2", 2, "y" * 254 + "2")])
+        self.assertIn("too long", next(line for line in preview if line.startswith(refusal)))
+        self.assertEqual(self.names(), ["a_1", "y" * 254 + "2"])
+
+
+    def test_names_windows_programs_cannot_open_are_not_made(self):
+        # The new name, and why it is refused: the file keeps its name.
+        trailing = "ends with a dot or a space, which Windows programs drop from a name"
+        device = ("is a device name on Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an "
+                  "extension)")
+        character = ('holds a character Windows does not allow in a name (< > : " | ? * or a control '
+                     "character)")
+        cases = [("x.", trailing), ("x ", trailing), ("NUL.txt", device), ("com1", device),
+                 ("a:b", character), ("a?b", character), ("a\tb", character)]
+        patterns = []
+        expected = []
+        for k, (new_name, why) in enumerate(cases):
+            self.make_files(f"file{k}")
+            patterns += [f"-r{k}i^file{k}$", f"-r{k}o{new_name}"]
+            path = self.folder / f"file{k}"
+            expected += [self.line(path, k + 1, new_name),
+                         f"Not renamed: {windows_path(path)}: the new name {why}"]
+        lines = self.rename(*patterns)
+        # One block per file, in the order the folder lists them.
+        blocks = sorted(zip(lines[::2], lines[1::2]))
+        self.assertEqual(blocks, sorted(zip(expected[::2], expected[1::2])))
+        self.assertEqual(self.names(), sorted(f"file{k}" for k in range(len(cases))))
+
+    def test_a_closed_or_full_output_leaves_the_pass_whole_and_ends_with_1(self):
+        # Far more lines than a pipe holds, so that most are written after the reader has gone.
+        names = [f"IMG_{i}{'x' * 200}.JPG" for i in range(500)]
+        self.make_files(*names)
+        args = ["wine", str(EXE), "-p", "-i" + windows_path(self.folder), "-r0iIMG", "-r0oPhoto"]
+        reader = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+        reader.stdout.read(100)
+        reader.stdout.close()
+        self.assertEqual(reader.wait(timeout=60), 1)
+        self.assertEqual(self.names(), sorted(n.replace("IMG", "Photo") for n in names))
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([*args[:-2], "-r0iPhoto", "-r0oIMG"], stdin=subprocess.DEVNULL,
+                                  stdout=full, timeout=60)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(self.names(), sorted(names))
+
+    def test_control_characters_of_names_are_spelled_out_on_the_console_and_kept_redirected(self):
+        # Windows names may hold DEL and the C1 controls, among them U+009B, a terminal's CSI.
+        self.make_files("x\x7f\x9b31mred_1")
+        with Console("-p", "-o", "-i" + windows_path(self.folder), "-r0i_", "-r0o-",
+                     cwd=self.folder) as console:
+            self.assertEqual(console.exit_code(), 0)
+            self.assertIn(self.line(self.folder / "x\\x7F\\x9B31mred_1", 1, "x\\x7F\\x9B31mred-1"),
+                          console.screen().splitlines())
+        lines = self.rename("-r0i_", "-r0o-")
+        self.assertEqual(lines, [self.line(self.folder / "x\x7f\x9b31mred_1", 1, "x\x7f\x9b31mred-1")])
+        self.assertEqual(self.names(), ["x\x7f\x9b31mred-1"])
 
 if __name__ == "__main__":
     unittest.main()

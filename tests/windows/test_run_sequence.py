@@ -8,15 +8,16 @@ PAUSE = "Press Any Key To Continue"
 
 
 class RunSequence(TempFolderCase):
-    def test_the_pause_returns_at_the_end_of_redirected_input(self):
-        result = run(cwd=self.folder, stdin=b"", timeout=20)
-        self.assertIn(PAUSE, result.output.decode("utf-8"))
+    def test_the_pause_reads_nothing_from_redirected_input(self):
+        # The input belongs to whoever started the run: after it, the file is where it was.
+        keys = self.folder / "keys"
+        keys.write_bytes(b"x\r\n")
+        with open(keys, "rb") as stdin:
+            result = run(cwd=self.folder, stdin=stdin, timeout=20)
+            self.assertEqual(stdin.tell(), 0)
+        self.assertTrue(result.output.endswith((PAUSE + "\r\n").encode()), result.output)
         self.assertEqual(result.exit_code, 0)
 
-    def test_the_pause_takes_its_key_from_redirected_input(self):
-        result = run(cwd=self.folder, stdin=b"x\r\n", timeout=20)
-        self.assertIn(PAUSE, result.output.decode("utf-8"))
-        self.assertEqual(result.exit_code, 0)
 
     def test_every_spelling_windows_accepts_for_a_folder_names_it(self):
         (self.folder / "photos").mkdir()

@@ -34,8 +34,8 @@ class Run:
 
 
 def run(*args, stdin=b"", cwd=None, timeout=30, exe=EXE):
-    """Starts tolbrisk.exe (or a copy of it at exe) with these arguments, its standard input and
-    output redirected. Wine builds the command line from them, quoting where needed."""
+    """Starts tolbrisk.exe (or a copy of it at exe) with these arguments, its standard input
+    (bytes, or an open file) and output redirected. Wine builds the command line from them, quoting where needed."""
     return _start(["wine", str(exe), *args], stdin, cwd, timeout)
 
 
@@ -49,7 +49,9 @@ def run_command_line(command_line, folder, stdin=b"", timeout=30):
 
 
 def _start(command, stdin, cwd, timeout):
-    done = subprocess.run(command, input=stdin, capture_output=True, cwd=cwd, timeout=timeout)
+    """stdin: bytes to pipe in, or an open file to read from."""
+    given = {"input": stdin} if isinstance(stdin, bytes) else {"stdin": stdin}
+    done = subprocess.run(command, **given, capture_output=True, cwd=cwd, timeout=timeout)
     return Run(done.returncode, done.stdout)
 
 

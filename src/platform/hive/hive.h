@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tolbrisk {
@@ -13,11 +15,28 @@ namespace tolbrisk {
 struct HiveKey {
   std::u16string fullName;  // HKEY_CLASSES_ROOT\..., each name in the case it was created with
   std::optional<std::u16string> defaultValue;
+  std::size_t parent = 0;  // the parent's index + 1; 0 for a key right below HKEY_CLASSES_ROOT
 };
 
-// Keys in file order, every key's parent before it; HKEY_CLASSES_ROOT itself is implied.
+// A key's own name in upper case below its parent (an index + 1, 0 for HKEY_CLASSES_ROOT).
+struct ChildName {
+  std::size_t parent = 0;
+  std::u16string upperName;
+  bool operator==(const ChildName&) const = default;
+};
+
+struct ChildNameHash {
+  std::size_t operator()(const ChildName& name) const {
+    return std::hash<std::u16string>{}(name.upperName) ^ (name.parent * 0x9E3779B97F4A7C15u);
+  }
+};
+
+// Keys in the order they were created, every key's parent before it; HKEY_CLASSES_ROOT itself
+// is implied. Each key is found by its parent and own name in one lookup, so that reading a
+// file of many keys takes time in proportion to its length.
 struct Hive {
   std::vector<HiveKey> keys;
+  std::unordered_map<ChildName, std::size_t, ChildNameHash> children;  // to the key's index
 };
 
 // The hive before its file exists: Directory and Directory\shell, as every Windows system has.
@@ -41,6 +60,8 @@ struct HiveParse {
 };
 
 HiveParse parseHive(std::u16string_view text);
+// The keys as a registry export writes them: each key after its parent, a key's children in
+// the order they were created.
 std::u16string formatHive(const Hive& hive);
 
 }  // namespace tolbrisk

@@ -13,62 +13,56 @@ char16_t upcase(char16_t c) {
   return changeUnitCase(c, LetterCase::Upper);
 }
 
-bool sameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i] && upcase(a[i]) != upcase(b[i])) return false;
+ChildName childName(std::size_t parent, std::u16string_view name) {
+  ChildName child{parent, std::u16string(name)};
+  std::transform(child.upperName.begin(), child.upperName.end(), child.upperName.begin(), upcase);
+  return child;
+}
+
+// Walks fullName's names below HKEY_CLASSES_ROOT one by one, each looked up below the key the
+// one before it found; a name not there is added when addTo is the hive. Returns the last
+// key's index + 1, or 0 when a name is not there.
+std::size_t walkKeys(const Hive& hive, std::u16string_view fullName, Hive* addTo) {
+  std::size_t parent = 0;
+  std::size_t end = kRoot.size();
+  while (end < fullName.size()) {
+    const std::size_t next = std::min(fullName.find(u'\\', end + 1), fullName.size());
+    const std::u16string_view ownName = fullName.substr(end + 1, next - end - 1);
+    ChildName child = childName(parent, ownName);
+    const auto found = hive.children.find(child);
+    if (found != hive.children.end()) {
+      parent = found->second + 1;
+    } else if (addTo == nullptr) {
+      return 0;
+    } else {
+      std::u16string stored = parent > 0 ? hive.keys[parent - 1].fullName : std::u16string(kRoot);
+      stored += u'\\';
+      stored += ownName;
+      addTo->keys.push_back(HiveKey{std::move(stored), std::nullopt, parent});
+      addTo->children.emplace(std::move(child), addTo->keys.size() - 1);
+      parent = addTo->keys.size();
+    }
+    end = next;
   }
-  return true;
-}
-
-bool isBelow(std::u16string_view name, std::u16string_view ancestor) {
-  return name.size() > ancestor.size() && name[ancestor.size()] == u'\\' &&
-         sameName(name.substr(0, ancestor.size()), ancestor);
-}
-
-// Where a new child of the key at parent goes: after the parent's whole subtree, so the file
-// keeps the tree order of an export.
-std::size_t insertionPoint(const Hive& hive, std::optional<std::size_t> parent) {
-  if (!parent) return hive.keys.size();
-  std::size_t at = *parent + 1;
-  while (at < hive.keys.size() && isBelow(hive.keys[at].fullName, hive.keys[*parent].fullName)) ++at;
-  return at;
+  return parent;
 }
 
 }  // namespace
 
 Hive defaultHive() {
-  return Hive{{{u"HKEY_CLASSES_ROOT\\Directory", std::nullopt},
-               {u"HKEY_CLASSES_ROOT\\Directory\\shell", std::nullopt}}};
+  Hive hive;
+  ensureKey(hive, u"HKEY_CLASSES_ROOT\\Directory\\shell");
+  return hive;
 }
 
 std::optional<std::size_t> findKey(const Hive& hive, std::u16string_view fullName) {
-  for (std::size_t i = 0; i < hive.keys.size(); ++i) {
-    if (sameName(hive.keys[i].fullName, fullName)) return i;
-  }
-  return std::nullopt;
+  const std::size_t found = walkKeys(hive, fullName, nullptr);
+  if (found == 0) return std::nullopt;
+  return found - 1;
 }
 
 std::size_t ensureKey(Hive& hive, std::u16string_view fullName) {
-  std::optional<std::size_t> parent;  // none: HKEY_CLASSES_ROOT itself
-  std::size_t end = kRoot.size();
-  while (end < fullName.size()) {
-    const std::size_t next = std::min(fullName.find(u'\\', end + 1), fullName.size());
-    const std::u16string_view prefix = fullName.substr(0, next);
-    std::optional<std::size_t> found = findKey(hive, prefix);
-    if (!found) {
-      const std::u16string_view ownName = fullName.substr(end, next - end);  // with its backslash
-      std::u16string stored = parent ? hive.keys[*parent].fullName : std::u16string(kRoot);
-      stored += ownName;
-      const std::size_t at = insertionPoint(hive, parent);
-      hive.keys.insert(hive.keys.begin() + static_cast<std::ptrdiff_t>(at),
-                       HiveKey{std::move(stored), std::nullopt});
-      found = at;
-    }
-    parent = found;
-    end = next;
-  }
-  return *parent;
+  return walkKeys(hive, fullName, &hive) - 1;
 }
 
 bool isStorableKeyPath(std::u16string_view path) {

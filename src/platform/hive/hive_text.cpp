@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hive/hive.h"
 #include "tolbrisk/platform/decimal_text.h"
@@ -122,9 +124,30 @@ HiveParse parseHive(std::u16string_view text) {
 }
 
 std::u16string formatHive(const Hive& hive) {
+  // Each key's first child and next sibling, in the order they were created; slot 0 of
+  // firstChild stands for HKEY_CLASSES_ROOT, slot i + 1 for key i.
+  constexpr std::size_t kNone = SIZE_MAX;
+  const std::size_t count = hive.keys.size();
+  std::vector<std::size_t> firstChild(count + 1, kNone), lastChild(count + 1, kNone),
+      nextSibling(count, kNone);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t parent = hive.keys[i].parent;
+    (lastChild[parent] == kNone ? firstChild[parent] : nextSibling[lastChild[parent]]) = i;
+    lastChild[parent] = i;
+  }
+
   std::u16string text(kHeader);
   text += u'\n';
-  for (const HiveKey& key : hive.keys) {
+  // Each key, then its children, then its next sibling: the sibling waits on the stack below
+  // the child.
+  std::vector<std::size_t> waiting;
+  if (firstChild[0] != kNone) waiting.push_back(firstChild[0]);
+  while (!waiting.empty()) {
+    const std::size_t at = waiting.back();
+    waiting.pop_back();
+    if (nextSibling[at] != kNone) waiting.push_back(nextSibling[at]);
+    if (firstChild[at + 1] != kNone) waiting.push_back(firstChild[at + 1]);
+    const HiveKey& key = hive.keys[at];
     text += u"\n[";
     text += key.fullName;
     text += u"]\n";

@@ -12,12 +12,18 @@
 
 namespace tolbrisk {
 
-// Creates the subkey name below rk (or opens it where it exists) and sets its default value to
-// value, echoing both in the shape of a registry export. Returns the subkey, also when its value
-// could not be set; no key when it could not be created. Every failure is written out.
-std::optional<RegKey> createRegKey(const RegKey& rk, std::u16string_view name, std::u16string_view value);
+struct WrittenKey {
+  std::optional<RegKey> key;  // none when it could not be created
+  bool written = false;       // the key was created and its value stored
+};
 
-// EndRun: the shell key could not be opened; the run ends at once with exit code -1, no pause.
+// Creates the subkey name below rk (or opens it where it exists) and sets its default value to
+// value, echoing both in the shape of a registry export. Gives the subkey also when its value
+// could not be set; no key when it could not be created. Every failure is written out.
+WrittenKey createRegKey(const RegKey& rk, std::u16string_view name, std::u16string_view value);
+
+// EndRun: the registry could not be opened, or refused a key or value, or could not keep them;
+// the run ends at once with exit code -1, no pause.
 enum class MenuOutcome { Returned, EndRun };
 
 // Asks for confirmation, rewrites cmdArgs in place so that the clicked folder takes the place

@@ -3,6 +3,7 @@
 // flushConsole(), which the program calls before it exits.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tolbrisk {
@@ -23,5 +24,20 @@ enum class Key { Y, N, Escape, Other, EndOfInput };
 // Waits for one key press (a modifier key alone does not count) and echoes its character,
 // where it has one, with no line end.
 Key readKey();
+
+// True when standard input is a terminal (on Windows a console): a person there can press a key.
+bool inputIsTerminal();
+
+// True when standard output is a terminal (on Windows a console): a person reads it there.
+bool outputIsTerminal();
+
+// Appends a file or folder name to a line as it may be shown: on a terminal or console with
+// control characters (C0, DEL, C1) written as \xHH, so that a name cannot send the terminal
+// commands; redirected, unchanged, so that a log names the file byte for byte.
+void appendShownName(std::u16string& line, std::u16string_view name);
+
+// True once some output could not be written (a closed pipe, a full disk). Nothing stops for
+// it, as each move stands on its own, but the run must not end as a success.
+bool outputFailed();
 
 }  // namespace tolbrisk

@@ -4,7 +4,9 @@
 // on Windows, where long paths work too).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,30 @@ std::u16string_view pathSeparators();
 // with an empty name, the folder's path ready for one.
 std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name);
 
+// Why the programs of this system could not open or delete a file of that name, although its
+// file system would create it, as the end of a sentence ("the new name ..."), or nullptr. On
+// Windows a trailing dot or space, a device name, and < > : " | ? * and control characters; on
+// Linux no name.
+const char16_t* systemNameProblem(std::u16string_view name);
+
+// The longest name, in UTF-16 units, that a file may have on either system: Windows counts 255
+// units, Linux 255 bytes, and no unit takes less than one byte. A longer name never fits.
+inline constexpr std::size_t kLongestNameUnits = 255;
+
+// True when name fits as one name on disk: 255 bytes of its UTF-8 form on Linux (an escaped
+// byte counts one), 255 UTF-16 units on Windows.
+bool nameFitsOnDisk(std::u16string_view name);
+
+// The system's reason for a move to a name that does not fit, in the words a failed move
+// gives.
+std::u16string nameTooLongReason();
+
+// The name as a listing shows it once stored, where that differs from name as given: on Linux
+// for a text whose lone surrogates spell the bytes of a character (U+DCC3 U+DCA9 is stored as
+// the two bytes of U+00E9 and listed as that character); never on Windows, which keeps the
+// units as given. Two names of one stored form are one name on disk.
+std::optional<std::u16string> storedFormIfOther(std::u16string_view name);
+
 // True when path, taken as this system takes a path (relative to the current directory; on
 // Windows with "." and ".." resolved first, as Windows itself does), names an existing directory
 // (a link to one included).
@@ -26,14 +52,18 @@ bool isDirectory(std::u16string_view path);
 // True when an entry of any kind (a dangling link included) exists at path.
 bool entryExists(std::u16string_view path);
 
-struct ResolvedPath {
-  bool ok = false;
-  std::u16string path;    // when ok: absolute, with no "." or ".." parts and no doubled separators
-  std::u16string reason;  // when not ok: the system's reason
+enum class FolderStatus { Found, NotFound, NotAFolder, NoAccess, Failed };
+
+struct FolderLookup {
+  FolderStatus status = FolderStatus::Failed;
+  std::u16string path;    // when Found: absolute, with no "." or ".." parts and no doubled separators
+  std::u16string reason;  // when Failed: the system's reason
 };
 
-// path resolved against the current directory; ".." is taken lexically, as a shell does.
-ResolvedPath resolveAbsolutePath(std::u16string_view path);
+// The folder at path (relative to the current directory) as the system itself resolves it: on
+// Linux through every link, so that link/.. is the parent of the link's target; on Windows with
+// ".." taken from the text, as Windows takes it. Found only when the folder can be listed.
+FolderLookup findFolder(std::u16string_view path);
 
 // What an entry is to the renaming pass. A link counts as what it points to (a dangling link
 // as a File); a link to a folder is a Folder that is never entered, so no tree can loop.

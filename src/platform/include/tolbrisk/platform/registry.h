@@ -1,6 +1,7 @@
 // HKEY_CLASSES_ROOT of the Windows registry: the real one on Windows, a hive file of our own
 // elsewhere (${XDG_DATA_HOME:-$HOME/.local/share}/tolbrisk/HKEY_CLASSES_ROOT.reg).
-// A key stays open until closeRegKey, which every opened or created key is given.
+// A key stays open until closeRegKey, which every opened or created key is given and which
+// tells whether the changes made through it were kept.
 #pragma once
 
 #include <optional>
@@ -11,8 +12,8 @@ namespace tolbrisk {
 
 // An open key, writable. fullName is composed by the program (HKEY_CLASSES_ROOT, then each
 // name as the program passed it, joined by backslashes) and never read back from the registry,
-// so messages show the program's letter case. handle is the system's open key on Windows; the
-// hive file finds keys by that name and leaves it empty.
+// so messages show the program's letter case. handle is the system's open key on Windows; for
+// the hive file it is the opening the key belongs to, which finds keys by that name.
 struct RegKey {
   std::u16string fullName;
   void* handle = nullptr;
@@ -51,8 +52,16 @@ struct ValueSetting {
 // Sets the key's default (unnamed) value to the string value.
 ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value);
 
-// Lets go of the key: the system's handle on Windows; nothing is held for the hive file. The
-// key may not be used afterwards.
-void closeRegKey(RegKey& key);
+struct KeyClosing {
+  bool saved = true;      // false when the changes made through the key could not be kept
+  std::u16string reason;  // the system's words, when not saved
+};
+
+// Lets go of the key, which may not be used afterwards. On Windows every change is in the
+// registry once its call returns, and closing lets go of the system's handle. The hive file is
+// read once per openClassesRootKey and locked until the key it gave and every key created
+// below it are closed; their changes are kept in memory and saved together, in one atomic step,
+// when the last of them closes, so a run stopped at any moment leaves all of them or none.
+KeyClosing closeRegKey(RegKey& key);
 
 }  // namespace tolbrisk

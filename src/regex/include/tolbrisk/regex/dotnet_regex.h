@@ -3,6 +3,7 @@
 // program around it and depends only on the standard library.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -125,16 +126,22 @@ Match nextMatch(const Regex& regex, std::u16string_view input, const Match& prev
 struct Replacement;
 std::shared_ptr<const Replacement> parseReplacement(const Regex& regex, std::u16string_view text);
 
-enum class ReplaceStatus { Done, Timeout, EngineFault };
+// TooLong: the result would pass the maxLength given, and the replace stopped there.
+// EngineFault: as for a Match (see MatchStatus).
+enum class ReplaceStatus { Done, Timeout, TooLong, EngineFault };
 
-// Replaces every non-overlapping match from left to right, as Regex.Replace does.
+// Replaces every non-overlapping match from left to right, as Regex.Replace does. A result
+// longer than maxLength units is never built: the replace stops as it passes that length, with
+// output holding the first maxLength units, so a huge replacement costs no more memory than
+// the cap.
 ReplaceStatus replaceAll(const Regex& regex, const Replacement& replacement, std::u16string_view input,
-                         std::u16string& output);
+                         std::u16string& output, std::size_t maxLength = SIZE_MAX);
 
 // Replaces at most count matches (all when count is negative), searching from startat; the
 // text before startat is kept as it is. A startat outside [0, input.size()] replaces nothing.
+// maxLength as for replaceAll.
 ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u16string_view input,
-                      int count, int startat, std::u16string& output);
+                      int count, int startat, std::u16string& output, std::size_t maxLength = SIZE_MAX);
 
 // The replacement expanded for match, a match of input, as .NET's Match.Result.
 std::u16string result(const Replacement& replacement, std::u16string_view input, const Match& match);

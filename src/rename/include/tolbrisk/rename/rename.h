@@ -7,8 +7,10 @@
 namespace tolbrisk {
 
 // The outcome of a pass, which decides the run's exit code.
-enum class RenameOutcome { Completed, InvalidPattern };
+enum class RenameOutcome { Completed, InvalidPattern, NoFolder };
 
+// Renames in settings.inputFolder, which must not be empty; a folder that cannot be used is
+// reported (NoFolder) and nothing is renamed.
 RenameOutcome renameFiles(const RunSettings& settings);
 
 }  // namespace tolbrisk
