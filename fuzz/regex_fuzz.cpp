@@ -135,7 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   checkGroupTables(compiled.regex);
-  auto parsed = rx::parseReplacement(compiled.regex, replacement);
+  rx::ReplacementResult refused = rx::parseReplacement(compiled.regex, replacement);
+  if (!refused.ok) {
+    require(refused.error.kind == rx::ParseErrorKind::QuantifierOrCaptureGroupOutOfRange);
+    require(refused.error.offset > 0 && refused.error.offset <= static_cast<int>(replacement.size()));
+    return 0;
+  }
+  const std::shared_ptr<const rx::Replacement>& parsed = refused.replacement;
   int units = static_cast<int>(input.size());
   int startat = data[1] % (units + 1);
   if (!followChain(compiled.regex, *parsed, input, rx::match(compiled.regex, input, startat), 0, units))

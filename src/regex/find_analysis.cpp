@@ -1,5 +1,5 @@
-// The find analysis; see find_analysis.h. Both walks follow only the leading edge of the tree
-// with an explicit work list, giving up (no shortcut) at anything they cannot see through.
+// The find analysis; see find_analysis.h. The walks follow the leading edge of the tree with
+// an explicit work list, giving up (no shortcut) at anything they cannot see through.
 #include "find_analysis.h"
 
 namespace tolbrisk::regex {
@@ -36,20 +36,75 @@ NodeKind leadingAnchorOf(const Tree& tree) {
   }
 }
 
-// The units every match must begin with; false when any unit might begin one, or a match
-// might be empty. soleSet is the set they all come from when they come from one, as in \s+,
-// and -1 otherwise.
-bool firstUnits(Tree& tree, std::vector<CharRange>& first, int& soleSet) {
+// Whether each node may match the empty string, for every node of the pattern; a walk after
+// the children, on the tree's walk stack. Zero-width nodes may, and so, to be safe, may
+// whatever is not looked into (backreferences, conditionals).
+void markNullable(Tree& tree, std::vector<char>& nullable) {
+  nullable.assign(static_cast<std::size_t>(tree.nodeCount), 0);
+  std::vector<WalkStep>& walk = tree.walk;
+  walk.assign(1, {tree.root, 0});
+  while (!walk.empty()) {
+    WalkStep& step = walk.back();
+    const Node& node = nodeOf(tree, step.node);
+    if (step.next < node.children.size()) {
+      walk.push_back({node.children[step.next++], 0});
+      continue;
+    }
+    auto childMay = [&](std::size_t i) {
+      return nullable[static_cast<std::size_t>(node.children[i])] != 0;
+    };
+    bool may = true;
+    switch (node.kind) {
+      case NodeKind::One:
+      case NodeKind::Notone:
+      case NodeKind::Set:
+      case NodeKind::Multi:
+      case NodeKind::Nothing:
+        may = false;
+        break;
+      case NodeKind::Alternate:
+        may = false;
+        for (std::size_t i = 0; i < node.children.size(); ++i) may = may || childMay(i);
+        break;
+      case NodeKind::Concatenate:
+        for (std::size_t i = 0; i < node.children.size(); ++i) may = may && childMay(i);
+        break;
+      case NodeKind::Loop:
+      case NodeKind::Lazyloop:
+        may = node.min == 0 || childMay(0);
+        break;
+      case NodeKind::Capture:
+      case NodeKind::Group:
+      case NodeKind::Atomic:
+        may = childMay(0);
+        break;
+      default:
+        may = !isUnitLoop(node.kind) || node.min == 0;
+        break;
+    }
+    nullable[static_cast<std::size_t>(step.node)] = may;
+    walk.pop_back();
+  }
+}
+
+// The units every match of the sequence of nodes must begin with, the work list holding the
+// sequence's leading nodes up to the first that cannot match empty; false when any unit might
+// begin one. Where the start of a sequence may match empty (\s* in \s*\(, a lookbehind, an
+// anchor), what follows it may begin the match too. soleSet is the set they all come from when
+// they come from one, as in \s+, and -1 otherwise.
+bool firstUnits(Tree& tree, const std::vector<char>& nullable, std::vector<int>& work,
+                std::vector<CharRange>& first, int& soleSet) {
+  auto mayBeEmpty = [&](int index) { return nullable[static_cast<std::size_t>(index)] != 0; };
+  first.clear();
   soleSet = -2;  // none seen yet
-  std::vector<int>& work = tree.work;
-  work.assign(1, tree.root);
   while (!work.empty()) {
     const Node& node = nodeOf(tree, work.back());
     work.pop_back();
-    if ((node.options & kRightToLeft) != 0) return false;
     NodeKind kind = node.kind;
+    // A lookaround adds no unit of its own, whichever way it looks.
+    if (kind == NodeKind::PositiveLookaround || kind == NodeKind::NegativeLookaround) continue;
+    if ((node.options & kRightToLeft) != 0) return false;
     if (isUnitLoop(kind)) {
-      if (node.min == 0) return false;
       kind = unitOfLoop(kind);
       if (kind == NodeKind::Notone) return false;
     }
@@ -74,16 +129,27 @@ bool firstUnits(Tree& tree, std::vector<CharRange>& first, int& soleSet) {
         work.push_back(node.children.front());
         break;
       case NodeKind::Atomic:
-        work.push_back(node.children.front());
-        break;
       case NodeKind::Loop:
       case NodeKind::Lazyloop:
-        if (node.min == 0) return false;
         work.push_back(node.children.front());
         break;
       case NodeKind::Concatenate:
-        if (node.children.empty()) return false;
-        work.push_back(node.children.front());
+        for (int child : node.children) {
+          work.push_back(child);
+          if (!mayBeEmpty(child)) break;
+        }
+        break;
+      // Zero-width: they let what follows begin the match, and add no unit of their own.
+      case NodeKind::Bol:
+      case NodeKind::Eol:
+      case NodeKind::Boundary:
+      case NodeKind::NonBoundary:
+      case NodeKind::Beginning:
+      case NodeKind::Start:
+      case NodeKind::EndZ:
+      case NodeKind::End:
+      case NodeKind::Empty:
+      case NodeKind::Nothing:
         break;
       default:
         return false;
@@ -92,24 +158,192 @@ bool firstUnits(Tree& tree, std::vector<CharRange>& first, int& soleSet) {
   return true;
 }
 
+// The set of the units gathered, pooled; -1 when they are so many ranges that the set would
+// cost more to build than skipping saves.
+int poolUnits(Tree& tree, std::vector<CharRange>& units, int soleSet) {
+  if (units.size() >= 4096) return -1;
+  if (soleSet >= 0) return soleSet;  // already frozen: no sorting, no copy
+  normalizeRanges(units);
+  return poolSet(tree.sets, units);
+}
+
+// The sequence a match runs through first: the children of the concatenation below the
+// group 0 capture, or none.
+const Node* topSequence(const Tree& tree) {
+  const Node* node = &nodeOf(tree, tree.root);
+  while ((node->kind == NodeKind::Capture && node->balancedGroup == -1) || node->kind == NodeKind::Atomic)
+    node = &nodeOf(tree, node->children.front());
+  return node->kind == NodeKind::Concatenate ? node : nullptr;
+}
+
+// The units at the start of every match, one set per unit, while the sequence begins with
+// units (I, M, G, _ of IMG_\d+ under IgnoreCase); fewer than two tell nothing the first set
+// does not.
+std::vector<int> prefixSetsOf(Tree& tree, const Node* sequence) {
+  constexpr std::size_t kMost = 8;
+  std::vector<int> prefix;
+  if (sequence == nullptr) return prefix;
+  auto addUnit = [&](char16_t c) {
+    const CharRange one[] = {{c, c}};
+    prefix.push_back(poolSet(tree.sets, one));
+  };
+  for (int index : sequence->children) {
+    const Node& node = nodeOf(tree, index);
+    if ((node.options & kRightToLeft) != 0) break;
+    if (node.kind == NodeKind::One) {
+      addUnit(node.ch);
+    } else if (node.kind == NodeKind::Set) {
+      prefix.push_back(node.set);
+    } else if (node.kind == NodeKind::Multi) {
+      for (std::size_t i = 0; i < node.str.size() && prefix.size() < kMost; ++i) addUnit(node.str[i]);
+    } else {
+      break;
+    }
+    if (prefix.size() >= kMost) break;
+  }
+  if (prefix.size() < 2) prefix.clear();
+  return prefix;
+}
+
+// A sequence that begins with a loop of one unit whose units cannot begin what follows it
+// (\s* and then \( in \s*\([^)]*\)): the follower's units are looked for, and the loop's units
+// before them walked back over. Sets loopSet and followSet, or leaves both at -1.
+void findLoopThenFollower(Tree& tree, const Node* sequence, const std::vector<char>& nullable,
+                          FindShortcuts& find) {
+  if (sequence == nullptr || sequence->children.size() < 2) return;
+  const Node& loop = nodeOf(tree, sequence->children.front());
+  if (!isUnitLoop(loop.kind) || (loop.options & kRightToLeft) != 0) return;
+  int loopSet = -1;
+  switch (loop.kind) {
+    case NodeKind::Oneloop:
+    case NodeKind::Onelazy:
+    case NodeKind::Oneloopatomic: {
+      const CharRange one[] = {{loop.ch, loop.ch}};
+      loopSet = poolSet(tree.sets, one);
+      break;
+    }
+    case NodeKind::Setloop:
+    case NodeKind::Setlazy:
+    case NodeKind::Setloopatomic:
+      loopSet = loop.set;
+      break;
+    default:
+      return;  // a loop of all units but one walks back over nearly anything
+  }
+  std::vector<int>& work = tree.work;
+  work.clear();
+  bool ends = false;  // the follower cannot match empty
+  for (std::size_t i = 1; i < sequence->children.size() && !ends; ++i) {
+    int child = sequence->children[i];
+    work.push_back(child);
+    ends = !nullable[static_cast<std::size_t>(child)];
+  }
+  if (!ends) return;
+  std::vector<CharRange>& units = tree.ranges;
+  int soleSet = -1;
+  if (!firstUnits(tree, nullable, work, units, soleSet)) return;
+  int followSet = poolUnits(tree, units, soleSet);
+  if (followSet < 0) return;
+  for (const CharRange& r : setRanges(tree.sets, followSet))
+    for (const CharRange& l : setRanges(tree.sets, loopSet))
+      if (r.first <= l.last && l.first <= r.last) return;
+  find.loopSet = loopSet;
+  find.followSet = followSet;
+}
+
 }  // namespace
 
 FindShortcuts analyzeFind(Tree& tree) {
   FindShortcuts find;
   find.leadingAnchor = leadingAnchorOf(tree);
+  std::vector<char> nullable;
+  markNullable(tree, nullable);
+  if (nullable[static_cast<std::size_t>(tree.root)]) return find;
+  std::vector<int>& work = tree.work;
+  work.assign(1, tree.root);
   std::vector<CharRange>& first = tree.ranges;
-  first.clear();
   int soleSet = -1;
-  if (!firstUnits(tree, first, soleSet)) return find;
-  // Past this many ranges (before merging) the set costs more to build than skipping saves.
-  if (first.size() >= 4096) return find;
-  if (soleSet >= 0) {
-    find.firstSet = soleSet;  // already frozen: no sorting, no copy
-  } else {
-    normalizeRanges(first);
-    find.firstSet = poolSet(tree.sets, first);
-  }
+  if (!firstUnits(tree, nullable, work, first, soleSet)) return find;
+  find.firstSet = poolUnits(tree, first, soleSet);
+  if (find.firstSet < 0) return find;
+  const Node* sequence = topSequence(tree);
+  find.prefixSets = prefixSetsOf(tree, sequence);
+  findLoopThenFollower(tree, sequence, nullable, find);
   return find;
+}
+
+std::vector<int> guardSets(Tree& tree) {
+  std::vector<int> follow(static_cast<std::size_t>(tree.nodeCount), -1);
+  std::vector<char> nullable;
+  markNullable(tree, nullable);
+  // Parents, from a walk of the pattern's own nodes (the arena may hold unreachable ones).
+  std::vector<int> parent(static_cast<std::size_t>(tree.nodeCount), -1);
+  std::vector<int> loops;
+  std::vector<int> lookaheads;
+  std::vector<int>& work = tree.work;
+  work.assign(1, tree.root);
+  while (!work.empty()) {
+    int index = work.back();
+    work.pop_back();
+    const Node& node = nodeOf(tree, index);
+    bool backtracks = node.kind == NodeKind::Oneloop || node.kind == NodeKind::Notoneloop ||
+                      node.kind == NodeKind::Setloop || node.kind == NodeKind::Onelazy ||
+                      node.kind == NodeKind::Notonelazy || node.kind == NodeKind::Setlazy;
+    if (backtracks && node.max > node.min && (node.options & kRightToLeft) == 0) loops.push_back(index);
+    if (node.kind == NodeKind::PositiveLookaround && (node.options & kRightToLeft) == 0 &&
+        !nullable[static_cast<std::size_t>(node.children.front())])
+      lookaheads.push_back(index);
+    for (int child : node.children) {
+      parent[static_cast<std::size_t>(child)] = index;
+      work.push_back(child);
+    }
+  }
+  std::vector<int> sequence;
+  std::vector<CharRange>& units = tree.ranges;
+  for (int loop : loops) {
+    // What follows: the later siblings up to one that cannot match empty, climbing out of
+    // sequences and plain groups; past anything else (an alternation, a loop, an atomic group,
+    // a lookaround, the end of the pattern) the follower is not known.
+    sequence.clear();
+    bool known = false;
+    for (int at = loop; !known;) {
+      int up = parent[static_cast<std::size_t>(at)];
+      if (up < 0) break;
+      const Node& outer = nodeOf(tree, up);
+      if (outer.kind == NodeKind::Concatenate) {
+        std::size_t i = 0;
+        while (outer.children[i] != at) ++i;
+        for (++i; i < outer.children.size() && !known; ++i) {
+          const Node& next = nodeOf(tree, outer.children[i]);
+          int body = next.children.empty() ? -1 : next.children.front();
+          if (next.kind == NodeKind::PositiveLookaround && (next.options & kRightToLeft) == 0 &&
+              !nullable[static_cast<std::size_t>(body)]) {
+            // A lookahead that must see a unit there says what the follower begins with.
+            sequence.push_back(body);
+            known = true;
+          } else {
+            sequence.push_back(outer.children[i]);
+            known = !nullable[static_cast<std::size_t>(outer.children[i])];
+          }
+        }
+      } else if (outer.kind != NodeKind::Capture || outer.balancedGroup != -1 || up == tree.root) {
+        break;
+      }
+      at = up;
+    }
+    if (!known) continue;
+    work = sequence;
+    int soleSet = -1;
+    if (firstUnits(tree, nullable, work, units, soleSet))
+      follow[static_cast<std::size_t>(loop)] = poolUnits(tree, units, soleSet);
+  }
+  for (int look : lookaheads) {
+    work.assign(1, nodeOf(tree, look).children.front());
+    int soleSet = -1;
+    if (firstUnits(tree, nullable, work, units, soleSet))
+      follow[static_cast<std::size_t>(look)] = poolUnits(tree, units, soleSet);
+  }
+  return follow;
 }
 
 }  // namespace tolbrisk::regex

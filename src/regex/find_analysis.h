@@ -1,6 +1,7 @@
 // The find analysis: reduced tree in, the start-position shortcuts of a Program out (a leading
-// anchor, and the set of units a match can begin with). The search uses them only to skip
-// positions where no match can begin, so they never change a result.
+// anchor, and the set of units a match can begin with), and the units that must follow each
+// backtracking unit loop. The search and the loops use them only to skip positions where
+// nothing can match, so they never change a result.
 #pragma once
 
 #include "program.h"
@@ -10,5 +11,11 @@ namespace tolbrisk::regex {
 
 // Uses the tree's scratch, and changes nothing else.
 FindShortcuts analyzeFind(Tree& tree);
+
+// Sets that guard where matching can go on, indexed by node, -1 for none: for each unit loop
+// that backtracking gives back from or extends (greedy or lazy, left to right), the set whose
+// units must begin whatever follows it, such as \d for .+? in ^(.+?)(\d+); for each lookahead
+// that must see a unit, the set that unit is in. Pools the sets in the tree.
+std::vector<int> guardSets(Tree& tree);
 
 }  // namespace tolbrisk::regex

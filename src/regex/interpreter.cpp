@@ -18,6 +18,7 @@
 #include <cstddef>
 
 #include "run_captures.h"
+#include "start_scan.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
@@ -41,11 +42,6 @@ bool isBoundary(const Runner& r, int index) {
   bool before = index > r.beginning && isBoundaryWordChar(r.text[index - 1]);
   bool after = index < r.end && isBoundaryWordChar(r.text[index]);
   return before != after;
-}
-
-// Counts one step, opcode run or backtracked into: true once the budget is spent.
-bool spendStep(Runner& r) {
-  return ++r.steps > kStepBudget;
 }
 
 // The unit opcodes come in threes from OpOnerep on: one unit, any other unit, a set.
@@ -80,6 +76,11 @@ struct Run {
   int trackTop = 0;
   int* group = nullptr;
   int groupTop = 0;
+  // Every step checks these, so they are kept at hand: the steps (handed back to the Runner
+  // on the way out) and the stack sizes past which makeRoom grows a stack.
+  std::uint64_t steps = 0;
+  int trackLimit = 0;
+  int groupLimit = 0;
 
   int operand(int i) const { return code[ip + 1 + i]; }
   bool rightToLeft() const { return (code[ip] & OpRightToLeft) != 0; }
@@ -127,15 +128,19 @@ struct Run {
 
   // Room for the largest frame any one opcode pushes, forward or backtracking.
   void makeRoom() {
-    if (trackTop + 8 > static_cast<int>(r.track.size())) {
+    if (trackTop > trackLimit) {
       r.track.resize(r.track.size() * 2);
       track = r.track.data();
+      trackLimit = static_cast<int>(r.track.size()) - 8;
     }
-    if (kGroupFloor + groupTop + 8 > static_cast<int>(r.group.size())) {
+    if (groupTop > groupLimit) {
       r.group.resize(r.group.size() * 2);
       group = r.group.data() + kGroupFloor;
+      groupLimit = static_cast<int>(r.group.size()) - kGroupFloor - 8;
     }
   }
+  // Counts one step, opcode run or backtracked into: true once the budget is spent.
+  bool spendStep() { return ++steps > kStepBudget; }
 
   // Whether a track and crawl depth saved by Setjump can still be returned to.
   bool canUnwindTo(int trackDepth, int crawlDepth) const {
@@ -227,7 +232,7 @@ bool isMarked(const Runner& r, std::size_t bit) {
 // again; otherwise marks it tried.
 bool triedBefore(Run& m) {
   Runner& r = m.r;
-  if (r.memo == Runner::Memo::Waiting && r.steps - r.searchSteps >= kMemoAfterSteps)
+  if (r.memo == Runner::Memo::Waiting && m.steps - r.searchSteps >= kMemoAfterSteps)
     r.memo = startMemo(r) ? Runner::Memo::On : Runner::Memo::Off;
   const std::size_t bit = memoBit(r, m.group, m.groupTop, m.operand(0), m.pos);
   if (bit == kNoBit) return false;
@@ -277,6 +282,31 @@ int lastClear(const Run& m, std::size_t first, int from, int to) {
   }
 }
 
+// A greedy unit loop giving back to p, with left more it may give: moves p back to the last
+// position where the follower's first unit is, as the follower fails everywhere else; false
+// when there is none.
+bool giveBackToFollower(const Program& program, int set, const char16_t* text, int& p, int& left) {
+  while (!contains(program.sets, set, text[p])) {
+    if (left == 0) return false;
+    --p;
+    --left;
+  }
+  return true;
+}
+
+// A lazy unit loop at q after taking one more unit, with left more it may take: takes units as
+// long as the next is not one the follower can begin with; false when it reaches a unit it
+// cannot take, or its limit, without the follower's unit next.
+bool takeToFollower(const Program& program, int set, int base, int operand, const char16_t* text, int end,
+                    int& q, int& left) {
+  for (;;) {
+    if (q < end && contains(program.sets, set, text[q])) return true;
+    if (left == 0 || !unitMatches(program, base, operand, text[q])) return false;
+    ++q;
+    --left;
+  }
+}
+
 // Forward through a single-unit loop: as many units as the loop may take (greedy and atomic
 // forms) or none yet (lazy forms).
 void runUnitLoop(Run& m, int base) {
@@ -298,26 +328,36 @@ void runUnitLoop(Run& m, int base) {
 Step backUnitLoop(Run& m, int base) {
   int at = m.popTrack();
   int left = m.popTrack();
-  // Memo points follow only left-to-right loops: lookbehinds hold none.
+  // Memo points and followers' units are only known for left-to-right loops.
   const std::size_t firstBit = memoBitAfterUnitLoop(m);
+  const int follow =
+      m.program.loopFollow.empty() ? -1 : m.program.loopFollow[static_cast<std::size_t>(m.ip)];
   if (base == OpOneloop || base == OpNotoneloop || base == OpSetloop) {
-    if (firstBit != kNoBit) {
+    for (;;) {
+      if (follow >= 0 && !giveBackToFollower(m.program, follow, m.text, at, left)) return Step::Back;
+      if (firstBit == kNoBit) break;
       const int kept = lastClear(m, firstBit, at, at - left);
       if (kept < at - left) return Step::Back;
+      if (kept == at) break;
       left -= at - kept;
       at = kept;
     }
     m.pos = at;
     if (left > 0) m.trackFrame(left - 1, at - m.bump());
   } else {
+    const int operand = m.operand(0);
     m.pos = at;
-    if (!unitMatches(m.program, base, m.operand(0), m.forwardChar())) return Step::Back;
+    if (!unitMatches(m.program, base, operand, m.forwardChar())) return Step::Back;
     m.pos += m.bump();
-    if (firstBit != kNoBit) {
+    for (;;) {
+      if (follow >= 0 && !takeToFollower(m.program, follow, base, operand, m.text, m.end, m.pos, left))
+        return Step::Back;
+      if (firstBit == kNoBit) break;
       const int until = firstClear(m, firstBit, m.pos, m.pos + left);
       if (until > m.pos + left) return Step::Back;
+      if (until == m.pos) break;
       for (; m.pos < until; ++m.pos, --left)
-        if (!unitMatches(m.program, base, m.operand(0), m.text[m.pos])) return Step::Back;
+        if (!unitMatches(m.program, base, operand, m.text[m.pos])) return Step::Back;
     }
     if (left > 0) m.trackFrame(left - 1, m.pos);
   }
@@ -448,7 +488,7 @@ Step backtrack(Run& m) {
   for (;;) {
     if (m.trackTop == 0) return Step::Back;
     m.makeRoom();
-    if (spendStep(m.r)) return Step::Timeout;
+    if (m.spendStep()) return Step::Timeout;
     assert(m.groupTop >= 0);
     if (m.groupTop < 0) return Step::Fault;
     const int resume = m.popTrack();
@@ -485,6 +525,8 @@ Step backtrack(Run& m) {
 
 enum class RunResult { Done, Timeout, Fault };
 
+RunResult runFrom(Run& m);
+
 // Runs the program once from r.pos; a match leaves a capture in slot 0.
 RunResult run(Runner& r) {
   if (r.track.size() < 64) r.track.resize(64);
@@ -492,13 +534,23 @@ RunResult run(Runner& r) {
   Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos};
   m.track = r.track.data();
   m.group = r.group.data() + kGroupFloor;
+  m.steps = r.steps;
+  m.trackLimit = static_cast<int>(r.track.size()) - 8;
+  m.groupLimit = static_cast<int>(r.group.size()) - kGroupFloor - 8;
+  const RunResult result = runFrom(m);
+  r.steps = m.steps;
+  return result;
+}
+
+RunResult runFrom(Run& m) {
+  Runner& r = m.r;
   const Program& program = m.program;
   const int* code = m.code;
   const char16_t* text = m.text;
 
   for (;;) {
     m.makeRoom();
-    if (spendStep(r)) return RunResult::Timeout;
+    if (m.spendStep()) return RunResult::Timeout;
     assert(m.groupTop >= 0 && m.pos >= m.beg && m.pos <= m.end);
     if (m.groupTop < 0 || m.pos < m.beg || m.pos > m.end) return RunResult::Fault;
 
@@ -702,6 +754,37 @@ RunResult run(Runner& r) {
         m.pos += m.bump();
         m.ip += 2;
         break;
+      case OpSetrun: {
+        // A row of units, left to right: a set, or -1 - ch for one unit.
+        const int count = m.operand(0);
+        if (m.forwardChars() < count) {
+          fail = true;
+          break;
+        }
+        for (int i = 0; i < count && !fail; ++i) {
+          const int unit = code[m.ip + 2 + i];
+          const char16_t c = text[m.pos + i];
+          fail = unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c);
+        }
+        m.pos += count;
+        m.ip += 2 + count;
+        break;
+      }
+      case OpLookunit: {
+        // A lookaround of one unit, tested in place: the unit ahead (behind when right to
+        // left) exists and matches, or for a negated one does not.
+        bool holds = false;
+        if (m.forwardChars() >= 1) {
+          const char16_t c = m.forwardChar();
+          const int operand = m.operand(1);
+          holds = m.operand(0) == OpOne      ? c == operand
+                  : m.operand(0) == OpNotone ? c != operand
+                                             : contains(program.sets, operand, c);
+        }
+        fail = holds == (m.operand(2) != 0);
+        m.ip += 4;
+        break;
+      }
       case OpMulti: {
         const int length = m.operand(1);
         if (m.forwardChars() < length) {
@@ -807,24 +890,8 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   r.crawl.clear();
 
   for (int p = startAt;; ++p) {
-    switch (program.find.leadingAnchor) {
-      case NodeKind::Beginning:
-        if (p > beginning) return SearchResult::NoMatch;
-        break;
-      case NodeKind::Start:
-        if (p != searchStart) return SearchResult::NoMatch;
-        break;
-      case NodeKind::Bol:
-        while (p > beginning && p < end && text[p - 1] != u'\n') ++p;
-        break;
-      default:
-        break;
-    }
-    if (program.find.firstSet >= 0) {
-      while (p < end && !contains(program.sets, program.find.firstSet, text[p])) ++p;
-      if (p >= end) return SearchResult::NoMatch;
-    }
-    if (p > end) return SearchResult::NoMatch;
+    p = nextCandidate(program, text, beginning, end, p, searchStart);
+    if (p < 0) return SearchResult::NoMatch;
 
     r.pos = p;
     r.balancing = false;

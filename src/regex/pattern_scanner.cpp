@@ -460,16 +460,11 @@ ClassBuilder scanCharClass(PatternScanner& s, bool caseInsensitive, bool scanOnl
             break;
         }
       } else if (c == u'[') {
-        // [:name:] is skipped as in .NET, leaving the [ as a member.
-        if (!atEnd(s) && at(s, s.pos) == u':' && !f.inRange) {
-          int save = s.pos;
-          ++s.pos;
-          scanCapname(s);
-          if (s.pos + 1 < patternLength(s) && at(s, s.pos) == u':' && at(s, s.pos + 1) == u']')
-            s.pos += 2;
-          else
-            s.pos = save;
-        }
+        // Only [::] is skipped, leaving the [ as a member: modern .NET no longer skips a name
+        // between the colons, so [[:x:]] is the class of [, : and x followed by a ].
+        if (!atEnd(s) && at(s, s.pos) == u':' && !f.inRange && s.pos + 2 < patternLength(s) &&
+            at(s, s.pos + 1) == u':' && at(s, s.pos + 2) == u']')
+          s.pos += 3;
       }
 
       if (f.inRange) {

@@ -59,16 +59,24 @@ enum Opcode : int {
   OpGoto,             // target
   OpStop,             // the end of the program
   OpMemo,             // point: fail if the code from here already failed from this position
+  OpLookunit,         // OpOne, OpNotone or OpSet, its ch or set, negated: a lookaround of one unit
+  OpSetrun,  // count, then count units: a set, or -1 - ch for one unit (a literal under IgnoreCase)
   OpCodeMask = 63,
   OpRightToLeft = 64,      // flag: the unit ops run leftwards (inside a lookbehind)
   OpCaseInsensitive = 128  // flag on OpRef: compare ignoring case
 };
 
 // What a search may skip: with a leading anchor only some positions can match; with a first
-// set, only positions whose unit is in it.
+// set, only positions whose unit is in it; with prefix sets, only positions followed by a unit
+// of each in turn. With a loop set and a follow set (\s* then \( ), a match begins where the
+// next unit of the follow set is, or earlier by as many units of the loop set as precede it.
+// Sets are in Program::sets; -1 for none.
 struct FindShortcuts {
   NodeKind leadingAnchor = NodeKind::Empty;  // Beginning, Start, Bol or Empty for none
-  int firstSet = -1;                         // in Program::sets; -1 for none
+  int firstSet = -1;
+  std::vector<int> prefixSets;  // two or more, the first being firstSet; or none
+  int loopSet = -1;
+  int followSet = -1;
 };
 
 // Where OpMemo may remember failures: the code after it fails or not by the position alone
@@ -90,6 +98,10 @@ struct Program {
 
   FindShortcuts find;
   std::vector<MemoPoint> memoPoints;  // indexed by OpMemo's operand
+  // Per code position of a greedy or lazy unit loop, the set whose units must begin what
+  // follows the loop, or -1: backtracking gives back or takes units up to the next position
+  // where one of them is, since the follower fails everywhere else. Empty when no loop has one.
+  std::vector<int> loopFollow;
 };
 
 // Writes the program of a reduced tree, with copies of its sets and capture table.

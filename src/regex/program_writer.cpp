@@ -1,9 +1,9 @@
 // The writer: reduced tree in, Program out. A walk on an explicit stack visits each interior
 // node before and after each child and emits the code of that moment; jumps to code not yet
 // written are patched when their target is reached.
+#include "find_analysis.h"
 #include "memo_points.h"
 #include "program.h"
-
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
@@ -15,6 +15,7 @@ struct Writer {
   const Tree& tree;
   const std::vector<WalkStep>& path;  // the walk from the root to the node being written
   bool memoAllowed;
+  int unitLoopAt = -1;  // where emitLeaf wrote the loop opcode of a unit loop, if it did
 
   int here() const { return static_cast<int>(program.code.size()); }
   void emit(int op) { program.code.push_back(op); }
@@ -26,6 +27,10 @@ struct Writer {
     program.code.push_back(op);
     program.code.push_back(a);
     program.code.push_back(b);
+  }
+  void emit(int op, int a, int b, int c) {
+    emit(op, a, b);
+    program.code.push_back(c);
   }
   void patch(int at, int target) { program.code[static_cast<std::size_t>(at) + 1] = target; }
   int popPending() {
@@ -55,6 +60,7 @@ void emitLoopOf(Writer& w, const Node& node, int rep, int loop, int operand) {
   int bits = directionBit(node);
   if (node.min > 0) w.emit(rep | bits, operand, node.min);
   if (node.max > node.min) {
+    w.unitLoopAt = w.here();
     w.emit(loop | bits, operand, node.max == kInfinite ? kInfinite : node.max - node.min);
     // Giving back or taking one more unit comes back here, once per position.
     if (loop != OpOneloopatomic && loop != OpNotoneloopatomic && loop != OpSetloopatomic) w.emitMemoPoint();
@@ -137,6 +143,58 @@ void emitLeaf(Writer& w, const Node& node) {
     default:
       break;  // Empty
   }
+}
+
+// A lookaround of one unit, such as (?<!\d) or (?=\.), tests that unit in place, without the
+// frames a lookaround of anything else needs. False when the node is no such lookaround.
+bool emitUnitLookaround(Writer& w, const Tree& tree, const Node& node) {
+  if (node.kind != NodeKind::PositiveLookaround && node.kind != NodeKind::NegativeLookaround) return false;
+  const Node& unit = tree.nodes[static_cast<std::size_t>(node.children.front())];
+  int negated = node.kind == NodeKind::NegativeLookaround ? 1 : 0;
+  int bits = directionBit(unit);
+  switch (unit.kind) {
+    case NodeKind::One:
+      w.emit(OpLookunit | bits, OpOne, unit.ch, negated);
+      return true;
+    case NodeKind::Notone:
+      w.emit(OpLookunit | bits, OpNotone, unit.ch, negated);
+      return true;
+    case NodeKind::Set:
+      w.emit(OpLookunit | bits, OpSet, unit.set, negated);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Left-to-right units in a row, from children[index] on: One, Set and the units of Multi.
+bool isRunUnit(const Node& node) {
+  return (node.kind == NodeKind::One || node.kind == NodeKind::Set || node.kind == NodeKind::Multi) &&
+         (node.options & kRightToLeft) == 0;
+}
+
+// Two or more units in a row of a sequence are one opcode, tested in one step: under IgnoreCase
+// a literal is a row of sets, one per letter. Returns how many children it took, or 0.
+std::size_t emitUnitRun(Writer& w, const Tree& tree, const Node& sequence, std::size_t index) {
+  auto child = [&](std::size_t i) -> const Node& {
+    return tree.nodes[static_cast<std::size_t>(sequence.children[i])];
+  };
+  std::size_t last = index;
+  while (last < sequence.children.size() && isRunUnit(child(last))) ++last;
+  if (last - index < 2) return 0;
+  w.emit(OpSetrun, 0);
+  const int countAt = w.here() - 1;
+  for (std::size_t i = index; i < last; ++i) {
+    const Node& unit = child(i);
+    if (unit.kind == NodeKind::Set)
+      w.program.code.push_back(unit.set);
+    else if (unit.kind == NodeKind::One)
+      w.program.code.push_back(-1 - unit.ch);
+    else
+      for (char16_t c : unit.str) w.program.code.push_back(-1 - c);
+  }
+  w.program.code[static_cast<std::size_t>(countAt)] = w.here() - countAt - 1;
+  return last - index;
 }
 
 void beforeChild(Writer& w, const Node& node, std::size_t index) {
@@ -273,6 +331,9 @@ void afterChild(Writer& w, const Node& node, std::size_t index) {
 
 Program writeProgram(Tree& tree) {
   const bool memoAllowed = measureForMemo(tree);
+  // Pooled into the tree's sets before they are copied.
+  std::vector<int> guard = guardSets(tree);
+  std::vector<std::pair<int, int>> loopFollow;  // code position, set
   Writer w{{}, tree.work, tree, tree.walk, memoAllowed};
   w.pending.clear();
   w.program.code.reserve(static_cast<std::size_t>(tree.nodeCount) * 3 + 4);
@@ -290,11 +351,28 @@ Program writeProgram(Tree& tree) {
     WalkStep& top = stack.back();
     const Node& node = tree.nodes[static_cast<std::size_t>(top.node)];
     if (node.children.empty()) {
+      w.unitLoopAt = -1;
       emitLeaf(w, node);
+      int set = guard[static_cast<std::size_t>(top.node)];
+      if (set >= 0 && w.unitLoopAt >= 0) loopFollow.emplace_back(w.unitLoopAt, set);
       stack.pop_back();
       continue;
     }
+    if (top.next == 0 && emitUnitLookaround(w, tree, node)) {
+      stack.pop_back();
+      continue;
+    }
+    // A lookahead whose first unit is not there fails at once, before its frames are made.
+    if (top.next == 0 && node.kind == NodeKind::PositiveLookaround &&
+        guard[static_cast<std::size_t>(top.node)] >= 0)
+      w.emit(OpLookunit, OpSet, guard[static_cast<std::size_t>(top.node)], 0);
     if (top.next > 0) afterChild(w, node, top.next - 1);
+    if (node.kind == NodeKind::Concatenate && top.next < node.children.size()) {
+      if (std::size_t taken = emitUnitRun(w, tree, node, top.next)) {
+        top.next += taken;
+        continue;
+      }
+    }
     if (top.next < node.children.size()) {
       std::size_t index = top.next++;
       beforeChild(w, node, index);
@@ -306,6 +384,10 @@ Program writeProgram(Tree& tree) {
 
   w.patch(0, w.here());
   w.emit(OpStop);
+  if (!loopFollow.empty()) {
+    w.program.loopFollow.assign(w.program.code.size(), -1);
+    for (auto [at, set] : loopFollow) w.program.loopFollow[static_cast<std::size_t>(at)] = set;
+  }
   return std::move(w.program);
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "interpreter.h"
+#include "parse_error_text.h"
 #include "program.h"
 
 namespace tolbrisk::regex {
@@ -33,9 +34,12 @@ int slotOf(const Program& program, int number) {
 }
 
 // After a $: the group or special it names, or -1 when the $ is literal; pos moves past it.
+// A group number past 2^31 - 1 refuses the whole replacement, as .NET's parser does, with
+// outOfRange at the digit that overflowed.
 struct Dollar {
   Replacement::PieceKind kind = Replacement::Literal;
   int slot = -1;
+  int outOfRange = -1;
 };
 
 Dollar scanDollar(const Program& program, std::u16string_view text, std::size_t& pos) {
@@ -49,13 +53,12 @@ Dollar scanDollar(const Program& program, std::u16string_view text, std::size_t&
   if (isDigit(c)) {
     // Every digit is read; the reference holds only if that exact group exists.
     long long number = 0;
-    bool tooLarge = false;
     while (pos < text.size() && isDigit(text[pos])) {
       number = number * 10 + (text[pos++] - u'0');
-      if (number > kInfinite) tooLarge = true, number = kInfinite;
+      if (number > kInfinite) return {Replacement::Literal, -1, static_cast<int>(pos)};
     }
     if (!braced || (pos < text.size() && text[pos++] == u'}')) {
-      int slot = tooLarge ? -1 : slotOf(program, static_cast<int>(number));
+      int slot = slotOf(program, static_cast<int>(number));
       if (slot >= 0) return {Replacement::GroupSlot, slot};
     }
   } else if (braced && isBoundaryWordChar(c)) {
@@ -131,7 +134,7 @@ bool appendPieces(const Replacement& replacement, SpanOf spanOf, std::u16string_
 
 }  // namespace
 
-std::shared_ptr<const Replacement> parseReplacement(const Regex& regex, std::u16string_view text) {
+ReplacementResult parseReplacement(const Regex& regex, std::u16string_view text) {
   auto parsed = std::make_shared<Replacement>();
   const Program& program = *regex.program;
   std::size_t pos = 0;
@@ -147,12 +150,16 @@ std::shared_ptr<const Replacement> parseReplacement(const Regex& regex, std::u16
       continue;
     }
     Dollar dollar = scanDollar(program, text, pos);
+    if (dollar.outOfRange >= 0) {
+      const ParseErrorKind kind = ParseErrorKind::QuantifierOrCaptureGroupOutOfRange;
+      return {false, nullptr, {kind, dollar.outOfRange, describeParseError(text, kind, dollar.outOfRange)}};
+    }
     if (dollar.kind == Replacement::Literal)
       addLiteral(*parsed, u"$");
     else
       parsed->pieces.push_back({dollar.kind, dollar.slot, 0});
   }
-  return parsed;
+  return {true, std::move(parsed), {}};
 }
 
 std::u16string result(const Replacement& replacement, std::u16string_view input, const Match& match) {

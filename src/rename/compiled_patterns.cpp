@@ -3,6 +3,8 @@
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/decimal_text.h"
 
+#include <utility>
+
 namespace tolbrisk {
 
 CompiledPatterns compilePatterns(const PatternTable& patterns) {
@@ -32,7 +34,14 @@ CompiledPatterns compilePatterns(const PatternTable& patterns) {
       compiled.allValid = false;
       continue;
     }
-    compiled.pairs.push_back({k, result.regex, regex::parseReplacement(result.regex, **output)});
+    regex::ReplacementResult replacement = regex::parseReplacement(result.regex, **output);
+    if (!replacement.ok) {
+      writeLine(u"RegEx " + decimalText(k + 1) + u" is not a valid replacement pattern: " +
+                replacement.error.message);
+      compiled.allValid = false;
+      continue;
+    }
+    compiled.pairs.push_back({k, result.regex, std::move(replacement.replacement)});
   }
   if (compiled.allValid && !notApplied.empty()) {
     writeLine(u"Not applied, as its input or output pattern is missing: " + notApplied);

@@ -69,9 +69,9 @@ TEST(PipelineDump, FindAnalysis) {
   const StageCase cases[] = {
       {u"[ab]c|d", "first [a-bd]"},
       {u"(a+)+$", "first [a]"},
-      {u"^(x)", "anchor Beginning"},
-      {u"a*b", "none"},  // the loop may match nothing
-      {u"^x|^y", "none"},
+      {u"^(x)", "anchor Beginning first [x]"},
+      {u"a*b", "first [a-b] loop [a] follow [b]"},  // at a b, or back over the a's before it
+      {u"^x|^y", "first [x-y]"},
   };
   for (const StageCase& c : cases) {
     rx::Tree& tree = treeOf(c.pattern, true);
@@ -89,9 +89,9 @@ TEST(PipelineDump, ProgramWriter) {
       {u"(a+)+$",
        "0 Lazybranch 24\n2 Setmark\n3 Setmark\n4 Memo 0\n6 Setmark\n7 Onerep a 1\n10 Oneloop a inf\n"
        "13 Memo 1\n15 Capturemark 1 -1\n18 Branchmark 4\n20 EndZ\n21 Capturemark 0 -1\n24 Stop\n"},
-      // A counted loop: its count is part of the memo key.
+      // A counted loop: its count is part of the memo key; a row of units is one opcode.
       {u"(?:a[0-9]){2,}",
-       "0 Lazybranch 17\n2 Setmark\n3 Setcount -1\n5 Memo 0\n7 One a\n9 Set [0-9]\n11 Branchcount 5 inf\n"
+       "0 Lazybranch 17\n2 Setmark\n3 Setcount -1\n5 Memo 0\n7 Setrun a[0-9]\n11 Branchcount 5 inf\n"
        "14 Capturemark 0 -1\n17 Stop\n"},
       // An optional loop enters through its end; nothing inside the atomic group is memoized.
       {u"(?>a|ab)*c",
@@ -102,9 +102,14 @@ TEST(PipelineDump, ProgramWriter) {
       {u"(a*)+\\1",
        "0 Lazybranch 18\n2 Setmark\n3 Setmark\n4 Setmark\n5 Oneloop a inf\n8 Capturemark 1 -1\n"
        "11 Branchmark 4\n13 Ref 1\n15 Capturemark 0 -1\n18 Stop\n"},
-      {u"(?=a)b+",
-       "0 Lazybranch 18\n2 Setmark\n3 Setjump\n4 Setmark\n5 One a\n7 Getmark\n8 Forejump\n9 Onerep b 1\n"
-       "12 Oneloopatomic b inf\n15 Capturemark 0 -1\n18 Stop\n"},
+      // A lookbehind runs right to left between the depths Setjump saves; one of a single unit
+      // is tested in place.
+      {u"(?<=ab)c",
+       "0 Lazybranch 15\n2 Setmark\n3 Setjump\n4 Setmark\n5 Multi rtl \"ab\"\n8 Getmark\n9 Forejump\n10 "
+       "One c\n"
+       "12 Capturemark 0 -1\n15 Stop\n"},
+      {u"(?!a)b",
+       "0 Lazybranch 12\n2 Setmark\n3 Lookunit One a negated\n7 One b\n9 Capturemark 0 -1\n12 Stop\n"},
   };
   for (const StageCase& c : cases) {
     rx::Tree& tree = treeOf(c.pattern, true);

@@ -92,7 +92,11 @@ const OpcodeText kOpcodes[] = {{"One", "c"},
                                {"Testref", "n"},
                                {"Goto", "n"},
                                {"Stop", ""},
-                               {"Memo", "n"}};
+                               {"Memo", "n"},
+                               // The unit opcode it tests, its unit or set, whether negated.
+                               {"Lookunit", "ouN"},
+                               // A count, then that many units: a set, or -1 - ch.
+                               {"Setrun", "r"}};
 
 void appendUnit(std::string& out, char16_t c) {
   if (c >= 0x21 && c < 0x7F) {
@@ -184,11 +188,16 @@ std::string dumpShortcuts(const FindShortcuts& find, const SetPool& sets) {
   std::string out;
   if (find.leadingAnchor != NodeKind::Empty)
     out += std::string("anchor ") + kNodeNames[static_cast<int>(find.leadingAnchor)];
-  if (find.firstSet >= 0) {
+  auto addSet = [&](const char* what, int set) {
+    if (set < 0) return;
     if (!out.empty()) out.push_back(' ');
-    out += "first ";
-    appendSet(out, sets, find.firstSet);
-  }
+    out += what;
+    appendSet(out, sets, set);
+  };
+  addSet("first ", find.firstSet);
+  for (std::size_t i = 1; i < find.prefixSets.size(); ++i) addSet("then ", find.prefixSets[i]);
+  addSet("loop ", find.loopSet);
+  addSet("follow ", find.followSet);
   return out.empty() ? "none" : out;
 }
 
@@ -201,6 +210,7 @@ std::string dumpProgram(const Program& program) {
     if ((op & OpRightToLeft) != 0) out += " rtl";
     if ((op & OpCaseInsensitive) != 0) out += " ci";
     std::size_t next = ip + 1;
+    int tested = OpOne;  // the unit opcode a Lookunit tests
     for (const char* kind = text.operands; *kind != '\0'; ++kind) {
       const int value = program.code[next++];
       out.push_back(' ');
@@ -210,6 +220,28 @@ std::string dumpProgram(const Program& program) {
           break;
         case 's':
           appendSet(out, program.sets, value);
+          break;
+        case 'o':
+          tested = value;
+          out += kOpcodes[value].name;
+          break;
+        case 'u':
+          if (tested == OpSet)
+            appendSet(out, program.sets, value);
+          else
+            appendUnit(out, static_cast<char16_t>(value));
+          break;
+        case 'N':
+          out += value != 0 ? "negated" : "not-negated";
+          break;
+        case 'r':
+          for (int i = 0; i < value; ++i) {
+            const int unit = program.code[next++];
+            if (unit < 0)
+              appendUnit(out, static_cast<char16_t>(-1 - unit));
+            else
+              appendSet(out, program.sets, unit);
+          }
           break;
         case 't': {
           const int length = program.code[next++];

@@ -13,7 +13,7 @@ namespace tolbrisk::regex {
 // "Setloopatomic [0-9] 1..inf" or "Capture 1".
 std::string dumpTree(const Tree& tree);
 
-// "anchor Beginning", "first [a-c]", or "none".
+// "anchor Beginning", "first [a-c]", "first [a] then [b]", "loop [ ] follow [(]", or "none".
 std::string dumpShortcuts(const FindShortcuts& find, const SetPool& sets);
 
 // One instruction a line: its position, name and operands, e.g. "4 Branchmark 2".

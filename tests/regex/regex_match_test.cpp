@@ -75,6 +75,28 @@ TEST(RegexMatch, RangeIsTheWholeTextForAnchors) {
   EXPECT_EQ(rx::match(regex, u"abbc", 1).status, rx::MatchStatus::NoMatch);
 }
 
+// The start scan walks back over a leading loop and reads a literal prefix ahead, a lookaround
+// of one unit looks one unit on, and a row of literal units reads ahead, all inside the
+// searched range only.
+TEST(RegexMatch, StartScanStaysInsideTheSearchedRange) {
+  auto span = [](const rx::Match& m) {
+    return m.status == rx::MatchStatus::Matched ? std::pair{m.groups[0].index, m.groups[0].length}
+                                                : std::pair{-1, 0};
+  };
+  rx::Regex loop = compiled(u"\\s*\\(");
+  EXPECT_EQ(span(rx::match(loop, u"   (", 2)), (std::pair{2, 2}));
+  EXPECT_EQ(span(rx::match(loop, u"   (", 1, 3)), (std::pair{1, 3}));
+  // A lookaround of one unit sees nothing past the range's edges.
+  EXPECT_EQ(span(rx::match(compiled(u"(?<=a)b"), u"ab", 1, 1)), (std::pair{-1, 0}));
+  EXPECT_EQ(span(rx::match(compiled(u"(?<!a)b"), u"ab", 1, 1)), (std::pair{1, 1}));
+  EXPECT_EQ(span(rx::match(compiled(u"b(?!c)"), u"bc", 0, 1)), (std::pair{0, 1}));
+  EXPECT_EQ(span(rx::match(compiled(u"b(?=[^x])"), u"bc", 0, 1)), (std::pair{-1, 0}));
+  EXPECT_EQ(span(rx::match(compiled(u"\\d+abc"), u"12abc", 0, 4)), (std::pair{-1, 0}));
+  rx::Regex prefix = compiled(u"abc");
+  EXPECT_EQ(span(rx::match(prefix, u"xabcd", 0, 3)), (std::pair{-1, 0}));
+  EXPECT_EQ(span(rx::match(prefix, u"xabcd", 1, 3)), (std::pair{1, 3}));
+}
+
 TEST(RegexMatch, LookbehindOfAnyLengthRunsRightToLeft) {
   rx::Match m = rx::match(compiled(u"(?<=(a+)(b+))c"), u"xaabbbc");
   ASSERT_EQ(m.status, rx::MatchStatus::Matched);
@@ -166,7 +188,7 @@ TEST(RegexMatch, AtomicLoopsKeepTheMatchesOfBacktracking) {
 TEST(RegexMatch, ResultExpandsForOneMatch) {
   rx::Regex regex = compiled(u"(\\d+)");
   rx::Match m = rx::match(regex, u"ab12cd");
-  auto replacement = rx::parseReplacement(regex, u"[$1|$`|$']");
+  auto replacement = rx::parseReplacement(regex, u"[$1|$`|$']").replacement;
   EXPECT_EQ(rx::result(*replacement, u"ab12cd", m), u"[12|ab|cd]");
 }
 

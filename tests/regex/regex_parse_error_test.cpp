@@ -62,6 +62,27 @@ TEST(RegexParseError, KindAndOffsetAsDotNet) {
   }
 }
 
+// A group number of 2^31 or more refuses the replacement when it is parsed, before any match,
+// at the digit that passed the limit.
+TEST(RegexParseError, ReplacementGroupNumberPastInt32IsRefused) {
+  const struct {
+    const char16_t* replacement;
+    int offset;
+  } cases[] = {
+      {u"$2147483648", 11}, {u"${2147483648}", 12}, {u"a$99999999999b", 12}, {u"$1${21474836470", 15}};
+  rx::CompileResult compiled = rx::compile(u"(x)", rx::IgnoreCase);
+  ASSERT_TRUE(compiled.ok);
+  for (const auto& c : cases) {
+    rx::ReplacementResult result = rx::parseReplacement(compiled.regex, c.replacement);
+    std::string text(c.replacement, c.replacement + std::char_traits<char16_t>::length(c.replacement));
+    ASSERT_FALSE(result.ok) << text;
+    EXPECT_EQ(result.error.kind, rx::ParseErrorKind::QuantifierOrCaptureGroupOutOfRange) << text;
+    EXPECT_EQ(result.error.offset, c.offset) << text;
+  }
+  EXPECT_EQ(rx::parseReplacement(compiled.regex, u"$2147483648").error.message,
+            u"Invalid pattern '$2147483648' at offset 11: number larger than 2147483647");
+}
+
 TEST(RegexParseError, LiteralBracesAndOctalAreAccepted) {
   for (const char16_t* pattern :
        {u"x{,3}", u"{", u"a{1,2", u"a{", u"\\10", u"[a-]", u"(?#c)a", u"\\k'x'(?<x>a)"}) {

@@ -32,9 +32,10 @@ std::string narrow(std::u16string_view text) {
 std::u16string replaced(const ReplaceCase& c) {
   rx::CompileResult compiled = rx::compile(c.pattern, c.options);
   if (!compiled.ok) return u"<error " + compiled.error.message + u">";
-  auto replacement = rx::parseReplacement(compiled.regex, c.replacement);
+  rx::ReplacementResult parsed = rx::parseReplacement(compiled.regex, c.replacement);
+  if (!parsed.ok) return u"<error " + parsed.error.message + u">";
   std::u16string output;
-  if (rx::replaceAll(compiled.regex, *replacement, c.input, output) != rx::ReplaceStatus::Done)
+  if (rx::replaceAll(compiled.regex, *parsed.replacement, c.input, output) != rx::ReplaceStatus::Done)
     return u"<timeout>";
   return output;
 }
@@ -90,6 +91,9 @@ TEST(RegexReplace, DollarLanguage) {
       {u"(hello)\\s+(world)", 0, u"START hello    world END", u"$2 $1 $1 $2 $123$234",
        u"START world hello hello world $123$234 END"},
       {u"\\d", I, u"a1b", u"[$&][$0]", u"a[1][1]b"},
+      // The largest group number is read and, as no group has it, stays literal text.
+      {u"a", I, u"xa", u"$2147483647|${2147483647}", u"x$2147483647|${2147483647}"},
+      {u"a", I, u"xa", u"$$2147483648|$x2147483648", u"x$2147483648|$x2147483648"},
   };
   expectAll(cases, std::size(cases));
 }
@@ -124,6 +128,80 @@ TEST(RegexReplace, UnicodeClassesAndCase) {
   expectAll(cases, std::size(cases));
 }
 
+// The search skips positions where no match can begin: what may match empty at the start
+// (an optional loop, a lookaround, an anchor) lets what follows begin it, a literal prefix is
+// checked first, and a leading loop's follower is found first and the loop walked back over.
+TEST(RegexReplace, SkippedStartPositionsLoseNoMatch) {
+  const ReplaceCase cases[] = {
+      {u"\\s*\\(", I, u"a  (b(c", u"#", u"a#b#c"},
+      {u"\\s+\\(", I, u" x  ( (", u"#", u" x##"},
+      {u"\\s{2,}\\(", I, u" (  (", u"#", u" (#"},
+      {u"\\s*?\\(", I, u"a (", u"#", u"a#"},
+      {u"\\s*(?:\\(|\\[)", I, u"a [b (", u"#", u"a#b#"},
+      {u"\\w*\\d", I, u"ab1 c2", u"#", u"# #"},
+      {u"a?b", I, u"xab xb", u"#", u"x# x#"},
+      {u"(?:x|)y", I, u"ay xy", u"#", u"a# #"},
+      {u"[a-c]*?b\\d", I, u"aab1 b2", u"#", u"# #"},
+      {u"(?=\\d)\\w+", I, u"-1a b2", u"#", u"-# b#"},
+      {u"\\bcat", I, u"cat bobcat cat", u"#", u"# bobcat #"},
+      {u"(?<!\\d)(\\d)(?!\\d)", I, u"a1 22 3", u"<$1>", u"a<1> 22 <3>"},
+      {u"^\\W+|\\W+(?=\\.\\w+$)", I, u"-- a b !!.jpg", u"", u"a b.jpg"},
+      {u"IMG_\\d", I, u"IMG IMG_1 img_2 IMG_", u"#", u"IMG # # IMG_"},
+      {u"abc", I, u"xab", u"#", u"xab"},
+      {u"(?m)^\\s*#", I, u"a\n  #b\n#", u"@", u"a\n@b\n@"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
+// A greedy loop gives back, and a lazy one takes, straight to where what follows it can begin;
+// the units passed over must still be the loop's own and within its count. A lookahead fails
+// at once where its first unit is missing.
+TEST(RegexReplace, LoopsSkipToWhereTheFollowerCanBegin) {
+  const ReplaceCase cases[] = {
+      {u"\\W+(?=\\.\\w+$)", I, u"a b !!.jpg", u"", u"a b.jpg"},
+      {u"a(?=b|cd)", I, u"ab ac acd", u"#", u"#b ac #cd"},
+      {u"(?<=(?=ab)a)b", I, u"ab", u"#", u"a#"},
+      {u"^(.+?)(\\d+)(\\..+)$", I, u"holiday photo 0042.jpg", u"$1#$2$3", u"holiday photo #0042.jpg"},
+      {u"a[xy]*?b", I, u"axyzb axyb", u"#", u"axyzb #"},
+      {u"a.*?b", I, u"a\nb ab", u"#", u"a\nb #"},
+      {u"a.{0,2}?b", I, u"axxxb axxb", u"#", u"axxxb #"},
+      {u"^(.+) - (.+)$", I, u"a - b - c", u"[$1][$2]", u"[a - b][c]"},
+      {u"x.{2,}y", I, u"xyyy", u"#", u"#"},
+      {u"(a*)(b?)c", I, u"aac aabc", u"[$1|$2]", u"[aa|] [aa|b]"},
+      {u"(\\w+)(\\d)", I, u"ab12", u"[$1|$2]", u"[ab1|2]"},
+      {u"(?:(.+?),)+", I, u"a,bb,c", u"[$1]", u"[bb]c"},
+      {u"(.*)(?:x|yz)", I, u"ayzbxc", u"[$1]", u"[ayzb]c"},
+      {u"\\.(?=.*\\.)", I, u"a.b.c.jpg", u" ", u"a b c.jpg"},
+      {u"(.+?)\\1", I, u"abab", u"[$1]", u"[ab]"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
+// A row of literal units runs as one opcode: each unit keeps its case equivalents, a row
+// cut off by the end fails, and a row read right to left inside a lookbehind stays apart.
+TEST(RegexReplace, LiteralRowsMatchAsAWhole) {
+  const ReplaceCase cases[] = {
+      {u"copy of ", I, u"COPY OF Copy of x", u"", u"x"}, {u"kelvin", I, u"\u212Aelvin", u"#", u"#"},
+      {u"\\d+abc", I, u"12ab 12abc", u"#", u"12ab #"},   {u"(?<=ab)c", I, u"abc xc", u"#", u"ab# xc"},
+      {u"(?<!ab)c", I, u"abc xc", u"#", u"abc x#"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
+// Modern .NET skips only [::] inside a class; the [, colons and name of [:name:] are members
+// like any others, so its ] closes the class. (Old .NET, and Mono, skip the whole [:name:].)
+TEST(RegexReplace, PosixLikeNamesInAClassAreMembers) {
+  const ReplaceCase cases[] = {
+      {u"[[:x:]]", 0, u"x]|[]|:]|[|a]|x", u"#", u"#|#|#|[|a]|x"},
+      {u"[[:alpha:]]+", 0, u"alpha]|h:]|b]", u"#", u"alph#|h#|b]"},
+      {u"[[::]]", 0, u"[]|[|:]", u"#", u"#]|#|:]"},
+      {u"[a[::]b]", 0, u"[|a|b|:", u"#", u"#|#|#|:"},
+      {u"[[:]", 0, u"[|:|x", u"#", u"#|#|x"},
+      {u"[a-[:x:]]", 0, u"a|b|x|:]", u"#", u"#|b|x|:]"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
 TEST(RegexReplace, GroupsAndReferences) {
   const ReplaceCase cases[] = {
       {u"(?(x)a|b)", I, u"ab.txt", u"#", u"a#.txt"},
@@ -146,7 +224,7 @@ TEST(RegexReplace, GroupsAndReferences) {
 TEST(RegexReplace, CountAndStartat) {
   rx::CompileResult compiled = rx::compile(u"a", rx::None);
   ASSERT_TRUE(compiled.ok);
-  auto replacement = rx::parseReplacement(compiled.regex, u"b");
+  auto replacement = rx::parseReplacement(compiled.regex, u"b").replacement;
   std::u16string output;
   ASSERT_EQ(rx::replace(compiled.regex, *replacement, u"aaaa", 2, 1, output), rx::ReplaceStatus::Done);
   EXPECT_EQ(output, u"abba");
@@ -157,7 +235,7 @@ TEST(RegexReplace, CountAndStartat) {
 TEST(RegexReplace, StartatOutsideTheInputReplacesNothing) {
   rx::CompileResult compiled = rx::compile(u"a", rx::None);
   ASSERT_TRUE(compiled.ok);
-  auto replacement = rx::parseReplacement(compiled.regex, u"b");
+  auto replacement = rx::parseReplacement(compiled.regex, u"b").replacement;
   std::u16string output;
   for (int startat : {-1, 5}) {
     ASSERT_EQ(rx::replace(compiled.regex, *replacement, u"aaaa", -1, startat, output),
@@ -199,7 +277,7 @@ TEST(RegexReplace, StepBudgetCoversTheWholeReplace) {
   std::u16string input;
   for (int run = 0; run < 40; ++run) input += std::u16string(18, u'a') + u'-';
   EXPECT_EQ(rx::match(compiled.regex, input).status, rx::MatchStatus::Matched);
-  auto replacement = rx::parseReplacement(compiled.regex, u"x");
+  auto replacement = rx::parseReplacement(compiled.regex, u"x").replacement;
   std::u16string output;
   EXPECT_EQ(rx::replaceAll(compiled.regex, *replacement, input, output), rx::ReplaceStatus::Timeout);
 }
@@ -208,7 +286,7 @@ TEST(RegexReplace, StepBudgetCoversTheWholeReplace) {
 TEST(RegexReplace, CatastrophicPatternTimesOut) {
   rx::CompileResult compiled = rx::compile(u"^(a+)+\\1$", rx::None);
   ASSERT_TRUE(compiled.ok);
-  auto replacement = rx::parseReplacement(compiled.regex, u"x");
+  auto replacement = rx::parseReplacement(compiled.regex, u"x").replacement;
   std::u16string output;
   EXPECT_EQ(rx::replaceAll(compiled.regex, *replacement, u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!", output),
             rx::ReplaceStatus::Timeout);
@@ -238,7 +316,7 @@ TEST(RegexReplace, AResultLongerThanTheCapStopsAtTheCap) {
   for (const auto& c : cases) {
     rx::CompileResult compiled = rx::compile(c.pattern, rx::None);
     ASSERT_TRUE(compiled.ok);
-    auto replacement = rx::parseReplacement(compiled.regex, c.replacement);
+    auto replacement = rx::parseReplacement(compiled.regex, c.replacement).replacement;
     std::u16string output;
     EXPECT_EQ(rx::replaceAll(compiled.regex, *replacement, c.input, output, c.maxLength), c.status)
         << narrow(c.pattern) << " on " << narrow(c.input);

@@ -151,7 +151,9 @@ Json answerCompiled(Json answer, const Json& request, const rx::Regex& regex) {
   std::shared_ptr<const rx::Replacement> parsed;
 
   if (replacement) {
-    parsed = rx::parseReplacement(regex, *replacement);
+    rx::ReplacementResult refused = rx::parseReplacement(regex, *replacement);
+    if (!refused.ok) return parseErrorAnswer(answer["id"], refused.error);
+    parsed = std::move(refused.replacement);
     std::optional<int> count = readInt(request, "count");
     std::optional<int> startat = readInt(request, "startat");
     std::u16string output;

@@ -123,8 +123,15 @@ Match nextMatch(const Regex& regex, std::u16string_view input, const Match& prev
 
 // A replacement text ($1, ${name}, $$, $& ...) parsed once against the groups of one regex,
 // for use with that regex and its matches; a group that another regex lacks expands to nothing.
+// Like .NET, it refuses a group number of 2^31 or more (QuantifierOrCaptureGroupOutOfRange),
+// whether or not anything will match.
 struct Replacement;
-std::shared_ptr<const Replacement> parseReplacement(const Regex& regex, std::u16string_view text);
+struct ReplacementResult {
+  bool ok = false;
+  std::shared_ptr<const Replacement> replacement;  // set when ok
+  ParseError error;                                // set when not ok
+};
+ReplacementResult parseReplacement(const Regex& regex, std::u16string_view text);
 
 // TooLong: the result would pass the maxLength given, and the replace stopped there.
 // EngineFault: as for a Match (see MatchStatus).

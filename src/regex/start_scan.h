@@ -1,0 +1,14 @@
+// Where a search tries a match: the find shortcuts of a Program (see FindShortcuts) turned
+// into the next position worth running the interpreter at. Skipping never changes a result.
+#pragma once
+
+#include "program.h"
+
+namespace tolbrisk::regex {
+
+// The first position in [p, end] at which a match may begin, or -1 when there is none, for a
+// search of text[beginning, end) whose \G holds at searchStart.
+int nextCandidate(const Program& program, const char16_t* text, int beginning, int end, int p,
+                  int searchStart);
+
+}  // namespace tolbrisk::regex
