@@ -773,14 +773,9 @@ RunResult runFrom(Run& m) {
       case OpLookunit: {
         // A lookaround of one unit, tested in place: the unit ahead (behind when right to
         // left) exists and matches, or for a negated one does not.
-        bool holds = false;
-        if (m.forwardChars() >= 1) {
-          const char16_t c = m.forwardChar();
-          const int operand = m.operand(1);
-          holds = m.operand(0) == OpOne      ? c == operand
-                  : m.operand(0) == OpNotone ? c != operand
-                                             : contains(program.sets, operand, c);
-        }
+        static_assert(OpNotone == OpOne + 1 && OpSet == OpOne + 2);
+        const bool holds = m.forwardChars() >= 1 && unitMatches(program, OpOnerep + m.operand(0) - OpOne,
+                                                                m.operand(1), m.forwardChar());
         fail = holds == (m.operand(2) != 0);
         m.ip += 4;
         break;
