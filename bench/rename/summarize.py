@@ -1,29 +1,39 @@
 #!/usr/bin/env python3
-"""Prints one shape's table from run-bench.sh's results: wall time per tool, its ratio to the C
-baseline of the same mode, and tolbrisk's peak memory per file beyond the names (which it
-keeps as UTF-16, two bytes a character) and beyond what it takes on an empty folder.
+"""Prints one shape's table from run-bench.sh's results: median wall time per tool, its ratio
+to the C baseline of the same mode, and tolbrisk's peak memory per listed file beyond the names
+(which it keeps as UTF-16, two bytes a character) and beyond what it takes on an empty folder.
 
-    summarize.py WORK SHAPE FILES
+    summarize.py WORK SHAPE FILESYSTEM
 """
 import json
+import os
 import sys
 
-work, shape, files = sys.argv[1], sys.argv[2], int(sys.argv[3])
-results = {r["command"]: r for r in json.load(open(f"{work}/{shape}.json"))["results"]}
-name_bytes = 2 * len("IMG_0000001.JPG")
+work, shape, filesystem = sys.argv[1], sys.argv[2], sys.argv[3]
+files = 1_000_000 if shape.endswith("-1m") else 100_000
+# make_tree.py's names: IMG_0000001.JPG, and with --taken Photo0000001.jpg beside each.
+entries, name_units = files, files * len("IMG_0000001.JPG")
+if shape.startswith("taken-"):
+    entries, name_units = 2 * files, files * (len("IMG_0000001.JPG") + len("Photo0000001.jpg"))
+if shape.startswith("chain-"):
+    entries, name_units = files, files // 2 * (len("IMG_0000001.JPG") + len("Photo0000001.jpg"))
 empty_kib = int(open(f"{work}/empty.rss").read())
 
-print(f"\n{shape}: {files:,} files")
-print(f"| tool | wall (s) | us/file | vs C | peak RSS | bytes/file beyond names |")
-print(f"|---|---|---|---|---|---|")
-for tool, base, rss in [("tolbrisk", "C baseline", ""), ("C baseline", "C baseline", None),
-                        ("perl rename", "C baseline", None), ("tolbrisk -o", "C baseline -o", "-o"),
-                        ("C baseline -o", "C baseline -o", None), ("perl rename -n", "C baseline -o", None)]:
-    r, b = results[tool], results[base]
-    memory = extra = ""
-    if rss is not None:
-        kib = int(open(f"{work}/{shape}{rss}.rss").read())
-        memory = f"{kib / 1024:.1f} MiB"
-        extra = f"{((kib - empty_kib) * 1024 / files) - name_bytes:.0f}"
-    print(f"| {tool} | {r['mean']:.3f} ± {r['stddev'] or 0:.3f} | {r['mean'] / files * 1e6:.2f} | "
-          f"{r['mean'] / b['mean']:.2f}x | {memory} | {extra} |")
+print(f"\n{shape} on {filesystem}: {files:,} files ({entries:,} listed)")
+print("| tool | median wall (s) | us/file | vs C | peak RSS | bytes/file beyond names |")
+print("|---|---|---|---|---|---|")
+for suffix, mode in [("", ""), (".preview", "-o")]:
+    path = f"{work}/{shape}{suffix}.json"
+    if not os.path.exists(path):
+        continue
+    results = {r["command"]: r for r in json.load(open(path))["results"]}
+    base = results[f"C baseline{' -o' if mode else ''}"]
+    for tool, r in results.items():
+        memory = extra = ""
+        rss = f"{work}/{shape}{mode}.rss"
+        if tool.startswith("tolbrisk") and os.path.exists(rss):
+            kib = int(open(rss).read())
+            memory = f"{kib / 1024:.1f} MiB"
+            extra = f"{((kib - empty_kib) * 1024 - 2 * name_units) / entries:.0f}"
+        print(f"| {tool} | {r['median']:.3f} | {r['median'] / files * 1e6:.2f} | "
+              f"{r['median'] / base['median']:.2f}x | {memory} | {extra} |")

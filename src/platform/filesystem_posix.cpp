@@ -68,10 +68,12 @@ bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t f
     if (isDot(entry->d_name)) continue;
     bool enter = false;
     const EntryKind kind = entryKindOf(dirfd(dir), *entry, enter);
-    const std::u16string name = decodeUtf8Lossless(entry->d_name);
-    listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(listing.names.size()),
+    // Straight into the arena: a million names cost no allocation each.
+    const size_t nameOffset = listing.names.size();
+    appendUtf16Lossless(entry->d_name, listing.names);
+    const std::u16string_view name = std::u16string_view(listing.names).substr(nameOffset);
+    listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(nameOffset),
                                static_cast<std::uint16_t>(name.size()), kind});
-    listing.names += name;
     if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
     errno = 0;
   }

@@ -1,61 +1,161 @@
 #include "folder_names.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
+#include <stdexcept>
 
 namespace tolbrisk {
 namespace {
 
-constexpr std::uint64_t kIdMask = 0xFFFFFFFFu;
-constexpr std::uint64_t kHashMask = ~kIdMask;
+// A slot: the upper half of the name's hash, which also picks the slot the name belongs in,
+// so that moving a slot never needs its name; and a reference, an entry number + 1 or, with
+// kGiven, where a given name lies in givenBlocks.
+constexpr std::uint64_t kRefMask = 0xFFFFFFFFu;
+constexpr std::uint64_t kTagMask = ~kRefMask;
+constexpr std::uint32_t kGiven = 0x80000000u;
+constexpr std::uint32_t kWide = 0x80000000u;  // in a given name's length: two bytes a unit
+// A given name's reference: its block, and where in the block it begins.
+constexpr unsigned kBlockBits = 20;
+constexpr std::uint32_t kInBlockMask = (1u << kBlockBits) - 1;
 
+// Names are short: eight bytes a step (the last step overlapping the one before), then a
+// final mix so that the upper half, which picks the slot, depends on every byte.
 std::uint64_t hashOf(std::u16string_view name) {
-  return std::hash<std::u16string_view>{}(name);
+  const char* bytes = reinterpret_cast<const char*>(name.data());
+  const size_t size = name.size() * sizeof(char16_t);
+  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
+  const auto mix = [&hash](std::uint64_t word) {
+    hash ^= word * 0x9E3779B97F4A7C15u;
+    hash = ((hash << 31) | (hash >> 33)) * 0xBF58476D1CE4E5B9u;
+  };
+  std::uint64_t word = 0;
+  if (size < 8) {
+    std::memcpy(&word, bytes, size);
+    mix(word);
+  } else {
+    for (size_t at = 0; at + 8 < size; at += 8) {
+      std::memcpy(&word, bytes + at, sizeof word);
+      mix(word);
+    }
+    std::memcpy(&word, bytes + size - 8, sizeof word);
+    mix(word);
+  }
+  hash ^= hash >> 30;
+  hash *= 0xBF58476D1CE4E5B9u;
+  hash ^= hash >> 27;
+  hash *= 0x94D049BB133111EBu;
+  return hash ^ (hash >> 31);
 }
 
-std::u16string_view nameOf(const FolderNames& names, size_t id) {
-  if (id < names.entryCount) {
-    const ListedEntry& entry = names.entries[id];
-    return names.listedNames.substr(entry.nameOffset - names.firstNameOffset, entry.nameLength);
-  }
-  const std::uint64_t span = names.givenSpans[id - names.entryCount];
-  return std::u16string_view(names.givenNames).substr(span >> 32, span & kIdMask);
+size_t homeOf(std::uint64_t hashOrSlot, size_t mask) {
+  return (hashOrSlot >> 32) & mask;
+}
+
+std::u16string_view listedName(const FolderNames& names, size_t entry) {
+  const ListedEntry& listed = names.entries[entry];
+  return names.listedNames.substr(listed.nameOffset - names.firstNameOffset, listed.nameLength);
+}
+
+bool equalsGivenName(const FolderNames& names, std::uint32_t ref, std::u16string_view key) {
+  const char* record = names.givenBlocks[ref >> kBlockBits].data() + (ref & kInBlockMask);
+  std::uint32_t header = 0;
+  std::memcpy(&header, record, sizeof header);
+  const char* units = record + sizeof header;
+  if ((header & ~kWide) != key.size()) return false;
+  if ((header & kWide) != 0) return std::memcmp(units, key.data(), key.size() * sizeof(char16_t)) == 0;
+  return std::equal(key.begin(), key.end(), units,
+                    [](char16_t k, char unit) { return k == static_cast<unsigned char>(unit); });
+}
+
+bool holdsKey(const FolderNames& names, std::uint64_t slot, std::u16string_view key) {
+  const auto ref = static_cast<std::uint32_t>(slot & kRefMask);
+  if ((ref & kGiven) != 0) return equalsGivenName(names, ref & ~kGiven, key);
+  return listedName(names, ref - 1) == key;
 }
 
 struct Search {
-  bool found = false;   // a live name equals the key
-  size_t freeSlot = 0;  // when not found: where the key would go
+  bool found = false;  // a name the folder holds equals the key
+  size_t slot = 0;     // where it is
 };
 
 Search findKey(const FolderNames& names, std::u16string_view key, std::uint64_t hash) {
   const size_t mask = names.slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (size_t i = homeOf(hash, mask);; i = (i + 1) & mask) {
     const std::uint64_t slot = names.slots[i];
     if (slot == 0) return {false, i};
-    const size_t id = (slot & kIdMask) - 1;
-    if ((slot & kHashMask) == (hash & kHashMask) && !names.vacated[id] && nameOf(names, id) == key) {
-      return {true, i};
-    }
+    if ((slot & kTagMask) == (hash & kTagMask) && holdsKey(names, slot, key)) return {true, i};
   }
 }
 
-void placeSlot(std::vector<std::uint64_t>& slots, std::uint64_t slot, std::uint64_t hash) {
+void placeSlot(std::vector<std::uint64_t>& slots, std::uint64_t slot) {
   const size_t mask = slots.size() - 1;
-  size_t i = hash & mask;
+  size_t i = homeOf(slot, mask);
   while (slots[i] != 0) i = (i + 1) & mask;
   slots[i] = slot;
 }
 
-// Keeps at least half the slots free, so that every search ends soon at a free one.
+// Keeps at least a third of the slots free, so that every search ends soon at a free one.
 void reserveSlots(FolderNames& names, size_t count) {
+  if (3 * count <= 2 * names.slots.size()) return;
   size_t size = 16;
-  while (size < 2 * count) size *= 2;
-  if (size <= names.slots.size()) return;
+  while (2 * size < 3 * count) size *= 2;
   std::vector<std::uint64_t> slots(size);
   for (std::uint64_t slot : names.slots) {
-    if (slot != 0) placeSlot(slots, slot, hashOf(nameOf(names, (slot & kIdMask) - 1)));
+    if (slot != 0) placeSlot(slots, slot);
   }
   names.slots = std::move(slots);
+}
+
+// Empties slot i and shifts back the slots after it that would no longer be found past the
+// gap, so that no search ever needs a marker of a removed name.
+void removeSlot(FolderNames& names, size_t i) {
+  const size_t mask = names.slots.size() - 1;
+  size_t hole = i;
+  for (size_t j = (i + 1) & mask; names.slots[j] != 0; j = (j + 1) & mask) {
+    const size_t home = homeOf(names.slots[j], mask);
+    if (((j - home) & mask) >= ((j - hole) & mask)) {
+      names.slots[hole] = names.slots[j];
+      hole = j;
+    }
+  }
+  names.slots[hole] = 0;
+  --names.used;
+}
+
+// Takes out the listed name of entry, if the folder still holds it.
+void vacateEntry(FolderNames& names, size_t entry, std::uint64_t hash) {
+  const size_t mask = names.slots.size() - 1;
+  for (size_t i = homeOf(hash, mask); names.slots[i] != 0; i = (i + 1) & mask) {
+    if ((names.slots[i] & kRefMask) == entry + 1) return removeSlot(names, i);
+  }
+}
+
+// Appends key to the given names and returns the reference to it. A block is filled and never
+// moves, so the names cost no copy and no room to spare as they grow; a name too big for a
+// block gets one of its own.
+std::uint32_t addGivenName(FolderNames& names, std::u16string_view key) {
+  const bool wide = std::any_of(key.begin(), key.end(), [](char16_t c) { return c > 0xFF; });
+  const size_t bytes = sizeof(std::uint32_t) + key.size() * (wide ? 2 : 1);
+  std::vector<std::string>& blocks = names.givenBlocks;
+  if (blocks.empty() || blocks.back().size() + bytes > blocks.back().capacity() ||
+      blocks.back().size() > kInBlockMask) {
+    if (blocks.size() >= (kGiven >> kBlockBits) || key.size() >= kWide) {
+      throw std::length_error("too many new names in one folder");
+    }
+    blocks.emplace_back().reserve(std::max<size_t>(bytes, size_t{1} << kBlockBits));
+  }
+  std::string& block = blocks.back();
+  const size_t offset = block.size();
+  const std::uint32_t header = static_cast<std::uint32_t>(key.size()) | (wide ? kWide : 0);
+  block.resize(offset + bytes);
+  std::memcpy(block.data() + offset, &header, sizeof header);
+  char* units = block.data() + offset + sizeof header;
+  if (wide) {
+    std::memcpy(units, key.data(), key.size() * sizeof(char16_t));
+  } else {
+    for (size_t i = 0; i < key.size(); ++i) units[i] = static_cast<char>(key[i]);
+  }
+  return static_cast<std::uint32_t>(((blocks.size() - 1) << kBlockBits) | offset) | kGiven;
 }
 
 }  // namespace
@@ -77,13 +177,8 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
     names.upperCaseNames = changeLetterCase(names.listedNames, LetterCase::Upper);
     names.listedNames = names.upperCaseNames;
   }
-  // Room for every entry and one new name per entry. Reserved room costs no memory until it is
-  // used, and what never grows is never copied.
-  reserveSlots(names, 2 * size_t{folder.entryCount});
-  names.vacated.reserve(2 * size_t{folder.entryCount});
-  names.vacated.resize(folder.entryCount);
-  names.givenSpans.reserve(folder.entryCount);
-  names.givenNames.reserve(2 * names.listedNames.size());
+  // Each move takes a name and vacates one, so the listing's count is all the table needs.
+  reserveSlots(names, folder.entryCount);
 
   // Each slot is a likely cache miss in a big folder: the hashes of a batch are taken and
   // their slots fetched ahead, so that the misses of the batch overlap.
@@ -93,12 +188,19 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   for (size_t start = 0; start < folder.entryCount; start += kBatch) {
     const size_t count = std::min<size_t>(kBatch, folder.entryCount - start);
     for (size_t i = 0; i < count; ++i) {
-      hashes[i] = hashOf(nameOf(names, start + i));
-      __builtin_prefetch(&names.slots[hashes[i] & mask]);
+      hashes[i] = hashOf(listedName(names, start + i));
+      __builtin_prefetch(&names.slots[homeOf(hashes[i], mask)]);
     }
-    for (size_t i = 0; i < count; ++i)
-      placeSlot(names.slots, (hashes[i] & kHashMask) | (start + i + 1), hashes[i]);
+    for (size_t i = 0; i < count; ++i) placeSlot(names.slots, (hashes[i] & kTagMask) | (start + i + 1));
   }
+  names.used = folder.entryCount;
+}
+
+void expectMove(const FolderNames& names, size_t entry, std::u16string_view newName) {
+  const size_t mask = names.slots.size() - 1;
+  __builtin_prefetch(&names.slots[homeOf(hashOf(listedName(names, entry)), mask)]);
+  // Where case is ignored the key is another string; its slot is left to the lookup.
+  if (!names.ignoresCase) __builtin_prefetch(&names.slots[homeOf(hashOf(newName), mask)]);
 }
 
 bool takeName(FolderNames& names, size_t entry, std::u16string_view newName) {
@@ -106,15 +208,13 @@ bool takeName(FolderNames& names, size_t entry, std::u16string_view newName) {
   if (names.ignoresCase) upper = changeLetterCase(newName, LetterCase::Upper);
   const std::u16string_view key = names.ignoresCase ? std::u16string_view(upper) : newName;
   const std::uint64_t hash = hashOf(key);
-  reserveSlots(names, names.vacated.size() + 1);
-  const Search search = findKey(names, key, hash);
-  if (search.found) return false;
+  if (findKey(names, key, hash).found) return false;
 
-  names.vacated[entry] = true;
-  names.givenSpans.push_back(std::uint64_t{names.givenNames.size()} << 32 | key.size());
-  names.givenNames += key;
-  names.vacated.push_back(false);
-  names.slots[search.freeSlot] = (hash & kHashMask) | names.vacated.size();
+  vacateEntry(names, entry, hashOf(listedName(names, entry)));
+  const std::uint32_t ref = addGivenName(names, key);
+  reserveSlots(names, names.used + 1);
+  placeSlot(names.slots, (hash & kTagMask) | ref);
+  ++names.used;
   return true;
 }
 

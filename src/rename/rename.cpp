@@ -4,6 +4,7 @@
 #include "compiled_patterns.h"
 #include "folder_names.h"
 #include "letter_case_probe.h"
+#include "names_may_alias.h"
 #include "new_name_check.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/decimal_text.h"
@@ -76,8 +77,10 @@ void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_vie
   } else {
     move.result = moveEntry(pass.moveFolder, name, newName);
     // A target that is the file itself under another name, on a folder the probe could not
-    // tell apart (a volume that ignores case in ways the probe did not meet).
-    if (move.result.status == MoveStatus::TargetExists && isSameEntry(folderPath, name, newName)) {
+    // tell apart (a volume that ignores case in ways the probe did not meet). Only names that
+    // could alias are worth the test: a skip should cost no more than the refused move.
+    if (move.result.status == MoveStatus::TargetExists && namesMayAlias(name, newName) &&
+        isSameEntry(folderPath, name, newName)) {
       move = moveThroughTemporaryName(pass.moveFolder, name, newName);
     }
   }
@@ -120,18 +123,19 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     if (!cut && newName == name) continue;
 
     const bool fits = fitNewName(newName, cut);
+    // A preview's slots are fetched now and its outcome decided once the line is written, so
+    // that the wait for memory overlaps the writing.
+    if (outputOnly && fits && pass.namesLoaded) expectMove(pass.names, entry, newName);
     // A cut name is known only in part, and its "..." is no part of it: that it is too long is
     // all there is to say.
     const char16_t* problem = cut ? nullptr : newNameProblem(newName);
-    // A preview's outcome is decided before its line is written, so that the lookup's wait for
-    // memory overlaps the writing.
-    const bool previewSkips =
-        problem == nullptr && fits && outputOnly && !previewMove(pass, entry, name, newName);
     line.clear();
     appendShownName(line, fullPath);
     line.append(u" > RegEx ").append(decimalText(pair.number + 1)).append(u" > ");
     appendShownName(line, newName);
     writeLine(line);
+    const bool previewSkips =
+        problem == nullptr && fits && outputOnly && !previewMove(pass, entry, name, newName);
     if (problem != nullptr) {
       writeLine(u"Not renamed: " + shown(fullPath) + u": the new name " + problem);
     } else if (!fits) {

@@ -29,6 +29,14 @@ TEST(TextEncoding, DecodesValidUtf8AndEscapesEveryInvalidByte) {
       {"truncated at the end", "x\xE2\x82", u"x\xDCE2\xDC82"},
       {"sequence cut by ascii", "\xE2\x82z", u"\xDCE2\xDC82z"},
       {"0xFF", "\xFF", u"\xDCFF"},
+      // Long lines go eight units at a time while they are ASCII.
+      {"long ascii then a pair across eight", "/photos/IMG_0042\xF0\x9F\x93\xB7.JPG > RegEx 1 > x",
+       u"/photos/IMG_0042\U0001F4F7.JPG > RegEx 1 > x"},
+      {"a pair astride eight",
+       "1234567\xF0\x9F\x93\xB7\xFF"
+       "234567890123456",
+       u"1234567\U0001F4F7\xDCFF"
+       "234567890123456"},
   };
   for (const DecodeCase& c : cases) {
     EXPECT_EQ(decodeUtf8Lossless(c.bytes), c.text) << c.what;

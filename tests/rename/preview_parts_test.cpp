@@ -2,7 +2,10 @@
 // holds as the preview plays the moves.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "folder_names.h"
+#include "names_may_alias.h"
 #include "new_name_check.h"
 
 namespace tolbrisk {
@@ -20,12 +23,38 @@ TEST(NewNameProblem, RefusesWhatIsNoPlainFileName) {
       {u"..", u"names a folder, not a file"},
       {u"sub/x.jpg", u"holds a path separator"},
       {std::u16string(u"a\0b", 3), u"holds a NUL character"},
+      {u"2024/IMG_0042.JPG", u"holds a path separator"},
+      {u"IMG_0042.JPG/", u"holds a path separator"},
+      {std::u16string(u"IMG_0042.JPG\0", 13), u"holds a NUL character"},
+      {u"\u00e9t\u00e9 \u2014 IMG_0042.JPG", nullptr},
   };
   for (const auto& c : cases) {
     const char16_t* problem = newNameProblem(c.name);
     EXPECT_EQ(problem == nullptr ? std::u16string(u"(none)") : std::u16string(problem),
               c.problem == nullptr ? std::u16string(u"(none)") : std::u16string(c.problem));
   }
+}
+
+TEST(NamesMayAlias, IsFalseOnlyForNamesNoVolumeTakesForOneFile) {
+  const struct {
+    std::u16string_view name, otherName;
+    bool mayAlias;
+  } cases[] = {
+      {u"IMG_0042.JPG", u"Photo0042.jpg", false}, {u"IMG_0042.JPG", u"IMG_0043.JPG", false},
+      {u"IMG.JPG", u"IMG.JPGX", false},           {u"IMG.JPG", u"img.jpg", true},
+      {u"IMG.JPG", u"IMG.JPG. .", true},          {u"Long name.txt", u"LONGNA~1.TXT", true},
+      {u"cafe\u0301", u"caf\u00e9", true},        {u"IMG.JPG", u"\u0130MG.JPG", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(namesMayAlias(c.name, c.otherName), c.mayAlias)
+        << std::string(c.otherName.begin(), c.otherName.end());
+    EXPECT_EQ(namesMayAlias(c.otherName, c.name), c.mayAlias);
+  }
+}
+
+std::u16string decimal(size_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
 }
 
 TEST(FitNewName, MeasuresAWholeNameAndMarksACutOneWithoutHalfACharacter) {
@@ -93,6 +122,56 @@ TEST(FolderNames, GrowsBeyondWhatTheListingReservedAndLosesNoName) {
   };
   for (int n = 0; n < 1000; ++n) EXPECT_TRUE(takeName(names, 0, nameOf(n)));
   for (int n = 0; n < 1000; ++n) EXPECT_FALSE(takeName(names, 0, nameOf(n)));
+}
+
+TEST(FolderNames, KeepsGivenNamesOfEverySizeAcrossBlocks) {
+  const Listing listing = listingOf({u"a"});
+  FolderNames names;
+  loadFolderNames(names, listing, listing.folders[0], false);
+  // Long names fill blocks; one is bigger than a block, one is wide.
+  std::vector<std::u16string> given;
+  for (int n = 0; n < 300; ++n) given.push_back(std::u16string(5000, u'x') + decimal(n));
+  given.push_back(std::u16string(1500000, u'y'));
+  given.push_back(std::u16string(3000, u'\u4e2d'));
+  given.push_back(u"z");
+  for (const std::u16string& name : given) EXPECT_TRUE(takeName(names, 0, name));
+  for (const std::u16string& name : given) EXPECT_FALSE(takeName(names, 0, name)) << name.size();
+  EXPECT_TRUE(takeName(names, 0, std::u16string(1500000, u'y') + u"y"));
+}
+
+// Many names in a folder, moved in a scrambled order onto names listed, vacated and given, so
+// that removals shift slots in long runs: the table must answer as a plain set of names would.
+TEST(FolderNames, AgreesWithASetOfNamesOverManyMoves) {
+  std::vector<std::u16string> listed;
+  for (int n = 0; n < 3000; ++n)
+    listed.push_back(std::u16string(u"n").append(1, char16_t(u'a' + n % 26)).append(decimal(n)));
+  Listing listing;
+  listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(listed.size())});
+  for (const std::u16string& name : listed) {
+    listing.entries.push_back({0, static_cast<uint32_t>(listing.names.size()),
+                               static_cast<uint16_t>(name.size()), EntryKind::File});
+    listing.names += name;
+  }
+  FolderNames names;
+  loadFolderNames(names, listing, listing.folders[0], false);
+  std::set<std::u16string> held(listed.begin(), listed.end());
+  std::uint32_t state = 12345;
+  for (size_t step = 0; step < listed.size(); ++step) {
+    const size_t entry = (step * 1237) % listed.size();
+    state = state * 1103515245u + 12345u;
+    // Another listed name, or one of fewer names that many moves share; some with a unit
+    // beyond one byte.
+    const std::u16string number = decimal((state >> 8) % 500);
+    const std::u16string target = state % 3 == 0   ? listed[(state >> 8) % listed.size()]
+                                  : state % 3 == 1 ? std::u16string(u"g").append(number)
+                                                   : std::u16string(u"\u00e9\u4e2d").append(number);
+    const bool free = held.count(target) == 0;
+    ASSERT_EQ(takeName(names, entry, target), free) << "step " << step;
+    if (free) {
+      held.erase(listed[entry]);
+      held.insert(target);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tolbrisk/platform/text_encoding.h"
 
-#include <type_traits>
+#include <cstdint>
+#include <cstring>
 
 namespace tolbrisk {
 namespace {
@@ -62,10 +63,25 @@ char* writeUtf8(char32_t c, char* out) {
   return out;
 }
 
-template <typename Unit>
-size_t asciiRunLength(std::basic_string_view<Unit> units) {
+// How many units at the start of text are ASCII, looked at eight bytes at a time: names and
+// lines are mostly ASCII, and every one of them passes here.
+size_t asciiRunLength(std::string_view bytes) {
   size_t n = 0;
-  while (n < units.size() && static_cast<std::make_unsigned_t<Unit>>(units[n]) < 0x80) ++n;
+  for (std::uint64_t block; n + 8 <= bytes.size(); n += 8) {
+    std::memcpy(&block, bytes.data() + n, sizeof block);
+    if ((block & 0x8080808080808080u) != 0) break;
+  }
+  while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80) ++n;
+  return n;
+}
+
+size_t asciiRunLength(std::u16string_view text) {
+  size_t n = 0;
+  for (std::uint64_t block[2]; n + 8 <= text.size(); n += 8) {
+    std::memcpy(block, text.data() + n, sizeof block);
+    if (((block[0] | block[1]) & 0xFF80FF80FF80FF80u) != 0) break;
+  }
+  while (n < text.size() && text[n] < 0x80) ++n;
   return n;
 }
 
@@ -84,6 +100,11 @@ bool isEscapedByte(char16_t c) {
 std::u16string decodeUtf8Lossless(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size());
+  appendUtf16Lossless(bytes, text);
+  return text;
+}
+
+void appendUtf16Lossless(std::string_view bytes, std::u16string& text) {
   while (!bytes.empty()) {
     // Names and messages are mostly ASCII: take each run of it in one go.
     const size_t run = asciiRunLength(bytes);
@@ -109,17 +130,20 @@ std::u16string decodeUtf8Lossless(std::string_view bytes) {
     }
     bytes.remove_prefix(length);
   }
-  return text;
 }
 
 void appendUtf8Lossless(std::u16string_view text, std::string& bytes) {
-  // No unit takes more than three bytes (a surrogate pair takes four for two), so room for
-  // three per unit is enough, and the loop writes without a test of capacity per byte.
+  // An ASCII run is one byte a unit. No other unit takes more than three bytes (a surrogate
+  // pair takes four for two), so room for three per unit after the run is enough, and the
+  // loop writes without a test of capacity per byte.
+  const size_t run = asciiRunLength(text);
   const size_t start = bytes.size();
-  bytes.resize(start + 3 * text.size());
+  bytes.resize(start + run + 3 * (text.size() - run));
   char* const begin = bytes.data();
   char* out = begin + start;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < run; ++i) out[i] = static_cast<char>(text[i]);
+  out += run;
+  for (size_t i = run; i < text.size(); ++i) {
     const char16_t c = text[i];
     if (c < 0x80) {
       *out++ = static_cast<char>(c);

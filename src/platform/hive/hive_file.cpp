@@ -16,7 +16,7 @@
 namespace tolbrisk {
 namespace {
 
-const std::string kFileName = "HKEY_CLASSES_ROOT.reg";
+constexpr std::string_view kFileName = "HKEY_CLASSES_ROOT.reg";  // no string built before main
 
 // Far beyond any hive of menu entries (100,000 keys take about 7 MB); a file above it is not
 // one of ours, and is never read into memory.
@@ -148,7 +148,7 @@ HiveUpdate openHive(OpenHive& open) {
   const std::optional<std::string> home = dataHome();
   if (!home) return {HiveFailure::Refused, u"neither XDG_DATA_HOME nor HOME names a folder"};
   const std::string folder = *home + "/tolbrisk";
-  const std::string path = folder + "/" + kFileName;
+  const std::string path = folder + "/" + std::string(kFileName);
   if (!makeFolders(folder)) return failed(HiveFailure::Refused, folder);
 
   // The lock lives on a file of its own: the hive file is replaced by each save, and a lock on

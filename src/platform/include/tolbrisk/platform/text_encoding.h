@@ -14,8 +14,10 @@ namespace tolbrisk {
 std::u16string decodeUtf8Lossless(std::string_view bytes);
 std::string encodeUtf8Lossless(std::u16string_view text);
 
-// The same encoding appended to bytes, for writers that keep one buffer.
+// The same conversions appended to what the caller holds, for writers and readers that keep
+// one buffer.
 void appendUtf8Lossless(std::u16string_view text, std::string& bytes);
+void appendUtf16Lossless(std::string_view bytes, std::u16string& text);
 
 // The UTF-8 form (1 to 4 bytes) of one code point up to U+10FFFF, appended to bytes, for
 // formats that map surrogates to code points of their own.
