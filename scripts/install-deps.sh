@@ -12,7 +12,7 @@ packages=(
   mono-mcs                                # the .NET reference engine for the differential test
   g++-mingw-w64-x86-64-posix wine wine64  # the Windows cross build, tested under Wine
   tmux                                    # the Windows console prompt, driven under Wine
-  exfatprogs exfat-fuse                   # a real case-insensitive volume for the rename tests
+  exfatprogs exfat-fuse bindfs            # real FUSE mounts (exFAT, bindfs) for the rename tests
   hyperfine rename time                   # the renaming benchmark, bench/rename/run-bench.sh
   clang libclang-rt-14-dev                # the fuzzer
   libbenchmark-dev libpcre2-dev           # the regex benchmark

@@ -4,6 +4,7 @@
 #include "tolbrisk/options/options.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/decimal_text.h"
+#include "tolbrisk/platform/stop_request.h"
 #include "tolbrisk/rename/rename.h"
 
 namespace tolbrisk {
@@ -38,7 +39,9 @@ int run(std::vector<std::u16string>& cmdArgs) {
   if (settings.makeMenuEntry) {
     if (registerMenuEntry(settings, cmdArgs) == MenuOutcome::EndRun) return -1;
   } else if (!settings.inputFolder.empty()) {
-    if (renameFiles(settings) != RenameOutcome::Completed) exitCode = 1;
+    const RenameOutcome outcome = renameFiles(settings);
+    if (outcome == RenameOutcome::Stopped) endStoppedRun();
+    if (outcome != RenameOutcome::Completed) exitCode = 1;
   }
 
   if (settings.pauseWhenDone) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,16 @@ constexpr size_t kBufferLimit = 64 * 1024;
 // ESC is the Escape key once this has passed.
 constexpr int kSequenceWaitMs = 100;
 
+// How long buffered output may wait while the program goes on working.
+constexpr long kFlushDelayMs = 100;
+
+// The coarse clock costs a few nanoseconds and ticks every few milliseconds: plenty for that.
+long millisecondsNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
+}
+
 // A closed pipe (| head, a pager quit early) must fail a write, not end the pass halfway: the
 // run finishes and says so by its exit code.
 bool ignoreBrokenPipe() {
@@ -33,6 +44,7 @@ bool ignoreBrokenPipe() {
 struct Output {
   std::string buffer;
   bool toTerminal = isatty(STDOUT_FILENO) == 1;  // a person watching sees each line at once
+  long lastFlushMs = millisecondsNow();
   bool pipeSignalIgnored = ignoreBrokenPipe();
   bool failed = false;  // some output could not be written
 };
@@ -162,8 +174,15 @@ void writeLine(std::u16string_view text) {
 }
 
 void flushConsole() {
-  writeBytes(output().buffer);
-  output().buffer.clear();
+  Output& out = output();
+  writeBytes(out.buffer);
+  out.buffer.clear();
+  out.lastFlushMs = millisecondsNow();
+}
+
+void flushConsoleWhenDue() {
+  Output& out = output();
+  if (!out.buffer.empty() && millisecondsNow() - out.lastFlushMs >= kFlushDelayMs) flushConsole();
 }
 
 Key readKey() {

@@ -22,11 +22,15 @@ bool isConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
+// How long buffered output may wait while the program goes on working.
+constexpr ULONGLONG kFlushDelayMs = 100;
+
 struct Output {
   HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   bool toConsole = isConsole(handle);  // a person watching sees each line at once
   std::u16string buffer;
-  bool failed = false;  // some output could not be written
+  ULONGLONG lastFlushMs = GetTickCount64();  // a few nanoseconds, ticking every 10 to 16 ms
+  bool failed = false;                       // some output could not be written
 };
 
 Output& output() {
@@ -145,6 +149,12 @@ void flushConsole() {
     writeToFile(out.handle, out.buffer);
   }
   out.buffer.clear();
+  out.lastFlushMs = GetTickCount64();
+}
+
+void flushConsoleWhenDue() {
+  Output& out = output();
+  if (!out.buffer.empty() && GetTickCount64() - out.lastFlushMs >= kFlushDelayMs) flushConsole();
 }
 
 Key readKey() {

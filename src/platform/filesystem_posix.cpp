@@ -1,4 +1,5 @@
 #include "common/folder_listing.h"
+#include "common/upcase_table.h"
 #include "tolbrisk/platform/filesystem.h"
 
 #include <dirent.h>
@@ -14,7 +15,6 @@
 #include <cstring>
 
 #include "tolbrisk/platform/text_encoding.h"
-#include "unit_case_posix.h"
 
 namespace tolbrisk {
 namespace {
@@ -160,47 +160,150 @@ void closeMoveFolder(MoveFolder& folder) {
   folder.handle = -1;
 }
 
-MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
-  // Relative to the open folder; by full paths where it did not open, so that a failure is the
-  // move's own, with its own reason.
-  const bool byPath = moveFolder.handle < 0;
-  const int folder = byPath ? AT_FDCWD : static_cast<int>(moveFolder.handle);
-  const std::string from = byPath ? systemPath(moveFolder.path, name) : encodeUtf8Lossless(name);
-  const std::string to = byPath ? systemPath(moveFolder.path, newName) : encodeUtf8Lossless(newName);
-  if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+namespace {
+
+struct MoveNames {
+  int folder;
+  std::string from;
+  std::string to;
+};
+
+// Names relative to the open folder; by full paths where it did not open, so that a failure is
+// the move's own, with its own reason.
+MoveNames moveNames(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
+  if (moveFolder.handle < 0) {
+    return {AT_FDCWD, systemPath(moveFolder.path, name), systemPath(moveFolder.path, newName)};
+  }
+  return {static_cast<int>(moveFolder.handle), encodeUtf8Lossless(name), encodeUtf8Lossless(newName)};
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the new name is another name of the file (a hard link, as a run stopped between its
+// link and its unlink leaves), tested only where the target has more than one name.
+bool isSecondName(const MoveNames& names) {
+  struct stat source {
+  }, target{};
+  return fstatat(names.folder, names.to.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+         target.st_nlink > 1 &&
+         fstatat(names.folder, names.from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
+         sameFile(source, target);
+}
+
+struct Removal {
+  MoveResult result;
+  bool oldNameUntouched = false;  // when Failed: the old name is as it was
+};
+
+// A free name of this process's own in the folder, for the instant an old name is removed.
+std::string asideName(int folder) {
+  for (unsigned n = 0;; ++n) {
+    std::string name = ".tolbrisk-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".removing";
+    struct stat st {};
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return name;
+  }
+}
+
+// Removes the old name of a file that the new name holds too, unless another program has saved
+// another file under the old name since. A look at the old name and an unlink after it are not
+// enough: a save under way when we look (waiting on the folder's lock, its rename not yet done)
+// shows the old file, and the unlink then removes the saved one. So the old name is renamed
+// aside, in one atomic step, to a name of our own: what arrives there is what the old name held
+// at that instant, and it is removed only if it is the file that was linked; another program's
+// file goes back under the old name, by a link that never replaces a newer one.
+Removal removeOldName(const MoveNames& names) {
+  const std::string aside = asideName(names.folder);
+  if (renameat(names.folder, names.from.c_str(), names.folder, aside.c_str()) != 0) {
+    // ENOENT: another program moved or removed the old name, and the file has only its new one.
+    if (errno == ENOENT) return {{MoveStatus::Moved, {}}};
+    return {failedMove(errno), true};
+  }
+  struct stat linked {
+  }, arrived{};
+  const bool linkedFile = fstatat(names.folder, names.to.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          fstatat(names.folder, aside.c_str(), &arrived, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          sameFile(linked, arrived);
+  if (linkedFile) {
+    if (unlinkat(names.folder, aside.c_str(), 0) == 0) return {{MoveStatus::Moved, {}}};
+    return {{MoveStatus::Failed, u"could not remove its second name " + decodeUtf8Lossless(aside) + u": " +
+                                     systemReason(errno)}};
+  }
+  if (linkat(names.folder, aside.c_str(), names.folder, names.from.c_str(), 0) == 0 &&
+      unlinkat(names.folder, aside.c_str(), 0) == 0) {
+    return {{MoveStatus::OldNameTaken, {}}};
+  }
+  // Yet another file holds the old name now: the one that arrived aside stays there.
+  return {{MoveStatus::OldNameTaken,
+           u"the file saved under the old name before is kept as " + decodeUtf8Lossless(aside)}};
+}
+
+// Where neither RENAME_NOREPLACE nor hard links are there (FAT and the like, often through
+// FUSE): newName is claimed first by creating it exclusively, which such file systems honour,
+// and the rename then replaces nothing but that empty file of ours.
+MoveResult moveOntoClaim(const MoveNames& names) {
+  const int claim =
+      openat(names.folder, names.to.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (claim < 0) return errno == EEXIST ? MoveResult{MoveStatus::TargetExists, {}} : failedMove(errno);
+  close(claim);
+  if (renameat(names.folder, names.from.c_str(), names.folder, names.to.c_str()) == 0) {
     return {MoveStatus::Moved, {}};
-  if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
+  }
+  const int err = errno;
+  unlinkat(names.folder, names.to.c_str(), 0);
+  return failedMove(err);
+}
+
+}  // namespace
+
+MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
+  const MoveNames names = moveNames(moveFolder, name, newName);
+  if (renameat2(names.folder, names.from.c_str(), names.folder, names.to.c_str(), RENAME_NOREPLACE) == 0) {
+    return {MoveStatus::Moved, {}};
+  }
+  if (errno == EEXIST) return {MoveStatus::TargetExists, {}, isSecondName(names)};
   if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);
 
   // The file system refuses the flag; a hard link claims the new name just as atomically.
-  if (linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
-    if (unlinkat(folder, from.c_str(), 0) == 0) return {MoveStatus::Moved, {}};
-    const int err = errno;
-    unlinkat(folder, to.c_str(), 0);
-    return failedMove(err);
+  if (linkat(names.folder, names.from.c_str(), names.folder, names.to.c_str(), 0) == 0) {
+    const Removal removal = removeOldName(names);
+    if (removal.oldNameUntouched) unlinkat(names.folder, names.to.c_str(), 0);
+    return removal.result;
   }
-  if (errno == EEXIST) return {MoveStatus::TargetExists, {}};
+  if (errno == EEXIST) return {MoveStatus::TargetExists, {}, isSecondName(names)};
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return failedMove(errno);
+  return moveOntoClaim(names);
+}
 
-  // No hard links either (FAT and the like): here the test and the move are two steps.
-  struct stat st {};
-  if (fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return {MoveStatus::TargetExists, {}};
-  if (renameat(folder, from.c_str(), folder, to.c_str()) == 0) return {MoveStatus::Moved, {}};
-  return failedMove(errno);
+MoveResult finishLinkedMove(const MoveFolder& moveFolder, std::u16string_view name,
+                            std::u16string_view newName) {
+  return removeOldName(moveNames(moveFolder, name, newName)).result;
 }
 
 bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::u16string_view otherName) {
   struct stat a {
   }, b{};
   return lstat(systemPath(folderPath, name).c_str(), &a) == 0 &&
-         lstat(systemPath(folderPath, otherName).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+         lstat(systemPath(folderPath, otherName).c_str(), &b) == 0 && sameFile(a, b);
 }
 
-std::u16string changeLetterCase(std::u16string_view name, LetterCase letterCase) {
-  std::u16string changed(name);
-  for (char16_t& c : changed) c = changeUnitCase(c, letterCase);
-  return changed;
+std::u16string upcaseName(std::u16string_view name) {
+  std::u16string upper(name);
+  for (char16_t& unit : upper) unit = upcaseUnit(unit);
+  return upper;
+}
+
+LetterCaseProbe probeLetterCase(const MoveFolder& moveFolder, std::u16string_view probeName) {
+  const MoveNames names = moveNames(moveFolder, probeName, upcaseName(probeName));
+  const int probe =
+      openat(names.folder, names.from.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (probe < 0) return errno == EEXIST ? LetterCaseProbe::NameTaken : LetterCaseProbe::Failed;
+  close(probe);
+  struct stat st {};
+  const bool found = fstatat(names.folder, names.to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  unlinkat(names.folder, names.from.c_str(), 0);
+  return found ? LetterCaseProbe::IgnoresCase : LetterCaseProbe::RespectsCase;
 }
 
 }  // namespace tolbrisk

@@ -201,18 +201,38 @@ bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-std::u16string changeLetterCase(std::u16string_view name, LetterCase letterCase) {
-  std::u16string changed(name);
-  if (changed.empty()) return changed;
+std::u16string upcaseName(std::u16string_view name) {
+  std::u16string upper(name);
+  if (upper.empty()) return upper;
   // The invariant mapping, character by character, as file systems compare names.
-  const DWORD flags = letterCase == LetterCase::Upper ? LCMAP_UPPERCASE : LCMAP_LOWERCASE;
   std::wstring text = wide(name);
   std::wstring mapped(text.size(), L'\0');
   const int length =
-      LCMapStringEx(LOCALE_NAME_INVARIANT, flags, text.c_str(), static_cast<int>(text.size()),
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(), static_cast<int>(text.size()),
                     mapped.data(), static_cast<int>(mapped.size()), nullptr, nullptr, 0);
-  if (length == static_cast<int>(mapped.size())) changed = fromWide(mapped);
-  return changed;
+  if (length == static_cast<int>(mapped.size())) upper = fromWide(mapped);
+  return upper;
+}
+
+MoveResult finishLinkedMove(const MoveFolder& folder, std::u16string_view name,
+                            std::u16string_view newName) {
+  if (!isSameEntry(folder.path, name, newName)) return {MoveStatus::OldNameTaken, {}};
+  if (DeleteFileW(systemPath(joinPath(folder.path, name)).c_str()) != 0) return {MoveStatus::Moved, {}};
+  return failedMove(GetLastError());
+}
+
+LetterCaseProbe probeLetterCase(const MoveFolder& folder, std::u16string_view probeName) {
+  const std::wstring path = systemPath(joinPath(folder.path, probeName));
+  HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    return err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS ? LetterCaseProbe::NameTaken
+                                                                   : LetterCaseProbe::Failed;
+  }
+  const DWORD found = GetFileAttributesW(systemPath(joinPath(folder.path, upcaseName(probeName))).c_str());
+  CloseHandle(probe);
+  return found != INVALID_FILE_ATTRIBUTES ? LetterCaseProbe::IgnoresCase : LetterCaseProbe::RespectsCase;
 }
 
 }  // namespace tolbrisk

@@ -1,13 +1,11 @@
-// The letter case of one UTF-16 unit by the C library's Unicode tables, shared by the file
-// system's case mapping and the hive file's key names.
+// The upper case of one UTF-16 unit by the C library's Unicode tables, as the hive file
+// compares its key names.
 #pragma once
-
-#include "tolbrisk/platform/filesystem.h"
 
 namespace tolbrisk {
 
-// c in the given case by simple (one-to-one) mapping; surrogates, and characters whose other
-// case lies beyond U+FFFF, stay as they are. Without the C.UTF-8 locale only ASCII letters map.
-char16_t changeUnitCase(char16_t c, LetterCase letterCase);
+// c upper-cased by simple (one-to-one) mapping; surrogates, and characters whose upper case
+// lies beyond U+FFFF, stay as they are. Without the C.UTF-8 locale only ASCII letters map.
+char16_t upcaseUnitByUnicode(char16_t c);
 
 }  // namespace tolbrisk

@@ -19,6 +19,7 @@
 
 #include "run_captures.h"
 #include "start_scan.h"
+#include "stop_flag.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace tolbrisk::regex {
@@ -139,8 +140,12 @@ struct Run {
       groupLimit = static_cast<int>(r.group.size()) - kGroupFloor - 8;
     }
   }
-  // Counts one step, opcode run or backtracked into: true once the budget is spent.
-  bool spendStep() { return ++steps > kStepBudget; }
+  // Counts one step, opcode run or backtracked into: true once the budget is spent, or when
+  // the program was told to stop (looked at every kStopCheckSteps steps).
+  bool spendStep() {
+    ++steps;
+    return steps > kStepBudget || ((steps & (kStopCheckSteps - 1)) == 0 && stopFlagRaised());
+  }
 
   // Whether a track and crawl depth saved by Setjump can still be returned to.
   bool canUnwindTo(int trackDepth, int crawlDepth) const {

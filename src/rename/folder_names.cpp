@@ -174,7 +174,7 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
       std::u16string_view(listing.names)
           .substr(names.firstNameOffset, last.nameOffset + last.nameLength - names.firstNameOffset);
   if (ignoresCase) {
-    names.upperCaseNames = changeLetterCase(names.listedNames, LetterCase::Upper);
+    names.upperCaseNames = upcaseName(names.listedNames);
     names.listedNames = names.upperCaseNames;
   }
   // Each move takes a name and vacates one, so the listing's count is all the table needs.
@@ -205,7 +205,7 @@ void expectMove(const FolderNames& names, size_t entry, std::u16string_view newN
 
 bool takeName(FolderNames& names, size_t entry, std::u16string_view newName) {
   std::u16string upper;
-  if (names.ignoresCase) upper = changeLetterCase(newName, LetterCase::Upper);
+  if (names.ignoresCase) upper = upcaseName(newName);
   const std::u16string_view key = names.ignoresCase ? std::u16string_view(upper) : newName;
   const std::uint64_t hash = hashOf(key);
   if (findKey(names, key, hash).found) return false;

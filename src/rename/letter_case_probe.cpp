@@ -1,24 +1,22 @@
 #include "letter_case_probe.h"
 
-#include <algorithm>
+#include "tolbrisk/platform/decimal_text.h"
 
 namespace tolbrisk {
 
-bool probeIgnoresLetterCase(const Listing& listing, const ListedFolder& folder) {
-  const auto first = listing.entries.begin() + folder.firstEntry;
-  const auto last = first + folder.entryCount;
-  for (auto entry = first; entry != last; ++entry) {
-    const std::u16string_view name = entryName(listing, *entry);
-    for (LetterCase letterCase : {LetterCase::Upper, LetterCase::Lower}) {
-      const std::u16string variant = changeLetterCase(name, letterCase);
-      if (variant == name) continue;
-      if (!entryExists(joinPath(folder.path, variant))) return false;
-      const bool listed = std::any_of(
-          first, last, [&](const ListedEntry& other) { return entryName(listing, other) == variant; });
-      if (!listed) return true;
+bool probeIgnoresLetterCase(const MoveFolder& folder) {
+  // Only a probe that a stopped run left behind holds these names, so a free one comes soon.
+  for (std::size_t n = 1;; ++n) {
+    switch (probeLetterCase(folder, u".tolbrisk-" + decimalText(n) + u".case-probe")) {
+      case LetterCaseProbe::IgnoresCase:
+        return true;
+      case LetterCaseProbe::RespectsCase:
+      case LetterCaseProbe::Failed:
+        return false;
+      case LetterCaseProbe::NameTaken:
+        break;
     }
   }
-  return false;
 }
 
 }  // namespace tolbrisk

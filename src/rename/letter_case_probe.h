@@ -1,14 +1,13 @@
-// Whether a listed folder ignores letter case in names, found without writing anything.
+// Whether a folder ignores letter case in names, found from a file of our own rather than from
+// the names the folder holds, whose other spellings the volume may map in ways of its own.
 #pragma once
 
 #include "tolbrisk/platform/filesystem.h"
 
 namespace tolbrisk {
 
-// Looks up one of the folder's names in another letter case. Not found: the folder respects
-// case. Found, and not itself a name the listing saw: it ignores case. One lookup per folder,
-// and a scan of its names only where the lookup finds something. A folder with no name that
-// can change case is taken to respect it.
-bool probeIgnoresLetterCase(const Listing& listing, const ListedFolder& folder);
+// Makes an empty hidden file in the folder, looks it up in upper case and removes it. A folder
+// where no such file can be made (a read-only one) is taken to respect case.
+bool probeIgnoresLetterCase(const MoveFolder& folder);
 
 }  // namespace tolbrisk

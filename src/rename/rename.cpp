@@ -9,6 +9,7 @@
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/decimal_text.h"
 #include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/stop_request.h"
 
 namespace tolbrisk {
 namespace {
@@ -33,19 +34,31 @@ struct FolderPass {
   MoveFolder moveFolder{};  // opened at the folder's first move
 };
 
+const MoveFolder& heldFolder(FolderPass& pass) {
+  if (pass.moveFolder.path.empty()) pass.moveFolder = openMoveFolder(pass.folder.path);
+  return pass.moveFolder;
+}
+
 bool ignoresLetterCase(FolderPass& pass) {
   if (!pass.probed) {
-    pass.ignoresCase = probeIgnoresLetterCase(pass.listing, pass.folder);
+    pass.ignoresCase = probeIgnoresLetterCase(heldFolder(pass));
     pass.probed = true;
   }
   return pass.ignoresCase;
 }
 
 // A change of letter case alone, which on a folder that ignores case leads to the file itself.
+// The folder is probed only once such a change is met in it.
 bool isCaseOnlyChange(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
-  return name.size() == newName.size() &&
-         changeLetterCase(name, LetterCase::Upper) == changeLetterCase(newName, LetterCase::Upper) &&
+  return name.size() == newName.size() && upcaseName(name) == upcaseName(newName) &&
          ignoresLetterCase(pass);
+}
+
+bool isListed(const FolderPass& pass, std::u16string_view name) {
+  for (std::uint32_t entry = 0; entry < pass.folder.entryCount; ++entry) {
+    if (entryName(pass.listing, pass.listing.entries[pass.folder.firstEntry + entry]) == name) return true;
+  }
+  return false;
 }
 
 void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16string_view name,
@@ -55,6 +68,11 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
       break;
     case MoveStatus::TargetExists:
       writeLine(u"Skipped file: target already exists");
+      break;
+    case MoveStatus::OldNameTaken:
+      writeLine(u"Kept both names: another program saved a new file as " + shown(fullPath) +
+                u" while it was renamed to " + shown(newName) +
+                (move.result.reason.empty() ? u"" : u"; " + move.result.reason));
       break;
     case MoveStatus::Failed:
       writeLine(u"Could not rename " + shown(fullPath) + u" to " + shown(newName) + u": " +
@@ -69,19 +87,22 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
 
 void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_view name,
               std::u16string_view newName) {
-  const std::u16string& folderPath = pass.folder.path;
-  if (pass.moveFolder.path.empty()) pass.moveFolder = openMoveFolder(folderPath);
+  const MoveFolder& folder = heldFolder(pass);
   TwoStepMove move;
   if (isCaseOnlyChange(pass, name, newName)) {
-    move = moveThroughTemporaryName(pass.moveFolder, name, newName);
+    move = moveThroughTemporaryName(folder, name, newName);
   } else {
-    move.result = moveEntry(pass.moveFolder, name, newName);
-    // A target that is the file itself under another name, on a folder the probe could not
-    // tell apart (a volume that ignores case in ways the probe did not meet). Only names that
-    // could alias are worth the test: a skip should cost no more than the refused move.
-    if (move.result.status == MoveStatus::TargetExists && namesMayAlias(name, newName) &&
-        isSameEntry(folderPath, name, newName)) {
-      move = moveThroughTemporaryName(pass.moveFolder, name, newName);
+    move.result = moveEntry(folder, name, newName);
+    if (move.result.status == MoveStatus::TargetExists && move.result.sameFile && isListed(pass, newName)) {
+      // A second name of the file, listed as an entry of its own: a hard link that a stopped
+      // run left between its link and its unlink.
+      move.result = finishLinkedMove(folder, name, newName);
+    } else if (move.result.status == MoveStatus::TargetExists && namesMayAlias(name, newName) &&
+               isSameEntry(folder.path, name, newName)) {
+      // A target that is the file itself under another name, on a folder the probe could not
+      // tell apart (a volume that ignores case in ways the probe did not meet). Only names that
+      // could alias are worth the test: a skip should cost no more than the refused move.
+      move = moveThroughTemporaryName(folder, name, newName);
     }
   }
   reportMove(pass, fullPath, name, newName, move);
@@ -105,11 +126,18 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
                 std::u16string_view name, std::u16string& newName, std::u16string& fullPath,
                 std::u16string& line) {
   fullPath.assign(pass.prefix).append(name);
+  if (const Leftover leftover = readLeftover(name); leftover.found) {
+    writeLine(u"Left by a stopped run: " + shown(fullPath) +
+              (leftover.shortened ? u"; its own name begins with " : u"; its own name is ") +
+              shown(leftover.oldName));
+    return;
+  }
   for (const CompiledPair& pair : patterns.pairs) {
     // No name on disk is longer than the cap, so a longer one is never built whole.
     const regex::ReplaceStatus status =
         regex::replaceAll(pair.input, *pair.output, name, newName, kLongestNameUnits);
     if (status == regex::ReplaceStatus::Timeout) {
+      if (stopRequested()) return;  // cut short by the stop, not by its budget
       writeLine(u"RegEx " + decimalText(pair.number + 1) + u" took too long on " + shown(fullPath) +
                 u"; the file is left alone");
       return;
@@ -164,9 +192,7 @@ std::u16string folderProblem(const FolderLookup& lookup) {
   }
 }
 
-}  // namespace
-
-RenameOutcome renameFiles(const RunSettings& settings) {
+RenameOutcome passOverFolder(const RunSettings& settings) {
   const FolderLookup root = findFolder(settings.inputFolder);
   if (root.status != FolderStatus::Found) {
     // Quoted, as a space typed before or after the folder is the usual slip.
@@ -177,6 +203,7 @@ RenameOutcome renameFiles(const RunSettings& settings) {
   const CompiledPatterns patterns = compilePatterns(settings.patterns);
   if (!patterns.allValid) return RenameOutcome::InvalidPattern;
 
+  flushConsole();  // the listing of a large tree takes a while
   const Listing listing = listFolderTree(root.path, settings.includeSubdirectories);
   for (const ListingFailure& failure : listing.failures) {
     writeLine(u"Could not list folder " + shown(failure.folder) + u": " + failure.reason);
@@ -187,16 +214,30 @@ RenameOutcome renameFiles(const RunSettings& settings) {
   std::u16string fullPath;
   std::u16string line;
   for (const ListedFolder& folder : listing.folders) {
+    if (stopRequested()) break;
     FolderPass pass{.listing = listing, .folder = folder, .prefix = joinPath(folder.path, u"")};
-    for (size_t entry = 0; entry < folder.entryCount; ++entry) {
+    for (size_t entry = 0; entry < folder.entryCount && !stopRequested(); ++entry) {
       const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
       if (listed.kind != EntryKind::File) continue;
+      flushConsoleWhenDue();
       renameFile(pass, patterns, settings.outputOnly, entry, entryName(listing, listed), newName, fullPath,
                  line);
     }
     closeMoveFolder(pass.moveFolder);
   }
   return RenameOutcome::Completed;
+}
+
+}  // namespace
+
+RenameOutcome renameFiles(const RunSettings& settings) {
+  catchStopRequests();
+  regex::watchStopFlag(&stopRequestFlag());
+  const RenameOutcome outcome = passOverFolder(settings);
+  releaseStopRequests();
+  if (!stopRequested()) return outcome;
+  writeLine(u"Stopped by " + stopRequestName() + u" before the rest of the files");
+  return RenameOutcome::Stopped;
 }
 
 }  // namespace tolbrisk

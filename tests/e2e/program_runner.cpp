@@ -258,4 +258,29 @@ ProgramResult runOnTerminal(const ProgramRun& run) {
   return result;
 }
 
+ProgramResult runToFileAndSignal(const ProgramRun& run, const std::filesystem::path& outputFile,
+                                 const std::string& after, int signal) {
+  const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) failSystemCall("open the output file");
+  const pid_t pid = startProgram(run, [&] {
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(out, 1);
+    dup2(out, 2);
+  });
+  close(out);
+
+  ProgramResult result;
+  const Clock::time_point deadline = Clock::now() + run.timeout;
+  bool signalled = false;
+  while (!reapIfEnded(pid, deadline, result)) {
+    if (!signalled && readFile(outputFile).find(after) != std::string::npos) {
+      kill(pid, signal);
+      signalled = true;
+    }
+    poll(nullptr, 0, 10);
+  }
+  result.output = readFile(outputFile);
+  return result;
+}
+
 }  // namespace tolbrisk::e2e

@@ -74,6 +74,12 @@ ProgramResult runProgram(const ProgramRun& run);
 // Stdin, stdout and stderr are one pseudo-terminal, the program's controlling terminal.
 ProgramResult runOnTerminal(const ProgramRun& run);
 
+// Stdout is redirected to outputFile, stdin is /dev/null. Once the file holds `after`, the program
+// is sent `signal`, as a user stopping a long run; the result's output is the file's content at
+// the end.
+ProgramResult runToFileAndSignal(const ProgramRun& run, const std::filesystem::path& outputFile,
+                                 const std::string& after, int signal);
+
 // Scratch folders and files, shared with the other rooms' tests.
 using testing::readFile;
 using testing::ScratchFolder;

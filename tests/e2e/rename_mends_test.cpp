@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "exfat_volume.h"
+#include "fuse_volume.h"
 #include "rename_run.h"
 
 namespace tolbrisk::e2e {
@@ -308,6 +308,60 @@ TEST(RenameMends, ControlCharactersOfNamesAreSpelledOutOnATerminalAndKeptWhenRed
   EXPECT_EQ(namesBelow(folder.path), (Names{"x\x1b[31mred\x7f-1"}));
 }
 
+struct PreviewAndRun {
+  ProgramResult preview;
+  ProgramResult real;
+};
+
+// The pass with -o, then for real, on the same folder.
+PreviewAndRun previewThenRun(const fs::path& folder, std::vector<std::string> patterns) {
+  std::vector<std::string> previewArguments = patterns;
+  previewArguments.push_back("-o");
+  ProgramResult preview = runRename(folder, previewArguments);
+  return {std::move(preview), runRename(folder, patterns)};
+}
+
+TEST(RenameMends, AHardLinkLeftByAStoppedRunFinishesThatMove) {
+  // Where there is no atomic move that refuses to replace, a move is a link and an unlink; a run
+  // stopped between them leaves the file under both names.
+  ScratchFolder plain;
+  testing::BindfsVolume bindfs;
+  std::vector<fs::path> folders = {plain.path};
+  if (bindfs.skipReason.empty()) folders.push_back(bindfs.path);
+  for (const fs::path& folder : folders) {
+    createFiles(folder, {"IMG_1.JPG", "IMG_2.JPG", "Photo2.jpg"});
+    fs::create_hard_link(folder / "IMG_1.JPG", folder / "Photo1.jpg");
+    const ProgramResult result = runRename(folder, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
+    const std::string dir = folder.string();
+    EXPECT_EQ(fileBlocks(result.output),
+              (Names{"Progressing " + dir, dir + "/IMG_1.JPG > RegEx 1 > Photo1.jpg",
+                     dir + "/IMG_2.JPG > RegEx 1 > Photo2.jpg\nSkipped file: target already exists"}));
+    EXPECT_EQ(namesBelow(folder), (Names{"IMG_2.JPG", "Photo1.jpg", "Photo2.jpg"}));
+    EXPECT_EQ(testing::readFile(folder / "Photo1.jpg"), "IMG_1.JPG");
+    EXPECT_EQ(testing::readFile(folder / "Photo2.jpg"), "Photo2.jpg");
+  }
+  if (!bindfs.skipReason.empty()) {
+    GTEST_SKIP() << "tried on a plain folder only, no bindfs mount: " << bindfs.skipReason;
+  }
+}
+
+TEST(RenameMends, ANameLeftBetweenTheTwoStepsOfACaseOnlyRenameIsReportedAndLeftAlone) {
+  ScratchFolder folder;
+  createFiles(folder.path, {".tolbrisk-1-IMG_1.JPG.tmp", ".tolbrisk-2~IMG_2.tmp", "IMG_3.JPG"});
+  const std::vector<std::string> patterns = {"-r0iIMG", "-r0oimg"};
+  const auto [preview, real] = previewThenRun(folder.path, patterns);
+  const std::string dir = folder.path.string();
+  EXPECT_EQ(
+      fileBlocks(real.output),
+      (Names{"Progressing " + dir, dir + "/IMG_3.JPG > RegEx 1 > img_3.JPG",
+             "Left by a stopped run: " + dir + "/.tolbrisk-1-IMG_1.JPG.tmp; its own name is IMG_1.JPG",
+             "Left by a stopped run: " + dir + "/.tolbrisk-2~IMG_2.tmp; its own name begins with IMG_2"}))
+      << real.output;
+  EXPECT_EQ(passLines(preview.output), passLines(real.output));
+  EXPECT_EQ(namesBelow(folder.path),
+            (Names{".tolbrisk-1-IMG_1.JPG.tmp", ".tolbrisk-2~IMG_2.tmp", "img_3.JPG"}));
+}
+
 class OnCaseInsensitiveVolume : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -317,19 +371,18 @@ class OnCaseInsensitiveVolume : public ::testing::Test {
 };
 
 TEST_F(OnCaseInsensitiveVolume, ACaseOnlyRenameIsMadeAndACaseClashIsSkipped) {
-  createFiles(volume.path, {"IMG_1.JPG", "a.txt", "B.txt"});
-  const std::vector<std::string> patterns = {"-r0iIMG", "-r0oimg", "-r1i^B", "-r1oA"};
-  std::vector<std::string> previewArguments = patterns;
-  previewArguments.push_back("-o");
-  const ProgramResult preview = runRename(volume.path, previewArguments);
-  const ProgramResult real = runRename(volume.path, patterns);
+  // ſ and S are two names here, whose letter case Unicode maps alike but the volume does not.
+  createFiles(volume.path, {"ſ", "S", "IMG_1.JPG", "a.txt", "B.txt"});
+  const std::vector<std::string> patterns = {"-r0iIMG", "-r0oimg", "-r1i^B", "-r1oA", "-r2i^ſ$", "-r2os"};
+  const auto [preview, real] = previewThenRun(volume.path, patterns);
   const std::string dir = volume.path.string();
   EXPECT_EQ(
       fileBlocks(real.output),
       (Names{"Progressing " + dir, dir + "/B.txt > RegEx 2 > A.txt\nSkipped file: target already exists",
-             dir + "/IMG_1.JPG > RegEx 1 > img_1.JPG"}));
+             dir + "/IMG_1.JPG > RegEx 1 > img_1.JPG",
+             dir + "/ſ > RegEx 3 > s\nSkipped file: target already exists"}));
   EXPECT_EQ(passLines(preview.output), passLines(real.output));
-  EXPECT_EQ(namesBelow(volume.path), (Names{"B.txt", "a.txt", "img_1.JPG"}));
+  EXPECT_EQ(namesBelow(volume.path), (Names{"B.txt", "S", "a.txt", "img_1.JPG", "ſ"}));
   EXPECT_EQ(testing::readFile(volume.path / "img_1.JPG"), "IMG_1.JPG");
 }
 

@@ -29,7 +29,7 @@ std::vector<std::string> fileBlocks(const std::string& output) {
   for (const std::string& line : passLines(output)) {
     const bool followsItsFile =
         !blocks.empty() && (line.starts_with("Skipped file: ") || line.starts_with("Not renamed: ") ||
-                            line.starts_with("Could not rename "));
+                            line.starts_with("Could not rename ") || line.starts_with("Kept both names: "));
     if (!followsItsFile) {
       blocks.push_back(line);
     } else {

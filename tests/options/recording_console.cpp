@@ -31,6 +31,7 @@ void writeLine(std::u16string_view text) {
 }
 
 void flushConsole() {}
+void flushConsoleWhenDue() {}
 
 Key readKey() {
   auto& keys = testing::scriptedKeys();

@@ -238,11 +238,50 @@ TEST(StoredFormIfOther, GivesTheNameAListingShowsWhereTheTextSpellsItsBytesAnoth
   }
 }
 
-TEST(ChangeLetterCase, MapsEveryScriptAndKeepsBytesThatAreNotUtf8) {
-  EXPECT_EQ(changeLetterCase(u"Img_01.jpg", LetterCase::Upper), u"IMG_01.JPG");
-  EXPECT_EQ(changeLetterCase(u"ÉTÉ Ω", LetterCase::Lower), u"été ω");
-  const std::u16string odd = decodeUtf8Lossless("a\xff");
-  EXPECT_EQ(changeLetterCase(odd, LetterCase::Upper), decodeUtf8Lossless("A\xff"));
+TEST(UpcaseName, MapsEachUnitAsAnExfatVolumeDoes) {
+  const struct {
+    std::u16string name, upper;
+  } cases[] = {
+      {u"Img_01.jpg", u"IMG_01.JPG"},
+      {u"été ÿ ω ǆ", u"ÉTÉ Ÿ Ω Ǆ"},
+      // Unicode upper-cases these, the volume keeps them: each is a name of its own there.
+      {u"ſ ı ǅ µ ა", u"ſ ı ǅ µ ა"},
+      {u"ß", u"ß"},
+      {decodeUtf8Lossless("a\xff"), decodeUtf8Lossless("A\xff")},
+      {u"\U0001F600x", u"\U0001F600X"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(encodeUtf8Lossless(upcaseName(c.name)), encodeUtf8Lossless(c.upper));
+}
+
+TEST(ProbeLetterCase, FindsThatAFolderHereRespectsCaseAndLeavesNothing) {
+  ScratchFolder scratch;
+  const testing::HeldFolder held(text(scratch.path));
+  EXPECT_EQ(probeLetterCase(held.folder, u".probe"), LetterCaseProbe::RespectsCase);
+  writeFile(scratch.path / ".taken");
+  EXPECT_EQ(probeLetterCase(held.folder, u".taken"), LetterCaseProbe::NameTaken);
+  fs::remove(scratch.path / ".taken");
+  EXPECT_TRUE(fs::is_empty(scratch.path));
+}
+
+TEST(FinishLinkedMove, RemovesTheOldNameOnlyWhileItIsTheLinkedFile) {
+  ScratchFolder scratch;
+  writeFile(scratch.path / "a", "photo");
+  fs::create_hard_link(scratch.path / "a", scratch.path / "b");
+  writeFile(scratch.path / "c", "photo");
+  fs::create_hard_link(scratch.path / "c", scratch.path / "d");
+  // Another program saves c anew: a new file renamed over the old name.
+  writeFile(scratch.path / "c.new", "saved");
+  fs::rename(scratch.path / "c.new", scratch.path / "c");
+  const testing::HeldFolder held(text(scratch.path));
+  EXPECT_EQ(finishLinkedMove(held.folder, u"a", u"b").status, MoveStatus::Moved);
+  EXPECT_EQ(finishLinkedMove(held.folder, u"c", u"d").status, MoveStatus::OldNameTaken);
+  EXPECT_FALSE(fs::exists(scratch.path / "a"));
+  EXPECT_EQ(testing::readFile(scratch.path / "b"), "photo");
+  EXPECT_EQ(testing::readFile(scratch.path / "c"), "saved");
+  EXPECT_EQ(testing::readFile(scratch.path / "d"), "photo");
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path), fs::directory_iterator()), 3)
+      << "nothing is left under a name of its own";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // ranges, and patterns deep or long enough to break an engine that recurses.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "tolbrisk/regex/dotnet_regex.h"
@@ -140,6 +141,23 @@ TEST(RegexMatch, StartOrRangeOutsideTheInputFindsNothing) {
 TEST(RegexMatch, StepBudgetStopsCatastrophicBacktracking) {
   rx::Match m = rx::match(compiled(u"^(a+)+\\1$"), u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
   EXPECT_EQ(m.status, rx::MatchStatus::Timeout);
+}
+
+// A raised stop flag ends a long search long before its budget would: this one matches after
+// about a million steps when nobody asks it to stop.
+TEST(RegexMatch, RaisedStopFlagEndsALongSearch) {
+  const rx::Regex regex = compiled(u"^(?:(a+)+\\1!|a+_(\\d+))$");
+  const std::u16string name = std::u16string(16, u'a') + u"_12";
+  std::atomic<bool> stop{false};
+  rx::watchStopFlag(&stop);
+  EXPECT_EQ(rx::match(regex, name).status, rx::MatchStatus::Matched);
+  stop = true;
+  EXPECT_EQ(rx::match(regex, name).status, rx::MatchStatus::Timeout);
+  std::u16string output;
+  EXPECT_EQ(rx::replaceAll(regex, *rx::parseReplacement(regex, u"$2").replacement, name, output),
+            rx::ReplaceStatus::Timeout);
+  rx::watchStopFlag(nullptr);
+  EXPECT_EQ(rx::match(regex, name).status, rx::MatchStatus::Matched);
 }
 
 TEST(RegexMatch, NestedLoopsOfOneUnitFailFastAsInDotNet) {

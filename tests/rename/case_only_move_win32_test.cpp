@@ -23,12 +23,10 @@ TEST(Win32LetterCase, ACaseOnlyRenameGoesThroughATemporaryName) {
   ScratchFolder scratch;
   writeFile(scratch.path / "IMG.JPG", "photo");
   const std::u16string folder = text(scratch.path);
-  const Listing listing = listFolderTree(folder, false);
-  ASSERT_EQ(listing.folders.size(), 1u);
-  EXPECT_TRUE(probeIgnoresLetterCase(listing, listing.folders[0]));
+  const testing::HeldFolder held(folder);
+  EXPECT_TRUE(probeIgnoresLetterCase(held.folder));
   EXPECT_TRUE(isSameEntry(folder, u"IMG.JPG", u"img.jpg"));
 
-  const testing::HeldFolder held(folder);
   const TwoStepMove move = moveThroughTemporaryName(held.folder, u"IMG.JPG", u"img.JPG");
   EXPECT_EQ(move.result.status, MoveStatus::Moved);
   const Listing after = listFolderTree(folder, false);

@@ -68,10 +68,14 @@ class Console:
     """tolbrisk.exe on a console of its own: a tmux session on a private socket, so that the
     program writes to a console and reads key presses as console input records."""
 
-    def __init__(self, *args, cwd):
+    def __init__(self, *args, cwd, output=None):
+        """With output, a file, standard output goes there and only the keys come from the
+        console."""
         self._socket_folder = tempfile.TemporaryDirectory(prefix="tolbrisk-e2e-tmux-")
         self.socket = str(Path(self._socket_folder.name) / "socket")
         program = shlex.join(["wine", str(EXE), *args])
+        if output is not None:
+            program += " >" + shlex.quote(str(output))
         # The marker line shows that the program has ended, and with which exit code.
         self._tmux("new-session", "-d", "-x", "160", "-y", "50", "-c", str(cwd),
                    f'{program}; echo "[exit $?]"; sleep 600')

@@ -1,5 +1,6 @@
 #include "common/folder_listing.h"
 #include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/stop_request.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders)
   Listing listing;
   std::vector<std::u16string> pending{std::u16string(absolutePath)};
   std::vector<std::u16string>* subfolders = includeSubfolders ? &pending : nullptr;
-  while (!pending.empty()) {
+  while (!pending.empty() && !stopRequested()) {
     std::u16string path = std::move(pending.back());
     pending.pop_back();
     const size_t firstSubfolder = pending.size();

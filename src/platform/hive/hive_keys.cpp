@@ -10,7 +10,7 @@ constexpr std::u16string_view kRoot = u"HKEY_CLASSES_ROOT";
 
 // The registry compares names by upper-casing each UTF-16 unit.
 char16_t upcase(char16_t c) {
-  return changeUnitCase(c, LetterCase::Upper);
+  return upcaseUnitByUnicode(c);
 }
 
 ChildName childName(std::size_t parent, std::u16string_view name) {

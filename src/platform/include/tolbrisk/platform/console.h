@@ -1,6 +1,7 @@
 // The console: lines of text out, single key presses in. The program's whole user interface.
-// Output is buffered for speed and kept in order; it is flushed before every key read and by
-// flushConsole(), which the program calls before it exits.
+// Output is buffered for speed and kept in order; it is flushed before every key read, by
+// flushConsoleWhenDue() once it has waited long enough, and by flushConsole(), which the program
+// calls before it exits.
 #pragma once
 
 #include <string>
@@ -16,6 +17,11 @@ void writeText(std::u16string_view text);
 
 // Writes everything buffered so far.
 void flushConsole();
+
+// Writes everything buffered when the last write is 100 ms or more ago, so that a run killed
+// without warning leaves its record at most about that far behind the disk. Cheap enough to call
+// for every file.
+void flushConsoleWhenDue();
 
 // The identity of a key press, not its character: the Y key is Y with or without Shift or
 // Caps Lock. EndOfInput means no key can ever come (input is not a terminal and is exhausted).

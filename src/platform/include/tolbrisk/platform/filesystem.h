@@ -102,13 +102,26 @@ inline std::u16string_view entryName(const Listing& listing, const ListedEntry& 
 
 // Lists the folder at absolutePath and, with includeSubfolders, every folder below it, walking
 // the tree with an explicit stack. Kinds come from the listing itself, not from a stat per entry.
+// A stop request (stop_request.h) ends the walk before the next folder: a large tree is not read
+// to its end for a run that will not rename it.
 Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders);
 
-enum class MoveStatus { Moved, TargetExists, Failed };
+enum class MoveStatus {
+  Moved,
+  TargetExists,
+  // The file has its new name, and its old name holds another file now: another program saved
+  // a new file under it while the move was made (where a move is a link and an unlink). Both
+  // names are kept.
+  OldNameTaken,
+  Failed,
+};
 
 struct MoveResult {
   MoveStatus status = MoveStatus::Failed;
-  std::u16string reason;  // when Failed: the system's reason
+  // When Failed: the system's reason; when OldNameTaken: what else is kept, if anything.
+  std::u16string reason;
+  // When TargetExists: newName is another name of the same file, a hard link (on Linux).
+  bool sameFile = false;
 };
 
 // The folder that the moves of one folder's files go through. On Linux it is opened once and
@@ -124,18 +137,34 @@ MoveFolder openMoveFolder(std::u16string_view path);
 void closeMoveFolder(MoveFolder& folder);
 
 // Renames the entry name of the folder to newName in the same folder, never replacing what
-// holds newName. The test and the move are one atomic step wherever the file system allows it
-// (on Linux, where it refuses both renameat2's RENAME_NOREPLACE and hard links, they are a test
-// followed by a rename).
+// holds newName. The test and the move are one atomic step wherever the file system allows it.
+// On Linux, where it refuses renameat2's RENAME_NOREPLACE, newName is claimed by a hard link,
+// name renamed aside to a hidden name and removed there if it is the file that was linked (else
+// put back: OldNameTaken); where it refuses hard links
+// too, newName is claimed by creating it exclusively and the file renamed over that empty
+// file of ours: only a program that replaces the claim in that instant can lose its file.
 MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName);
+
+// Finishes a move that a stopped run left half made, where newName is already a second name
+// of the file at name (a hard link): removes name if it still is that file, else keeps both
+// (OldNameTaken).
+MoveResult finishLinkedMove(const MoveFolder& folder, std::u16string_view name,
+                            std::u16string_view newName);
 
 // True when the two names of the folder lead to the same file (same device and inode, or same
 // volume and file ID).
 bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::u16string_view otherName);
 
-enum class LetterCase { Upper, Lower };
+// name as a folder that ignores letter case compares it: each UTF-16 unit upper-cased on its
+// own, on Linux by the up-case table of exFAT (the volume Linux meets most that ignores case),
+// on Windows by the system's invariant mapping.
+std::u16string upcaseName(std::u16string_view name);
 
-// name in the given letter case, by this system's own case mapping of single characters.
-std::u16string changeLetterCase(std::u16string_view name, LetterCase letterCase);
+enum class LetterCaseProbe { RespectsCase, IgnoresCase, NameTaken, Failed };
+
+// Whether the folder ignores letter case, found from an empty file of our own: probeName (which
+// must hold lower-case ASCII letters) is made, looked for in upper case and removed. NameTaken
+// when probeName exists already; Failed when it cannot be made (a read-only folder).
+LetterCaseProbe probeLetterCase(const MoveFolder& folder, std::u16string_view probeName);
 
 }  // namespace tolbrisk

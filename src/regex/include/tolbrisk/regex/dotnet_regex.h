@@ -3,6 +3,7 @@
 // program around it and depends only on the standard library.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -167,5 +168,11 @@ std::u16string groupNameFromNumber(const Regex& regex, int number);     // empty
 // catastrophic patterns such as ^(a+)+$ within a fraction of a second, and a replace whose
 // many matches each cost much within the same bound.
 inline constexpr std::uint64_t kStepBudget = 10'000'000;
+
+// A flag that, once true, makes every match and replace give up with Timeout at its next look at
+// it (every few thousand steps, some microseconds apart) instead of running on to its budget: a
+// program told to stop need not wait for a long match to end. It may be set from anywhere, a
+// signal handler or another thread. The flag must outlive every match; nullptr watches none.
+void watchStopFlag(const std::atomic<bool>* flag);
 
 }  // namespace tolbrisk::regex

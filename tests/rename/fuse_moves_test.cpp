@@ -1,0 +1,174 @@
+// Moves on real volumes that refuse RENAME_NOREPLACE, mounted with FUSE: exFAT (letter case
+// ignored, no hard links either: the claim-first move, the probe, case-only renames and how
+// names compare) and bindfs (the link + unlink move); and the temporary names of case-only
+// renames on any folder.
+#include <gtest/gtest.h>
+
+#include "case_only_move.h"
+#include "fuse_volume.h"
+#include "held_folder.h"
+#include "letter_case_probe.h"
+#include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/text_encoding.h"
+
+namespace tolbrisk {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::writeFile;
+using Names = std::vector<std::string>;
+
+std::u16string text(const fs::path& path) {
+  return decodeUtf8Lossless(path.string());
+}
+
+Names namesIn(const fs::path& folder) {
+  Names names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class OnExfat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!volume.skipReason.empty()) GTEST_SKIP() << "no exFAT volume: " << volume.skipReason;
+  }
+  testing::ExfatVolume volume;
+};
+
+TEST_F(OnExfat, ProbeFindsCaseIgnoredWhateverNamesTheFolderHoldsAndLeavesNothing) {
+  // Names whose other spellings the volume keeps apart: a probe built on them was misled.
+  writeFile(volume.path / "ſ");
+  writeFile(volume.path / "ı");
+  const testing::HeldFolder onExfat(text(volume.path));
+  EXPECT_TRUE(probeIgnoresLetterCase(onExfat.folder));
+  EXPECT_EQ(namesIn(volume.path), (Names{"ı", "ſ"}));
+
+  testing::ScratchFolder scratch;
+  const testing::HeldFolder onDisk(text(scratch.path));
+  EXPECT_FALSE(probeIgnoresLetterCase(onDisk.folder));
+  EXPECT_TRUE(fs::is_empty(scratch.path));
+}
+
+TEST_F(OnExfat, NamesCompareAsTheVolumeComparesThem) {
+  // Letters where Unicode's case mapping and the volume's up-case table part ways, beside plain
+  // ones: each pair is one name on the volume exactly when upcaseName makes them equal.
+  const std::u16string letters = u"sSſiIıİǅǄǆǈǉµΜμაᲐkKKßẞÿŸⱥȺ";
+  for (size_t i = 0; i < letters.size(); ++i) {
+    // A folder of its own for each, as the kernel keeps what it looked up in a folder a while.
+    const fs::path folder = volume.path / std::to_string(i);
+    fs::create_directory(folder);
+    const std::u16string stored(1, letters[i]);
+    writeFile(folder / encodeUtf8Lossless(stored));
+    for (const char16_t letter : letters) {
+      const std::u16string looked(1, letter);
+      EXPECT_EQ(fs::exists(folder / encodeUtf8Lossless(looked)), upcaseName(stored) == upcaseName(looked))
+          << encodeUtf8Lossless(stored) << " looked up as " << encodeUtf8Lossless(looked);
+    }
+  }
+}
+
+TEST_F(OnExfat, ClaimsTheNewNameFirstAndRemovesTheClaimWhenTheMoveFails) {
+  writeFile(volume.path / "a", "a");
+  writeFile(volume.path / "b", "b");
+  const testing::HeldFolder held(text(volume.path));
+  EXPECT_EQ(moveEntry(held.folder, u"a", u"c").status, MoveStatus::Moved);
+  EXPECT_EQ(moveEntry(held.folder, u"c", u"B").status, MoveStatus::TargetExists);
+  const MoveResult failed = moveEntry(held.folder, u"absent", u"d");
+  EXPECT_EQ(failed.status, MoveStatus::Failed);
+  EXPECT_EQ(failed.reason, u"No such file or directory");
+  EXPECT_EQ(namesIn(volume.path), (Names{"b", "c"}));
+  EXPECT_EQ(readFile(volume.path / "b"), "b");
+  EXPECT_EQ(readFile(volume.path / "c"), "a");
+}
+
+TEST_F(OnExfat, CaseOnlyRenameGoesThroughATemporaryName) {
+  writeFile(volume.path / "IMG.JPG", "photo");
+  const testing::HeldFolder held(text(volume.path));
+  EXPECT_EQ(moveEntry(held.folder, u"IMG.JPG", u"img.JPG").status, MoveStatus::TargetExists)
+      << "a direct move meets the file itself";
+  const TwoStepMove move = moveThroughTemporaryName(held.folder, u"IMG.JPG", u"img.JPG");
+  EXPECT_EQ(move.result.status, MoveStatus::Moved);
+  EXPECT_TRUE(move.strandedName.empty());
+  EXPECT_EQ(namesIn(volume.path), (Names{"img.JPG"}));
+  EXPECT_EQ(readFile(volume.path / "img.JPG"), "photo");
+}
+
+TEST(OnBindfs, MovesByLinkAndUnlinkWithoutReplacing) {
+  testing::BindfsVolume volume;
+  if (!volume.skipReason.empty()) GTEST_SKIP() << "no bindfs mount: " << volume.skipReason;
+  writeFile(volume.path / "a", "a");
+  writeFile(volume.path / "b", "b");
+  const testing::HeldFolder held(text(volume.path));
+  EXPECT_EQ(moveEntry(held.folder, u"a", u"c").status, MoveStatus::Moved);
+  EXPECT_EQ(moveEntry(held.folder, u"c", u"b").status, MoveStatus::TargetExists);
+  EXPECT_EQ(namesIn(volume.path), (Names{"b", "c"}));
+  EXPECT_EQ(readFile(volume.path / "b"), "b");
+  EXPECT_EQ(readFile(volume.path / "c"), "a");
+}
+
+TEST(TwoStepMove, RollsBackWhenTheNewNameBelongsToAnotherFile) {
+  testing::ScratchFolder scratch;
+  writeFile(scratch.path / "a", "a");
+  fs::create_hard_link(scratch.path / "a", scratch.path / "b");
+  const testing::HeldFolder held(text(scratch.path));
+  const TwoStepMove move = moveThroughTemporaryName(held.folder, u"a", u"b");
+  EXPECT_EQ(move.result.status, MoveStatus::TargetExists);
+  EXPECT_TRUE(move.strandedName.empty());
+  EXPECT_EQ(namesIn(scratch.path), (Names{"a", "b"}));
+}
+
+TEST(TwoStepMove, FindsAFreeTemporaryNamePastManyLeftovers) {
+  testing::ScratchFolder scratch;
+  writeFile(scratch.path / "IMG.JPG", "photo");
+  for (std::size_t n = 1; n <= 150; ++n) {
+    writeFile(scratch.path / encodeUtf8Lossless(temporaryName(u"IMG.JPG", n)), "left");
+  }
+  const testing::HeldFolder held(text(scratch.path));
+  EXPECT_EQ(moveThroughTemporaryName(held.folder, u"IMG.JPG", u"img.jpg").result.status, MoveStatus::Moved);
+  EXPECT_EQ(readFile(scratch.path / "img.jpg"), "photo");
+  EXPECT_EQ(namesIn(scratch.path).size(), 151u);
+}
+
+std::u16string repeated(std::u16string_view part, int count) {
+  std::u16string whole;
+  for (int i = 0; i < count; ++i) whole += part;
+  return whole;
+}
+
+TEST(TemporaryName, KeepsTheOldNameReadableAndShortensItOnlyToFit) {
+  const struct {
+    std::u16string name;
+    bool shortened;
+  } cases[] = {
+      {u"IMG_0001.JPG", false},
+      {u"x.tmp", false},
+      {std::u16string(239, u'a'), false},  // 255 bytes with its frame
+      {std::u16string(240, u'a'), true},
+      {std::u16string(120, u'é'), true},    // two bytes each
+      {repeated(u"\U0001F600", 60), true},  // four bytes each, and a pair is never cut
+  };
+  for (const auto& c : cases) {
+    const std::u16string temporary = temporaryName(c.name, 7);
+    EXPECT_TRUE(nameFitsOnDisk(temporary)) << encodeUtf8Lossless(temporary);
+    const Leftover leftover = readLeftover(temporary);
+    EXPECT_TRUE(leftover.found) << encodeUtf8Lossless(temporary);
+    EXPECT_EQ(leftover.shortened, c.shortened) << encodeUtf8Lossless(temporary);
+    EXPECT_TRUE(std::u16string_view(c.name).starts_with(leftover.oldName));
+    EXPECT_EQ(decodeUtf8Lossless(encodeUtf8Lossless(leftover.oldName)), leftover.oldName)
+        << "cut within a character";
+    if (!c.shortened) {
+      EXPECT_EQ(leftover.oldName, c.name);
+    }
+  }
+  for (const std::u16string_view other : {u".tolbrisk-1.tmp", u".tolbrisk--x.tmp", u".tolbrisk-1-.tmp",
+                                          u"tolbrisk-1-x.tmp", u".tolbrisk-1x.tmp", u".tolbrisk-1-x"}) {
+    EXPECT_FALSE(readLeftover(other).found) << encodeUtf8Lossless(other);
+  }
+}
+
+}  // namespace
+}  // namespace tolbrisk

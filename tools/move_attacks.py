@@ -1,0 +1,284 @@
+#!/usr/bin/env python3
+"""Attacks on the renaming pass where the file system has no atomic move that refuses to replace,
+on real mounts made here (as root): bindfs (link + unlink) and exfat-fuse on a loop device (test and
+rename, case-insensitive). Each attack counts what was lost: file contents and names.
+
+    sudo python3 tools/move_attacks.py BINARY ATTACK [--trials N] [--files N]
+
+save-race    bindfs: another program saves files (a new file renamed over the old name) during the pass
+link-kill    bindfs: SIGKILL at a random moment, then a second full run
+target-race  exFAT: another program creates the new names during the pass
+case-kill    exFAT: SIGKILL during case-only renames, then a second full run
+preview      exFAT: random names with letters whose case the volume maps in its own way; the lines of a
+             preview (-o) against those of the real run
+"""
+
+import argparse
+import os
+import random
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+
+MOUNTED = []  # volumes of the current trial, unmounted at its end whatever happens
+
+
+def run(*args, **kw):
+    return subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+
+
+class Bindfs:
+    def __init__(self, root):
+        self.source, self.path = os.path.join(root, "source"), os.path.join(root, "mnt")
+        os.mkdir(self.source)
+        os.mkdir(self.path)
+        run("bindfs", self.source, self.path)
+        MOUNTED.append(self)
+
+    def close(self):
+        if self in MOUNTED:
+            MOUNTED.remove(self)
+            run("umount", self.path)
+
+
+class Exfat:
+    def __init__(self, root):
+        image, self.path = os.path.join(root, "volume.img"), os.path.join(root, "mnt")
+        os.mkdir(self.path)
+        run("truncate", "-s", "512M", image)
+        run("mkfs.exfat", image)
+        self.loop = subprocess.run(["losetup", "-f", "--show", image], check=True, capture_output=True,
+                                   text=True).stdout.strip()
+        run("mount.exfat-fuse", self.loop, self.path)
+        MOUNTED.append(self)
+
+    def close(self):
+        if self in MOUNTED:
+            MOUNTED.remove(self)
+            run("umount", self.path)
+            run("losetup", "-d", self.loop)
+
+
+def tolbrisk(binary, folder, pattern, replacement, *extra):
+    return [binary, "-i" + folder, "-r0i" + pattern, "-r0o" + replacement, *extra]
+
+
+def contents(folder):
+    found = {}
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), "rb") as f:
+            found.setdefault(f.read().decode(), []).append(name)
+    return found
+
+
+def make_files(folder, names):
+    for i, name in enumerate(names):
+        with open(os.path.join(folder, name), "w") as f:
+            f.write("original-%d" % i)
+
+
+def missing_originals(folder, count):
+    found = contents(folder)
+    return [i for i in range(count) if "original-%d" % i not in found], found
+
+
+def save_race(args, root):
+    """Each file is saved once at most, in random order, while the pass runs."""
+    volume = Bindfs(root)
+    names = ["f%05d.dat" % i for i in range(args.files)]
+    make_files(volume.path, names)
+    saved, stop = [], threading.Event()
+
+    def saver():
+        order = list(range(args.files))
+        random.shuffle(order)
+        for i in order:
+            if stop.is_set():
+                break
+            temporary = os.path.join(volume.path, "save-%d.part" % i)
+            with open(temporary, "w") as f:
+                f.write("saved-%d" % i)
+            os.rename(temporary, os.path.join(volume.path, names[i]))
+            saved.append(i)
+
+    thread = threading.Thread(target=saver)
+    thread.start()
+    out = subprocess.run(tolbrisk(args.binary, volume.path, "^f", "g"), stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True).stdout
+    stop.set()
+    thread.join()
+    found = contents(volume.path)
+    lost = [i for i in saved if "saved-%d" % i not in found]
+    kept = out.count("another program")
+    for i in lost if args.verbose else []:
+        print("lost save %d; left:" % i, {n: c for c, ns in found.items() for n in ns if n[1:6] == "%05d" % i},
+              [line for line in out.splitlines() if "%05d" % i in line])
+    volume.close()
+    return {"saves": len(saved), "lost saves": len(lost), "kept both lines": kept}
+
+
+def kill_then_rerun(args, volume, names, pattern, replacement, leftover):
+    make_files(volume.path, names)
+    process = subprocess.Popen(tolbrisk(args.binary, volume.path, pattern, replacement),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    time.sleep(random.uniform(0.05, args.kill_within))
+    process.send_signal(signal.SIGKILL)
+    process.wait()
+    lost, _ = missing_originals(volume.path, len(names))
+    leftovers = [n for n in os.listdir(volume.path) if leftover(volume.path, n)]
+    out = subprocess.run(tolbrisk(args.binary, volume.path, pattern, replacement), stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True).stdout
+    lost_after, found = missing_originals(volume.path, len(names))
+    return lost, leftovers, lost_after, found, out
+
+
+def link_kill(args, root):
+    volume = Bindfs(root)
+    names = ["f%05d.dat" % i for i in range(args.files)]
+
+    def is_double(folder, name):
+        return name.startswith("f") and os.path.exists(os.path.join(folder, "g" + name[1:])) and \
+            os.stat(os.path.join(folder, name)).st_ino == os.stat(os.path.join(folder, "g" + name[1:])).st_ino
+
+    lost, doubles, lost_after, found, _ = kill_then_rerun(args, volume, names, "^f", "g", is_double)
+    left = sum(1 for n in os.listdir(volume.path) if is_double(volume.path, n))
+    names_after = sum(len(v) for v in found.values())
+    aside = sum(1 for n in os.listdir(volume.path) if n.endswith(".removing"))
+    volume.close()
+    return {"lost after kill": len(lost), "hard links left": len(doubles), "lost after rerun": len(lost_after),
+            "hard links after rerun": left, "extra names after rerun": names_after - len(names),
+            "of which aside names": aside}
+
+
+def target_race(args, root):
+    """The other program follows the pass: once a file is done it creates the next file's new name
+    or one a few files further (exclusively, as a careful program does), which lands now and then between the pass's test of that
+    name and its move."""
+    volume = Exfat(root)
+    names = ["f%05d.dat" % i for i in range(args.files)]
+    make_files(volume.path, names)
+    created, stop = [], threading.Event()
+
+    mine = set()
+
+    def creator():
+        order = os.listdir(volume.path)  # the order in which the pass meets them
+        at = 0
+        while not stop.is_set() and at < len(order):
+            # The first file not yet moved (nor skipped for a name we took) is the one the pass is at.
+            while at < len(order) and (int(order[at][1:6]) in mine or
+                                       not os.path.exists(os.path.join(volume.path, order[at]))):
+                at += 1
+            ahead = int(order[min(len(order) - 1, at + random.randint(0, 2))][1:6])
+            try:
+                fd = os.open(os.path.join(volume.path, "g%05d.dat" % ahead), os.O_CREAT | os.O_EXCL | os.O_WRONLY)
+            except FileExistsError:
+                continue
+            os.write(fd, b"created-%d" % ahead)
+            os.close(fd)
+            created.append(ahead)
+            mine.add(ahead)
+
+    thread = threading.Thread(target=creator)
+    thread.start()
+    subprocess.run(tolbrisk(args.binary, volume.path, "^f", "g"), stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL)
+    stop.set()
+    thread.join()
+    lost_originals, found = missing_originals(volume.path, len(names))
+    lost = [i for i in created if "created-%d" % i not in found]
+    empty = len(found.get("", []))
+    volume.close()
+    return {"created": len(created), "lost created": len(lost), "lost originals": len(lost_originals),
+            "empty files": empty}
+
+
+def case_kill(args, root):
+    volume = Exfat(root)
+    names = ["IMG_%05d.JPG" % i for i in range(args.files)]
+
+    def is_leftover(folder, name):
+        return name.startswith(".tolbrisk")
+
+    lost, leftovers, lost_after, found, out = kill_then_rerun(args, volume, names, r"IMG_(\d+)\.JPG",
+                                                              "img_$1.jpg", is_leftover)
+    unreadable = [n for n in leftovers if "IMG_" not in n]
+    reported = sum(1 for n in leftovers if n in out)
+    skipped = out.count("Skipped file")
+    volume.close()
+    return {"lost after kill": len(lost), "temporary names": len(leftovers), "names unreadable": len(unreadable),
+            "reported by rerun": reported, "lost after rerun": len(lost_after), "skips in rerun": skipped}
+
+
+def pass_lines(output):
+    lines = output.splitlines()
+    return [line for line in lines[next(i for i, line in enumerate(lines) if line.startswith("Progressing")):]
+            if line != "Press Any Key To Continue"]
+
+
+# Letters whose upper case the exFAT up-case table and Unicode disagree on, beside plain ones.
+LETTERS = "sSſiIıǅǄǆµΜμაᲐkKK"
+
+
+def preview(args, root):
+    volume = Exfat(root)
+    disagreements = 0
+    for _ in range(args.files):
+        for name in os.listdir(volume.path):
+            os.unlink(os.path.join(volume.path, name))
+        made = set()
+        for _ in range(random.randint(1, 6)):
+            name = "".join(random.choice(LETTERS) for _ in range(random.randint(1, 2))) + ".x"
+            try:
+                fd = os.open(os.path.join(volume.path, name), os.O_CREAT | os.O_EXCL | os.O_WRONLY)
+                os.close(fd)
+                made.add(name)
+            except FileExistsError:
+                pass
+        pattern = random.choice(["[sſ]", "[iı]", "ǅ|ǆ", "µ|μ", "ა", "k|K"])
+        replacement = random.choice(["S", "I", "Ǆ", "Μ", "Ა", "K", "s", "i"])
+        command = tolbrisk(args.binary, volume.path, pattern, replacement)
+        shown = subprocess.run(command + ["-o"], stdin=subprocess.DEVNULL, capture_output=True, text=True).stdout
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, text=True).stdout
+        if pass_lines(shown) != pass_lines(done):
+            disagreements += 1
+            if args.verbose:
+                print(sorted(made), pattern, replacement, "\n-o:\n" + shown + "\nrun:\n" + done)
+    volume.close()
+    return {"trials": args.files, "disagreements": disagreements}
+
+
+ATTACKS = {"save-race": save_race, "link-kill": link_kill, "target-race": target_race, "case-kill": case_kill,
+           "preview": preview}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("binary")
+    parser.add_argument("attack", choices=ATTACKS)
+    parser.add_argument("--trials", type=int, default=1)
+    parser.add_argument("--files", type=int, default=5000, help="files per trial (preview: trials per mount)")
+    parser.add_argument("--kill-within", type=float, default=1.0, help="seconds before the SIGKILL, at most")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+    args.binary = os.path.abspath(args.binary)
+    totals = {}
+    for trial in range(args.trials):
+        with tempfile.TemporaryDirectory(prefix="tolbrisk-attack-") as root:
+            try:
+                result = ATTACKS[args.attack](args, root)
+            finally:
+                while MOUNTED:
+                    MOUNTED[-1].close()
+        print("trial %d: %s" % (trial + 1, result), flush=True)
+        for key, value in result.items():
+            totals[key] = totals.get(key, 0) + value
+    print("total over %d trials: %s" % (args.trials, totals))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
