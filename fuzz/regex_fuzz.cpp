@@ -1,7 +1,8 @@
 // libFuzzer target for the regex engine: compiles, matches (the whole NextMatch chain, from a
 // start position and inside a range) and replaces random inputs, and checks what every caller
 // relies on: errors point inside the pattern, the group tables agree with every match, groups
-// and captures lie inside the searched text, matches move forward.
+// and captures lie inside the searched text, matches move forward, and the engine never
+// reports a fault of its own (a result it cannot stand behind).
 //
 // Input layout: byte 0 holds the options (low five bits, mapped onto the RegexOptions bits)
 // and a replace count (top three bits), byte 1 a start position; the rest is pattern, input and replacement
@@ -112,6 +113,7 @@ bool followChain(const rx::Regex& regex, const rx::Replacement& replacement, std
     rx::result(replacement, input, m);
     m = rx::nextMatch(regex, input, m);
   }
+  require(m.status != rx::MatchStatus::EngineFault);
   return m.status != rx::MatchStatus::Timeout;
 }
 
@@ -151,7 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 
   std::u16string output;
-  if (rx::replaceAll(compiled.regex, *parsed, input, output) == rx::ReplaceStatus::Timeout) return 0;
-  rx::replace(compiled.regex, *parsed, input, data[0] >> 5, startat, output);
+  const rx::ReplaceStatus all = rx::replaceAll(compiled.regex, *parsed, input, output);
+  require(all != rx::ReplaceStatus::EngineFault);
+  if (all == rx::ReplaceStatus::Timeout) return 0;
+  require(rx::replace(compiled.regex, *parsed, input, data[0] >> 5, startat, output) !=
+          rx::ReplaceStatus::EngineFault);
   return 0;
 }

@@ -126,6 +126,9 @@ void readPatternOption(std::u16string_view piece, PatternTable& patterns) {
   if (found.status == regex::MatchStatus::Timeout) {
     return reportIgnoredOption(piece, u"too long to search for a pattern option");
   }
+  if (found.status == regex::MatchStatus::EngineFault) {
+    return reportIgnoredOption(piece, u"a fault of the regex engine while searching for a pattern option");
+  }
   if (found.status != regex::MatchStatus::Matched) return;
   const std::optional<std::int16_t> number = readPatternNumber(groupText(piece, found.groups[1]));
   if (!number) return reportIgnoredOption(piece, u"pattern number above 32767");

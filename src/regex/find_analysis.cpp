@@ -20,7 +20,7 @@ NodeKind leadingAnchorOf(const Tree& tree) {
         return node.kind;
       case NodeKind::Capture:
         // Only plain groups are seen through; a balancing group ends the search for an anchor.
-        if (node.n != -1) return NodeKind::Empty;
+        if (node.balancedGroup != -1) return NodeKind::Empty;
         index = node.children.front();
         break;
       case NodeKind::Atomic:
@@ -71,7 +71,7 @@ void markNullable(Tree& tree, std::vector<char>& nullable) {
         break;
       case NodeKind::Loop:
       case NodeKind::Lazyloop:
-        may = node.m == 0 || childMay(0);
+        may = node.min == 0 || childMay(0);
         break;
       case NodeKind::Capture:
       case NodeKind::Group:
@@ -79,7 +79,7 @@ void markNullable(Tree& tree, std::vector<char>& nullable) {
         may = childMay(0);
         break;
       default:
-        may = !isUnitLoop(node.kind) || node.m == 0;
+        may = !isUnitLoop(node.kind) || node.min == 0;
         break;
     }
     nullable[static_cast<std::size_t>(step.node)] = may;
@@ -105,20 +105,8 @@ bool firstUnits(Tree& tree, const std::vector<char>& nullable, std::vector<int>&
     if (kind == NodeKind::PositiveLookaround || kind == NodeKind::NegativeLookaround) continue;
     if ((node.options & kRightToLeft) != 0) return false;
     if (isUnitLoop(kind)) {
-      switch (kind) {
-        case NodeKind::Oneloop:
-        case NodeKind::Onelazy:
-        case NodeKind::Oneloopatomic:
-          kind = NodeKind::One;
-          break;
-        case NodeKind::Setloop:
-        case NodeKind::Setlazy:
-        case NodeKind::Setloopatomic:
-          kind = NodeKind::Set;
-          break;
-        default:
-          return false;
-      }
+      kind = unitOfLoop(kind);
+      if (kind == NodeKind::Notone) return false;
     }
     switch (kind) {
       case NodeKind::One:
@@ -137,7 +125,7 @@ bool firstUnits(Tree& tree, const std::vector<char>& nullable, std::vector<int>&
         work.insert(work.end(), node.children.begin(), node.children.end());
         break;
       case NodeKind::Capture:
-        if (node.n != -1) return false;
+        if (node.balancedGroup != -1) return false;
         work.push_back(node.children.front());
         break;
       case NodeKind::Atomic:
@@ -183,7 +171,7 @@ int poolUnits(Tree& tree, std::vector<CharRange>& units, int soleSet) {
 // group 0 capture, or none.
 const Node* topSequence(const Tree& tree) {
   const Node* node = &nodeOf(tree, tree.root);
-  while ((node->kind == NodeKind::Capture && node->n == -1) || node->kind == NodeKind::Atomic)
+  while ((node->kind == NodeKind::Capture && node->balancedGroup == -1) || node->kind == NodeKind::Atomic)
     node = &nodeOf(tree, node->children.front());
   return node->kind == NodeKind::Concatenate ? node : nullptr;
 }
@@ -301,7 +289,7 @@ std::vector<int> guardSets(Tree& tree) {
     bool backtracks = node.kind == NodeKind::Oneloop || node.kind == NodeKind::Notoneloop ||
                       node.kind == NodeKind::Setloop || node.kind == NodeKind::Onelazy ||
                       node.kind == NodeKind::Notonelazy || node.kind == NodeKind::Setlazy;
-    if (backtracks && node.n > node.m && (node.options & kRightToLeft) == 0) loops.push_back(index);
+    if (backtracks && node.max > node.min && (node.options & kRightToLeft) == 0) loops.push_back(index);
     if (node.kind == NodeKind::PositiveLookaround && (node.options & kRightToLeft) == 0 &&
         !nullable[static_cast<std::size_t>(node.children.front())])
       lookaheads.push_back(index);
@@ -338,7 +326,7 @@ std::vector<int> guardSets(Tree& tree) {
             known = !nullable[static_cast<std::size_t>(outer.children[i])];
           }
         }
-      } else if (outer.kind != NodeKind::Capture || outer.n != -1 || up == tree.root) {
+      } else if (outer.kind != NodeKind::Capture || outer.balancedGroup != -1 || up == tree.root) {
         break;
       }
       at = up;

@@ -1,14 +1,23 @@
-// The backtracking interpreter; see interpreter.h. Each opcode runs forward, and knows how to
-// undo or retry itself when backtracking reaches it: the track stack holds, per choice point,
-// its data and then the code position to resume, negated for an opcode's second way back.
-// The loop and capture opcodes keep .NET's exact rules (a loop iteration that matched empty
-// ends the loop; balancing groups cancel the capture they pop), so results agree capture for
+// The backtracking interpreter; see interpreter.h.
+//
+// A run keeps its state on two stacks besides the crawl of captures:
+// - the track stack holds one frame per choice point or undo step: the frame's data, then the
+//   code position of the opcode that pushed it, negated when backtracking is to take that
+//   opcode's second way back. Backtracking pops the position and hands the frame back to its
+//   opcode, which undoes or retries itself (the back* functions below, one per family).
+// - the group stack holds what code further on reads: the mark where a group or a loop
+//   iteration began, loop counts, the track and crawl depths Setjump saved.
+// The loop and capture opcodes keep .NET's exact rules (an iteration that matched empty ends
+// the loop; balancing groups cancel the capture they pop), so results agree capture for
 // capture.
 #include "interpreter.h"
 
 #include <algorithm>
-#include <utility>
+#include <bit>
+#include <cassert>
+#include <cstddef>
 
+#include "run_captures.h"
 #include "start_scan.h"
 #include "stop_flag.h"
 #include "tolbrisk/regex/dotnet_regex.h"
@@ -16,96 +25,10 @@
 namespace tolbrisk::regex {
 namespace {
 
-void addCapture(Runner& r, int slot, int index, int length) {
-  std::vector<int>& list = r.captures[static_cast<std::size_t>(slot)];
-  int count = r.captureCount[static_cast<std::size_t>(slot)];
-  std::size_t need = static_cast<std::size_t>(count) * 2 + 2;
-  if (list.size() < need) list.resize(std::max(need, list.size() * 2));
-  list[static_cast<std::size_t>(count) * 2] = index;
-  list[static_cast<std::size_t>(count) * 2 + 1] = length;
-  r.captureCount[static_cast<std::size_t>(slot)] = count + 1;
-}
-
-int entry(const Runner& r, int slot, int i) {
-  return r.captures[static_cast<std::size_t>(slot)][static_cast<std::size_t>(i)];
-}
-int countOf(const Runner& r, int slot) {
-  return r.captureCount[static_cast<std::size_t>(slot)];
-}
-
-void capture(Runner& r, int slot, int start, int end) {
-  if (end < start) std::swap(start, end);
-  r.crawl.push_back(slot);
-  addCapture(r, slot, start, end - start);
-}
-
-// Pops the slot's last capture: a pair of negative entries pointing back at what it cancels.
-void balanceCapture(Runner& r, int slot) {
-  r.balancing = true;
-  int target = countOf(r, slot) * 2 - 2;
-  if (entry(r, slot, target) < 0) target = -3 - entry(r, slot, target);
-  target -= 2;
-  if (target >= 0 && entry(r, slot, target) < 0)
-    addCapture(r, slot, entry(r, slot, target), entry(r, slot, target + 1));
-  else
-    addCapture(r, slot, -3 - target, -4 - target);
-}
-
-// (?<a-b>...): the text between b's last capture and here goes to a, and b's capture is popped.
-void transferCapture(Runner& r, int slot, int balanced, int start, int end) {
-  if (end < start) std::swap(start, end);
-  int start2 = matchIndex(r, balanced);
-  int end2 = start2 + matchLength(r, balanced);
-  if (start >= end2) {
-    end = start;
-    start = end2;
-  } else if (end <= start2) {
-    start = start2;
-  } else {
-    if (end > end2) end = end2;
-    if (start2 > start) start = start2;
-  }
-  r.crawl.push_back(balanced);
-  balanceCapture(r, balanced);
-  if (slot != -1) {
-    r.crawl.push_back(slot);
-    addCapture(r, slot, start, end - start);
-  }
-}
-
-void uncapture(Runner& r) {
-  int slot = r.crawl.back();
-  r.crawl.pop_back();
-  --r.captureCount[static_cast<std::size_t>(slot)];
-}
-
-// Undoes every capture of the attempt: each one is on the crawl stack, so this costs what the
-// attempt did and not the pattern's number of groups.
-void unwindCaptures(Runner& r) {
-  while (!r.crawl.empty()) uncapture(r);
-}
-
-// Removes the captures that balancing groups cancelled, with the entries that cancelled them.
-void tidyCaptures(Runner& r) {
-  if (!r.balancing) return;
-  for (std::size_t slot = 0; slot < r.captures.size(); ++slot) {
-    std::vector<int>& list = r.captures[slot];
-    int limit = r.captureCount[slot] * 2;
-    int i = 0;
-    while (i < limit && list[static_cast<std::size_t>(i)] >= 0) ++i;
-    int j = i;
-    for (; i < limit; ++i) {
-      if (list[static_cast<std::size_t>(i)] < 0) {
-        --j;
-      } else {
-        list[static_cast<std::size_t>(j)] = list[static_cast<std::size_t>(i)];
-        ++j;
-      }
-    }
-    r.captureCount[slot] = j / 2;
-  }
-  r.balancing = false;
-}
+// Steps a search takes before it starts memoizing; ordinary names never get this far.
+constexpr std::uint64_t kMemoAfterSteps = 4'096;
+// The most memo bits a search may allocate (4 MiB); a bigger table is not made at all.
+constexpr std::size_t kMemoBitLimit = std::size_t{1} << 25;
 
 bool equalIgnoringCase(char16_t a, char16_t b) {
   if (a == b) return true;
@@ -120,6 +43,248 @@ bool isBoundary(const Runner& r, int index) {
   bool before = index > r.beginning && isBoundaryWordChar(r.text[index - 1]);
   bool after = index < r.end && isBoundaryWordChar(r.text[index]);
   return before != after;
+}
+
+// The unit opcodes come in threes from OpOnerep on: one unit, any other unit, a set.
+inline bool unitMatches(const Program& program, int base, int operand, char16_t c) {
+  static_assert(OpOneloop - OpOnerep == 3 && OpOnelazy - OpOnerep == 6 && OpOneloopatomic - OpOnerep == 9);
+  switch ((base - OpOnerep) % 3) {
+    case 0:
+      return c == operand;
+    case 1:
+      return c != operand;
+    default:
+      return contains(program.sets, operand, c);
+  }
+}
+
+// Spare entries below the group stack: an opcode pops at most two, so a run whose group stack
+// went wrong reads these instead of memory outside, and the check before the next step
+// ends it as a fault.
+constexpr int kGroupFloor = 8;
+
+// The registers of one run and its named stack operations.
+struct Run {
+  Runner& r;
+  const Program& program;
+  const int* code;
+  const char16_t* text;
+  int beg;
+  int end;
+  int pos;
+  int ip = 0;
+  int* track = nullptr;
+  int trackTop = 0;
+  int* group = nullptr;
+  int groupTop = 0;
+  // Every step checks these, so they are kept at hand: the steps (handed back to the Runner
+  // on the way out) and the stack sizes past which makeRoom grows a stack.
+  std::uint64_t steps = 0;
+  int trackLimit = 0;
+  int groupLimit = 0;
+
+  int operand(int i) const { return code[ip + 1 + i]; }
+  bool rightToLeft() const { return (code[ip] & OpRightToLeft) != 0; }
+  int bump() const { return rightToLeft() ? -1 : 1; }
+  // Units left in the direction of matching.
+  int forwardChars() const { return rightToLeft() ? pos - beg : end - pos; }
+  char16_t forwardChar() const { return text[rightToLeft() ? pos - 1 : pos]; }
+
+  // A frame of the track stack for the opcode at ip: its data, then ip (the first way back)
+  // or -ip (the second way back).
+  void pushTrack(int value) { track[trackTop++] = value; }
+  void trackFrame() { pushTrack(ip); }
+  void trackFrame(int a) {
+    pushTrack(a);
+    pushTrack(ip);
+  }
+  void trackFrame(int a, int b) {
+    pushTrack(a);
+    pushTrack(b);
+    pushTrack(ip);
+  }
+  void trackFrame(int a, int b, int c) {
+    pushTrack(a);
+    pushTrack(b);
+    pushTrack(c);
+    pushTrack(ip);
+  }
+  void trackSecond(int a) {
+    pushTrack(a);
+    pushTrack(-ip);
+  }
+  void trackSecond(int a, int b) {
+    pushTrack(a);
+    pushTrack(b);
+    pushTrack(-ip);
+  }
+  int popTrack() { return track[--trackTop]; }
+
+  void pushGroup(int value) { group[groupTop++] = value; }
+  void pushGroup(int a, int b) {
+    group[groupTop++] = a;
+    group[groupTop++] = b;
+  }
+  int popGroup() { return group[--groupTop]; }
+
+  // Room for the largest frame any one opcode pushes, forward or backtracking.
+  void makeRoom() {
+    if (trackTop > trackLimit) {
+      r.track.resize(r.track.size() * 2);
+      track = r.track.data();
+      trackLimit = static_cast<int>(r.track.size()) - 8;
+    }
+    if (groupTop > groupLimit) {
+      r.group.resize(r.group.size() * 2);
+      group = r.group.data() + kGroupFloor;
+      groupLimit = static_cast<int>(r.group.size()) - kGroupFloor - 8;
+    }
+  }
+  // Counts one step, opcode run or backtracked into: true once the budget is spent, or when
+  // the program was told to stop (looked at every kStopCheckSteps steps).
+  bool spendStep() {
+    ++steps;
+    return steps > kStepBudget || ((steps & (kStopCheckSteps - 1)) == 0 && stopFlagRaised());
+  }
+
+  // Whether a track and crawl depth saved by Setjump can still be returned to.
+  bool canUnwindTo(int trackDepth, int crawlDepth) const {
+    return trackDepth >= 0 && trackDepth <= trackTop && crawlDepth >= 0 &&
+           crawlDepth <= static_cast<int>(r.crawl.size());
+  }
+  // Pops the depths Setjump saved and cuts the track stack back to its; the crawl depth, or
+  // -1 when the depths cannot be returned to.
+  int popJump() {
+    const int crawlDepth = popGroup();
+    const int trackDepth = popGroup();
+    if (!canUnwindTo(trackDepth, crawlDepth)) return -1;
+    trackTop = trackDepth;
+    return crawlDepth;
+  }
+  void uncaptureTo(int crawlDepth) {
+    while (static_cast<int>(r.crawl.size()) != crawlDepth) uncapture(r);
+  }
+};
+
+// How many units from pos, leftwards if rightToLeft, and up to limit, the unit opcode base
+// with its operand takes: one tight loop per kind of unit. It takes plain values, not the
+// Run, so that the Run's registers can stay in machine registers.
+template <class Test>
+int countWhile(const char16_t* text, int pos, bool rightToLeft, int limit, Test test) {
+  const int step = rightToLeft ? -1 : 1;
+  int taken = 0;
+  for (int at = rightToLeft ? pos - 1 : pos; taken < limit && test(text[at]); at += step) ++taken;
+  return taken;
+}
+
+int countUnits(const Program& program, const char16_t* text, int pos, bool rightToLeft, int base,
+               int operand, int limit) {
+  switch ((base - OpOnerep) % 3) {
+    case 0:
+      return countWhile(text, pos, rightToLeft, limit, [operand](char16_t c) { return c == operand; });
+    case 1:
+      return countWhile(text, pos, rightToLeft, limit, [operand](char16_t c) { return c != operand; });
+    default: {
+      const SetPool& sets = program.sets;
+      return countWhile(text, pos, rightToLeft, limit,
+                        [&sets, operand](char16_t c) { return contains(sets, operand, c); });
+    }
+  }
+}
+
+enum class Step { Forward, Back, Timeout, Fault };
+
+// Allocates the memo table for this search, if the text is small enough for it.
+bool startMemo(Runner& r) {
+  const std::vector<MemoPoint>& points = r.program->memoPoints;
+  const std::size_t positions = static_cast<std::size_t>(r.end - r.beginning) + 1;
+  r.memoBase.resize(points.size());
+  r.memoCounts.resize(points.size());
+  std::size_t bits = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    // A loop that must consume to count runs at most once per unit, and once more.
+    int counts = points[i].countDepth < 0 ? 1 : std::min(points[i].countRange, r.end - r.beginning + 2);
+    r.memoBase[i] = static_cast<int>(bits);
+    r.memoCounts[i] = counts;
+    bits += static_cast<std::size_t>(counts) * positions;
+    if (bits > kMemoBitLimit) return false;
+  }
+  r.memoBits.assign((bits + 63) / 64, 0);
+  return true;
+}
+
+// The memo bit of the memo point for position pos, or npos where none is kept (memoization
+// not on, or a count outside what the table tells apart).
+constexpr std::size_t kNoBit = static_cast<std::size_t>(-1);
+std::size_t memoBit(const Runner& r, const int* group, int groupTop, int point, int pos) {
+  if (r.memo != Runner::Memo::On) return kNoBit;
+  const MemoPoint& where = r.program->memoPoints[static_cast<std::size_t>(point)];
+  int count = 0;
+  if (where.countDepth >= 0) {
+    count = group[groupTop - 1 - where.countDepth] - where.countBase;
+    if (count < 0 || count >= r.memoCounts[static_cast<std::size_t>(point)]) return kNoBit;
+  }
+  return static_cast<std::size_t>(r.memoBase[static_cast<std::size_t>(point)]) +
+         static_cast<std::size_t>(count) * static_cast<std::size_t>(r.end - r.beginning + 1) +
+         static_cast<std::size_t>(pos - r.beginning);
+}
+
+bool isMarked(const Runner& r, std::size_t bit) {
+  return bit != kNoBit && ((r.memoBits[bit / 64] >> (bit % 64)) & 1) != 0;
+}
+
+// OpMemo: true when the code from this point has already been tried from here, and so fails
+// again; otherwise marks it tried.
+bool triedBefore(Run& m) {
+  Runner& r = m.r;
+  if (r.memo == Runner::Memo::Waiting && m.steps - r.searchSteps >= kMemoAfterSteps)
+    r.memo = startMemo(r) ? Runner::Memo::On : Runner::Memo::Off;
+  const std::size_t bit = memoBit(r, m.group, m.groupTop, m.operand(0), m.pos);
+  if (bit == kNoBit) return false;
+  if (isMarked(r, bit)) return true;
+  r.memoBits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  return false;
+}
+
+// The memo bit for the text's first position at the memo point right after the single-unit
+// loop at ip, or kNoBit: bit + (pos - beg) then tells whether what follows fails from pos.
+std::size_t memoBitAfterUnitLoop(const Run& m) {
+  const int next = m.ip + 3;
+  return m.code[next] == OpMemo ? memoBit(m.r, m.group, m.groupTop, m.code[next + 1], m.beg) : kNoBit;
+}
+
+// Over the memo bits of one point, first + (p - beg) for position p: the first position from
+// `from` up to `to` whose bit is clear (to + 1 for none), and the last from `from` down to
+// `to` (to - 1 for none), a word at a time.
+int firstClear(const Run& m, std::size_t first, int from, int to) {
+  const std::uint64_t* bits = m.r.memoBits.data();
+  std::size_t bit = first + static_cast<std::size_t>(from - m.beg);
+  const std::size_t last = first + static_cast<std::size_t>(to - m.beg);
+  while (bit <= last) {
+    const std::uint64_t clear = ~bits[bit / 64] >> (bit % 64);
+    if (clear != 0) {
+      const std::size_t found = bit + static_cast<std::size_t>(std::countr_zero(clear));
+      return found <= last ? m.beg + static_cast<int>(found - first) : to + 1;
+    }
+    bit = (bit | 63) + 1;
+  }
+  return to + 1;
+}
+
+int lastClear(const Run& m, std::size_t first, int from, int to) {
+  const std::uint64_t* bits = m.r.memoBits.data();
+  std::size_t bit = first + static_cast<std::size_t>(from - m.beg);
+  const std::size_t last = first + static_cast<std::size_t>(to - m.beg);
+  for (;;) {
+    const std::size_t inWord = bit % 64;
+    const std::uint64_t clear = ~bits[bit / 64] << (63 - inWord);
+    if (clear != 0) {
+      const std::size_t found = bit - static_cast<std::size_t>(std::countl_zero(clear));
+      return found >= last ? m.beg + static_cast<int>(found - first) : to - 1;
+    }
+    if (bit < inWord + 1 || bit - inWord - 1 < last) return to - 1;
+    bit -= inWord + 1;
+  }
 }
 
 // A greedy unit loop giving back to p, with left more it may give: moves p back to the last
@@ -141,604 +306,569 @@ bool takeToFollower(const Program& program, int set, int base, int operand, cons
                     int& q, int& left) {
   for (;;) {
     if (q < end && contains(program.sets, set, text[q])) return true;
-    if (left == 0) return false;
-    char16_t c = text[q];
-    bool ok = base == OpOnelazy      ? c == operand
-              : base == OpNotonelazy ? c != operand
-                                     : contains(program.sets, operand, c);
-    if (!ok) return false;
+    if (left == 0 || !unitMatches(program, base, operand, text[q])) return false;
     ++q;
     --left;
   }
 }
 
-enum class RunResult { Done, Timeout };
-
-// Counts one step; true when the run must give up: its budget is spent, or the program was told
-// to stop.
-bool outOfSteps(std::uint64_t& steps) {
-  ++steps;
-  return steps > kStepBudget || ((steps & (kStopCheckSteps - 1)) == 0 && stopFlagRaised());
+// Forward through a single-unit loop: as many units as the loop may take (greedy and atomic
+// forms) or none yet (lazy forms).
+void runUnitLoop(Run& m, int base) {
+  const int limit = std::min(m.operand(1), m.forwardChars());
+  if (base == OpOnelazy || base == OpNotonelazy || base == OpSetlazy) {
+    // Frame: units it may still take, the position to take the next from.
+    if (limit > 0) m.trackFrame(limit - 1, m.pos);
+    return;
+  }
+  const int taken = countUnits(m.program, m.text, m.pos, m.rightToLeft(), base, m.operand(0), limit);
+  m.pos += taken * m.bump();
+  // Frame: units it may still give back, the position after the last it keeps.
+  if (taken > 0 && base <= OpSetloop) m.trackFrame(taken - 1, m.pos - m.bump());
 }
+
+// Backtracking into a single-unit loop: the greedy forms give back one more unit, the lazy
+// forms take one more. Positions where what follows is known to fail are passed over in one
+// step, which keeps nested loops linear once memoization is on.
+Step backUnitLoop(Run& m, int base) {
+  int at = m.popTrack();
+  int left = m.popTrack();
+  // Memo points and followers' units are only known for left-to-right loops.
+  const std::size_t firstBit = memoBitAfterUnitLoop(m);
+  const int follow =
+      m.program.loopFollow.empty() ? -1 : m.program.loopFollow[static_cast<std::size_t>(m.ip)];
+  if (base == OpOneloop || base == OpNotoneloop || base == OpSetloop) {
+    for (;;) {
+      if (follow >= 0 && !giveBackToFollower(m.program, follow, m.text, at, left)) return Step::Back;
+      if (firstBit == kNoBit) break;
+      const int kept = lastClear(m, firstBit, at, at - left);
+      if (kept < at - left) return Step::Back;
+      if (kept == at) break;
+      left -= at - kept;
+      at = kept;
+    }
+    m.pos = at;
+    if (left > 0) m.trackFrame(left - 1, at - m.bump());
+  } else {
+    const int operand = m.operand(0);
+    m.pos = at;
+    if (!unitMatches(m.program, base, operand, m.forwardChar())) return Step::Back;
+    m.pos += m.bump();
+    for (;;) {
+      if (follow >= 0 && !takeToFollower(m.program, follow, base, operand, m.text, m.end, m.pos, left))
+        return Step::Back;
+      if (firstBit == kNoBit) break;
+      const int until = firstClear(m, firstBit, m.pos, m.pos + left);
+      if (until > m.pos + left) return Step::Back;
+      if (until == m.pos) break;
+      for (; m.pos < until; ++m.pos, --left)
+        if (!unitMatches(m.program, base, operand, m.text[m.pos])) return Step::Back;
+    }
+    if (left > 0) m.trackFrame(left - 1, m.pos);
+  }
+  m.ip += 3;
+  return Step::Forward;
+}
+
+// Backtracking into the loop opcodes at the end of a loop body.
+Step backLoop(Run& m, int base, bool second) {
+  switch (base) {
+    case OpBranchmark:
+      if (!second) {
+        // Frame: the old mark, the position after the iteration. Instead of looping again,
+        // leave the loop there; the second way back then restores the old mark.
+        m.pos = m.popTrack();
+        const int oldMark = m.popTrack();
+        --m.groupTop;  // the mark of the iteration that was not run
+        m.trackSecond(oldMark);
+        m.ip += 2;
+        return Step::Forward;
+      }
+      // Frame: the old mark.
+      m.pushGroup(m.popTrack());
+      return Step::Back;
+    case OpLazybranchmark:
+      if (!second) {
+        // Frame: the old mark, the position after the iteration. Run one iteration more; its
+        // own mark is popped again on the second way back (the 1).
+        const int at = m.popTrack();
+        const int oldMark = m.popTrack();
+        m.trackSecond(oldMark, 1);
+        m.pushGroup(at);
+        m.pos = at;
+        m.ip = m.operand(0);
+        return Step::Forward;
+      } else {
+        // Frame: the old mark, whether an iteration mark is on the group stack.
+        const int pushedMark = m.popTrack();
+        const int oldMark = m.popTrack();
+        if (pushedMark != 0) --m.groupTop;
+        m.pushGroup(oldMark);
+        return Step::Back;
+      }
+    case OpBranchcount:
+      if (!second) {
+        // Frame: the old mark. Group stack: this iteration's mark and count. Give the
+        // iteration back and leave the loop when the count allows.
+        const int oldMark = m.popTrack();
+        const int count = m.popGroup();
+        const int mark = m.popGroup();
+        if (count > 0) {
+          m.pos = mark;
+          m.trackSecond(oldMark, count - 1);
+          m.ip += 3;
+          return Step::Forward;
+        }
+        m.pushGroup(oldMark, count - 1);
+        return Step::Back;
+      } else {
+        // Frame: the old mark and count, restored.
+        const int count = m.popTrack();
+        const int oldMark = m.popTrack();
+        m.pushGroup(oldMark, count);
+        return Step::Back;
+      }
+    default:  // OpLazybranchcount
+      if (!second) {
+        // Frame: the mark, the count, the position after the loop. Run one iteration more
+        // unless the count is at its maximum or the last iteration was empty.
+        const int at = m.popTrack();
+        const int count = m.popTrack();
+        const int mark = m.popTrack();
+        if (count < m.operand(1) && at != mark) {
+          m.pos = at;
+          m.pushGroup(at, count + 1);
+          m.trackSecond(mark);
+          m.ip = m.operand(0);
+          return Step::Forward;
+        }
+        m.pushGroup(mark, count);
+        return Step::Back;
+      } else {
+        // Frame: the old mark. Group stack: the failed iteration's mark and count.
+        const int oldMark = m.popTrack();
+        const int count = m.popGroup();
+        m.popGroup();
+        m.pushGroup(oldMark, count - 1);
+        return Step::Back;
+      }
+  }
+}
+
+// Backtracking into the opcodes that only push to the group stack or capture: undo, and go
+// on backtracking.
+Step backGroup(Run& m, int base) {
+  switch (base) {
+    case OpSetmark:
+    case OpNullmark:
+      --m.groupTop;  // no frame data
+      return Step::Back;
+    case OpSetcount:
+    case OpNullcount:
+    case OpSetjump:
+      m.groupTop -= 2;  // no frame data
+      return Step::Back;
+    case OpGetmark:
+      m.pushGroup(m.popTrack());  // frame: the mark it popped
+      return Step::Back;
+    case OpCapturemark:
+      // Frame: the mark it popped; a balancing group made two captures.
+      m.pushGroup(m.popTrack());
+      uncapture(m.r);
+      if (m.operand(0) != -1 && m.operand(1) != -1) uncapture(m.r);
+      return Step::Back;
+    case OpForejump: {  // frame: the crawl depth at its Setjump
+      const int crawlDepth = m.popTrack();
+      if (!m.canUnwindTo(m.trackTop, crawlDepth)) return Step::Fault;
+      m.uncaptureTo(crawlDepth);
+      return Step::Back;
+    }
+    default:  // no other opcode pushes a frame
+      return Step::Fault;
+  }
+}
+
+// Pops frames until one resumes forward: Back when the attempt has failed (nothing left).
+Step backtrack(Run& m) {
+  for (;;) {
+    if (m.trackTop == 0) return Step::Back;
+    m.makeRoom();
+    if (m.spendStep()) return Step::Timeout;
+    assert(m.groupTop >= 0);
+    if (m.groupTop < 0) return Step::Fault;
+    const int resume = m.popTrack();
+    const bool second = resume < 0;
+    m.ip = second ? -resume : resume;
+    const int base = m.code[m.ip] & OpCodeMask;
+    Step step;
+    switch (base) {
+      case OpLazybranch:
+        m.pos = m.popTrack();  // frame: the position to try the other way from
+        m.ip = m.operand(0);
+        return Step::Forward;
+      case OpOneloop:
+      case OpNotoneloop:
+      case OpSetloop:
+      case OpOnelazy:
+      case OpNotonelazy:
+      case OpSetlazy:
+        step = backUnitLoop(m, base);
+        break;
+      case OpBranchmark:
+      case OpLazybranchmark:
+      case OpBranchcount:
+      case OpLazybranchcount:
+        step = backLoop(m, base, second);
+        break;
+      default:
+        step = backGroup(m, base);
+        break;
+    }
+    if (step != Step::Back) return step;
+  }
+}
+
+enum class RunResult { Done, Timeout, Fault };
+
+RunResult runFrom(Run& m);
 
 // Runs the program once from r.pos; a match leaves a capture in slot 0.
 RunResult run(Runner& r) {
-  const Program& program = *r.program;
-  const int* code = program.code.data();
-  const char16_t* text = r.text;
-  const int beg = r.beginning;
-  const int end = r.end;
-  int pos = r.pos;
-  int ip = 0;
-  int tt = 0;
-  int st = 0;
   if (r.track.size() < 64) r.track.resize(64);
-  if (r.stack.size() < 64) r.stack.resize(64);
-  int* T = r.track.data();
-  // The grouping stack starts above a floor of spare slots: a pattern whose empty lazy
-  // iterations unbalance the stack (see OpLazybranchmark) reads them instead of memory
-  // outside, and the run is abandoned at the next step.
-  constexpr int kFloor = 8;
-  int* S = r.stack.data() + kFloor;
-  // Whether a depth saved by Setjump can still be returned to; an unbalanced grouping stack
-  // may hand back anything, and the run is abandoned rather than trusting it.
-  auto unwindable = [&](int trackTo, int crawlTo) {
-    return trackTo >= 0 && trackTo <= tt && crawlTo >= 0 && crawlTo <= static_cast<int>(r.crawl.size());
-  };
-  // Room for the largest frame any one opcode pushes, forward or backtracking. Every step
-  // checks, so the limits are kept at hand instead of asked of the vectors.
-  int trackLimit = static_cast<int>(r.track.size()) - 8;
-  int stackLimit = static_cast<int>(r.stack.size()) - kFloor - 8;
-  auto makeRoom = [&] {
-    if (tt > trackLimit) {
-      r.track.resize(r.track.size() * 2);
-      T = r.track.data();
-      trackLimit = static_cast<int>(r.track.size()) - 8;
-    }
-    if (st > stackLimit) {
-      r.stack.resize(r.stack.size() * 2);
-      S = r.stack.data() + kFloor;
-      stackLimit = static_cast<int>(r.stack.size()) - kFloor - 8;
-    }
-  };
-  // Steps are counted here and handed back to the runner on the way out.
-  std::uint64_t steps = r.steps;
-  auto leave = [&](RunResult result) {
-    r.steps = steps;
-    return result;
-  };
+  if (r.group.size() < 64) r.group.resize(64);
+  Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos};
+  m.track = r.track.data();
+  m.group = r.group.data() + kGroupFloor;
+  m.steps = r.steps;
+  m.trackLimit = static_cast<int>(r.track.size()) - 8;
+  m.groupLimit = static_cast<int>(r.group.size()) - kGroupFloor - 8;
+  const RunResult result = runFrom(m);
+  r.steps = m.steps;
+  return result;
+}
+
+RunResult runFrom(Run& m) {
+  Runner& r = m.r;
+  const Program& program = m.program;
+  const int* code = m.code;
+  const char16_t* text = m.text;
 
   for (;;) {
-    makeRoom();
-    if (outOfSteps(steps)) return leave(RunResult::Timeout);
-    if (st < 0 || pos < beg || pos > end) goto abandon;
+    m.makeRoom();
+    if (m.spendStep()) return RunResult::Timeout;
+    assert(m.groupTop >= 0 && m.pos >= m.beg && m.pos <= m.end);
+    if (m.groupTop < 0 || m.pos < m.beg || m.pos > m.end) return RunResult::Fault;
 
-    const int op = code[ip];
-    const bool rtl = (op & OpRightToLeft) != 0;
-    const int bump = rtl ? -1 : 1;
-    const int forwardChars = rtl ? pos - beg : end - pos;
-
+    const int op = code[m.ip];
+    bool fail = false;
     switch (op & OpCodeMask) {
+      // Control.
       case OpStop:
-        r.pos = pos;
-        return leave(RunResult::Done);
+        r.pos = m.pos;
+        return RunResult::Done;
       case OpNothing:
-        goto backtrack;
+        fail = true;
+        break;
       case OpGoto:
-        ip = code[ip + 1];
+        m.ip = m.operand(0);
         continue;
       case OpTestref:
-        if (!isMatched(r, code[ip + 1])) goto backtrack;
-        ip += 2;
-        continue;
-      case OpSetrun: {
-        int count = code[ip + 1];
-        if (forwardChars < count) goto backtrack;
-        for (int i = 0; i < count; ++i) {
-          int unit = code[ip + 2 + i];
-          char16_t c = text[pos + i];
-          if (unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c)) goto backtrack;
-        }
-        pos += count;
-        ip += 2 + count;
-        continue;
-      }
-      case OpLookunit: {
-        // Tested in place: the unit ahead, or behind when right to left, exists and matches.
-        bool holds = false;
-        if (forwardChars >= 1) {
-          char16_t c = text[rtl ? pos - 1 : pos];
-          int operand = code[ip + 2];
-          holds = code[ip + 1] == OpOne      ? c == operand
-                  : code[ip + 1] == OpNotone ? c != operand
-                                             : contains(program.sets, operand, c);
-        }
-        if (holds == (code[ip + 3] != 0)) goto backtrack;
-        ip += 4;
-        continue;
-      }
+        fail = !isMatched(r, m.operand(0));
+        m.ip += 2;
+        break;
       case OpLazybranch:
-        T[tt++] = pos;
-        T[tt++] = ip;
-        ip += 2;
-        continue;
+        m.trackFrame(m.pos);  // frame: the position to try the other way from
+        m.ip += 2;
+        break;
+      case OpMemo:
+        fail = triedBefore(m);
+        m.ip += 2;
+        break;
+
+      // Marks and captures on the group stack.
       case OpSetmark:
-        S[st++] = pos;
-        T[tt++] = ip;
-        ip += 1;
-        continue;
+        m.pushGroup(m.pos);
+        m.trackFrame();
+        m.ip += 1;
+        break;
       case OpNullmark:
-        S[st++] = -1;
-        T[tt++] = ip;
-        ip += 1;
-        continue;
-      case OpGetmark:
-        --st;
-        T[tt++] = S[st];
-        T[tt++] = ip;
-        pos = S[st];
-        ip += 1;
-        continue;
-      case OpCapturemark: {
-        int slot = code[ip + 1];
-        int balanced = code[ip + 2];
-        if (balanced != -1 && !isMatched(r, balanced)) goto backtrack;
-        int mark = S[--st];
-        if (balanced != -1)
-          transferCapture(r, slot, balanced, mark, pos);
-        else
-          capture(r, slot, mark, pos);
-        T[tt++] = mark;
-        T[tt++] = ip;
-        ip += 3;
-        continue;
+        m.pushGroup(-1);
+        m.trackFrame();
+        m.ip += 1;
+        break;
+      case OpGetmark: {
+        const int mark = m.popGroup();
+        m.trackFrame(mark);
+        m.pos = mark;
+        m.ip += 1;
+        break;
       }
-      case OpBranchmark: {
-        int mark = S[--st];
-        if (pos != mark) {
-          T[tt++] = mark;
-          T[tt++] = pos;
-          T[tt++] = ip;
-          S[st++] = pos;
-          ip = code[ip + 1];
-        } else {
-          T[tt++] = mark;
-          T[tt++] = -ip;
-          ip += 2;
+      case OpCapturemark: {
+        const int slot = m.operand(0);
+        const int balanced = m.operand(1);
+        if (balanced != -1 && !isMatched(r, balanced)) {
+          fail = true;
+          break;
         }
-        continue;
+        const int mark = m.popGroup();
+        if (balanced != -1)
+          transferCapture(r, slot, balanced, mark, m.pos);
+        else
+          capture(r, slot, mark, m.pos);
+        m.trackFrame(mark);
+        m.ip += 3;
+        break;
+      }
+
+      // Loops: the head pushes the first mark (and count), the opcode at the end of the body
+      // decides whether to run the body again.
+      case OpSetcount:
+        m.pushGroup(m.pos, m.operand(0));
+        m.trackFrame();
+        m.ip += 2;
+        break;
+      case OpNullcount:
+        m.pushGroup(-1, m.operand(0));
+        m.trackFrame();
+        m.ip += 2;
+        break;
+      case OpBranchmark: {
+        // Greedy: loop again unless the iteration matched empty.
+        const int mark = m.popGroup();
+        if (m.pos != mark) {
+          m.trackFrame(mark, m.pos);
+          m.pushGroup(m.pos);
+          m.ip = m.operand(0);
+        } else {
+          m.trackSecond(mark);
+          m.ip += 2;
+        }
+        break;
       }
       case OpLazybranchmark: {
-        int oldMark = S[st - 1];
-        --st;
-        if (pos != oldMark) {
-          T[tt++] = oldMark != -1 ? oldMark : pos;
-          T[tt++] = pos;
-          T[tt++] = ip;
-        } else {
-          // An empty iteration: backtracking goes straight to the second way back, which pops
-          // the mark pushed here. The code after the loop sees it too, as in .NET, whose
-          // results depend on it.
-          S[st++] = oldMark;
-          T[tt++] = oldMark;
-          T[tt++] = -ip;
-        }
-        ip += 2;
-        continue;
+        // Lazy: leave the loop; backtracking runs another iteration, but not after an empty
+        // one. The group stack is left as it is either way: the second way back learns from
+        // its flag (0 here) that there is no iteration mark of its own to pop.
+        const int mark = m.popGroup();
+        if (m.pos != mark)
+          m.trackFrame(mark != -1 ? mark : m.pos, m.pos);
+        else
+          m.trackSecond(mark, 0);
+        m.ip += 2;
+        break;
       }
-      case OpSetcount:
-        S[st++] = pos;
-        S[st++] = code[ip + 1];
-        T[tt++] = ip;
-        ip += 2;
-        continue;
-      case OpNullcount:
-        S[st++] = -1;
-        S[st++] = code[ip + 1];
-        T[tt++] = ip;
-        ip += 2;
-        continue;
       case OpBranchcount: {
-        st -= 2;
-        int mark = S[st];
-        int count = S[st + 1];
-        int matched = pos - mark;
-        if (count >= code[ip + 2] || (matched == 0 && count >= 0)) {
-          T[tt++] = mark;
-          T[tt++] = count;
-          T[tt++] = -ip;
-          ip += 3;
+        // Greedy and counted: loop again below the maximum, and below the minimum even
+        // after an empty iteration.
+        const int count = m.popGroup();
+        const int mark = m.popGroup();
+        if (count >= m.operand(1) || (m.pos == mark && count >= 0)) {
+          m.trackSecond(mark, count);
+          m.ip += 3;
         } else {
-          T[tt++] = mark;
-          T[tt++] = ip;
-          S[st++] = pos;
-          S[st++] = count + 1;
-          ip = code[ip + 1];
+          m.trackFrame(mark);
+          m.pushGroup(m.pos, count + 1);
+          m.ip = m.operand(0);
         }
-        continue;
+        break;
       }
       case OpLazybranchcount: {
-        st -= 2;
-        int mark = S[st];
-        int count = S[st + 1];
+        // Lazy and counted: loop while below the minimum (a negative count), else leave.
+        const int count = m.popGroup();
+        const int mark = m.popGroup();
         if (count < 0) {
-          T[tt++] = mark;
-          T[tt++] = -ip;
-          S[st++] = pos;
-          S[st++] = count + 1;
-          ip = code[ip + 1];
+          m.trackSecond(mark);
+          m.pushGroup(m.pos, count + 1);
+          m.ip = m.operand(0);
         } else {
-          T[tt++] = mark;
-          T[tt++] = count;
-          T[tt++] = pos;
-          T[tt++] = ip;
-          ip += 3;
+          m.trackFrame(mark, count, m.pos);
+          m.ip += 3;
         }
-        continue;
+        break;
       }
+
+      // Atomic groups and lookarounds: Setjump saves the depths, Forejump keeps what matched
+      // but drops its choice points, Backjump drops both and fails.
       case OpSetjump:
-        S[st++] = tt;
-        S[st++] = static_cast<int>(r.crawl.size());
-        T[tt++] = ip;
-        ip += 1;
-        continue;
-      case OpBackjump:
-        st -= 2;
-        if (!unwindable(S[st], S[st + 1])) goto abandon;
-        tt = S[st];
-        while (static_cast<int>(r.crawl.size()) != S[st + 1]) uncapture(r);
-        goto backtrack;
-      case OpForejump:
-        st -= 2;
-        if (!unwindable(S[st], S[st + 1])) goto abandon;
-        tt = S[st];
-        T[tt++] = S[st + 1];
-        T[tt++] = ip;
-        ip += 1;
-        continue;
+        m.pushGroup(m.trackTop, static_cast<int>(r.crawl.size()));
+        m.trackFrame();
+        m.ip += 1;
+        break;
+      case OpBackjump: {
+        const int crawlDepth = m.popJump();
+        if (crawlDepth < 0) return RunResult::Fault;
+        m.uncaptureTo(crawlDepth);
+        fail = true;
+        break;
+      }
+      case OpForejump: {
+        const int crawlDepth = m.popJump();
+        if (crawlDepth < 0) return RunResult::Fault;
+        m.trackFrame(crawlDepth);
+        m.ip += 1;
+        break;
+      }
 
+      // Anchors.
       case OpBol:
-        if (pos > beg && text[pos - 1] != u'\n') goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos > m.beg && text[m.pos - 1] != u'\n';
+        m.ip += 1;
+        break;
       case OpEol:
-        if (pos < end && text[pos] != u'\n') goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos < m.end && text[m.pos] != u'\n';
+        m.ip += 1;
+        break;
       case OpBoundary:
-        if (!isBoundary(r, pos)) goto backtrack;
-        ip += 1;
-        continue;
+        fail = !isBoundary(r, m.pos);
+        m.ip += 1;
+        break;
       case OpNonBoundary:
-        if (isBoundary(r, pos)) goto backtrack;
-        ip += 1;
-        continue;
+        fail = isBoundary(r, m.pos);
+        m.ip += 1;
+        break;
       case OpBeginning:
-        if (pos > beg) goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos > m.beg;
+        m.ip += 1;
+        break;
       case OpStart:
-        if (pos != r.start) goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos != r.start;
+        m.ip += 1;
+        break;
       case OpEndZ:
-        if (pos < end - 1 || (pos == end - 1 && text[pos] != u'\n')) goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos < m.end - 1 || (m.pos == m.end - 1 && text[m.pos] != u'\n');
+        m.ip += 1;
+        break;
       case OpEnd:
-        if (pos < end) goto backtrack;
-        ip += 1;
-        continue;
+        fail = m.pos < m.end;
+        m.ip += 1;
+        break;
 
+      // Units.
       case OpOne:
-        if (forwardChars < 1 || text[rtl ? pos - 1 : pos] != code[ip + 1]) goto backtrack;
-        pos += bump;
-        ip += 2;
-        continue;
+        fail = m.forwardChars() < 1 || m.forwardChar() != m.operand(0);
+        m.pos += m.bump();
+        m.ip += 2;
+        break;
       case OpNotone:
-        if (forwardChars < 1 || text[rtl ? pos - 1 : pos] == code[ip + 1]) goto backtrack;
-        pos += bump;
-        ip += 2;
-        continue;
+        fail = m.forwardChars() < 1 || m.forwardChar() == m.operand(0);
+        m.pos += m.bump();
+        m.ip += 2;
+        break;
       case OpSet:
-        if (forwardChars < 1 || !contains(program.sets, code[ip + 1], text[rtl ? pos - 1 : pos]))
-          goto backtrack;
-        pos += bump;
-        ip += 2;
-        continue;
+        fail = m.forwardChars() < 1 || !contains(program.sets, m.operand(0), m.forwardChar());
+        m.pos += m.bump();
+        m.ip += 2;
+        break;
+      case OpSetrun: {
+        // A row of units, left to right: a set, or -1 - ch for one unit.
+        const int count = m.operand(0);
+        if (m.forwardChars() < count) {
+          fail = true;
+          break;
+        }
+        for (int i = 0; i < count && !fail; ++i) {
+          const int unit = code[m.ip + 2 + i];
+          const char16_t c = text[m.pos + i];
+          fail = unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c);
+        }
+        m.pos += count;
+        m.ip += 2 + count;
+        break;
+      }
+      case OpLookunit: {
+        // A lookaround of one unit, tested in place: the unit ahead (behind when right to
+        // left) exists and matches, or for a negated one does not.
+        static_assert(OpNotone == OpOne + 1 && OpSet == OpOne + 2);
+        const bool holds = m.forwardChars() >= 1 && unitMatches(program, OpOnerep + m.operand(0) - OpOne,
+                                                                m.operand(1), m.forwardChar());
+        fail = holds == (m.operand(2) != 0);
+        m.ip += 4;
+        break;
+      }
       case OpMulti: {
-        int length = code[ip + 2];
-        if (forwardChars < length) goto backtrack;
-        const char16_t* str = program.text.data() + code[ip + 1];
-        const char16_t* from = text + (rtl ? pos - length : pos);
-        if (!std::equal(str, str + length, from)) goto backtrack;
-        pos += rtl ? -length : length;
-        ip += 3;
-        continue;
+        const int length = m.operand(1);
+        if (m.forwardChars() < length) {
+          fail = true;
+          break;
+        }
+        const char16_t* str = program.text.data() + m.operand(0);
+        const char16_t* from = text + (m.rightToLeft() ? m.pos - length : m.pos);
+        fail = !std::equal(str, str + length, from);
+        m.pos += m.rightToLeft() ? -length : length;
+        m.ip += 3;
+        break;
       }
       case OpRef: {
-        int slot = code[ip + 1];
-        if (!isMatched(r, slot)) goto backtrack;
-        int index = matchIndex(r, slot);
-        int length = matchLength(r, slot);
-        if (forwardChars < length) goto backtrack;
-        const char16_t* from = text + (rtl ? pos - length : pos);
-        const char16_t* group = text + index;
-        if ((op & OpCaseInsensitive) != 0) {
-          for (int i = 0; i < length; ++i)
-            if (!equalIgnoringCase(group[i], from[i])) goto backtrack;
-        } else if (!std::equal(group, group + length, from)) {
-          goto backtrack;
+        const int slot = m.operand(0);
+        if (!isMatched(r, slot)) {
+          fail = true;
+          break;
         }
-        pos += rtl ? -length : length;
-        ip += 2;
-        continue;
+        const int index = matchIndex(r, slot);
+        const int length = matchLength(r, slot);
+        if (m.forwardChars() < length) {
+          fail = true;
+          break;
+        }
+        const char16_t* from = text + (m.rightToLeft() ? m.pos - length : m.pos);
+        const char16_t* captured = text + index;
+        if ((op & OpCaseInsensitive) != 0) {
+          for (int i = 0; i < length && !fail; ++i) fail = !equalIgnoringCase(captured[i], from[i]);
+        } else {
+          fail = !std::equal(captured, captured + length, from);
+        }
+        m.pos += m.rightToLeft() ? -length : length;
+        m.ip += 2;
+        break;
       }
 
+      // Single-unit loops.
       case OpOnerep:
       case OpNotonerep:
       case OpSetrep: {
-        int count = code[ip + 2];
-        if (forwardChars < count) goto backtrack;
-        int base = op & OpCodeMask;
-        int operand = code[ip + 1];
-        for (int i = 0; i < count; ++i) {
-          char16_t c = text[rtl ? pos - 1 : pos];
-          bool ok = base == OpOnerep      ? c == operand
-                    : base == OpNotonerep ? c != operand
-                                          : contains(program.sets, operand, c);
-          if (!ok) goto backtrack;
-          pos += bump;
+        const int count = m.operand(1);
+        if (m.forwardChars() < count) {
+          fail = true;
+          break;
         }
-        ip += 3;
-        continue;
+        fail =
+            countUnits(program, text, m.pos, m.rightToLeft(), op & OpCodeMask, m.operand(0), count) < count;
+        m.pos += count * m.bump();
+        m.ip += 3;
+        break;
       }
       case OpOneloop:
       case OpNotoneloop:
       case OpSetloop:
-      case OpOneloopatomic:
-      case OpNotoneloopatomic:
-      case OpSetloopatomic: {
-        int limit = std::min(code[ip + 2], forwardChars);
-        int base = op & OpCodeMask;
-        int operand = code[ip + 1];
-        int taken = 0;
-        if (base == OpOneloop || base == OpOneloopatomic) {
-          while (taken < limit && text[rtl ? pos - 1 : pos] == operand) {
-            pos += bump;
-            ++taken;
-          }
-        } else if (base == OpNotoneloop || base == OpNotoneloopatomic) {
-          while (taken < limit && text[rtl ? pos - 1 : pos] != operand) {
-            pos += bump;
-            ++taken;
-          }
-        } else {
-          while (taken < limit && contains(program.sets, operand, text[rtl ? pos - 1 : pos])) {
-            pos += bump;
-            ++taken;
-          }
-        }
-        if (taken > 0 && base <= OpSetloop) {
-          T[tt++] = taken - 1;
-          T[tt++] = pos - bump;
-          T[tt++] = ip;
-        }
-        ip += 3;
-        continue;
-      }
       case OpOnelazy:
       case OpNotonelazy:
-      case OpSetlazy: {
-        int limit = std::min(code[ip + 2], forwardChars);
-        if (limit > 0) {
-          T[tt++] = limit - 1;
-          T[tt++] = pos;
-          T[tt++] = ip;
-        }
-        ip += 3;
-        continue;
-      }
+      case OpSetlazy:
+      case OpOneloopatomic:
+      case OpNotoneloopatomic:
+      case OpSetloopatomic:
+        runUnitLoop(m, op & OpCodeMask);
+        m.ip += 3;
+        break;
       default:
-        goto backtrack;
+        return RunResult::Fault;
     }
+    if (!fail) continue;
 
-  backtrack:
-    for (;;) {
-      if (tt == 0) {
-        r.pos = pos;
-        return leave(RunResult::Done);
-      }
-      makeRoom();
-      if (outOfSteps(steps)) return leave(RunResult::Timeout);
-      if (st < 0) goto abandon;
-      int resume = T[--tt];
-      bool second = resume < 0;
-      ip = second ? -resume : resume;
-      const int bop = code[ip];
-      const bool brtl = (bop & OpRightToLeft) != 0;
-      const int bbump = brtl ? -1 : 1;
-      switch (bop & OpCodeMask) {
-        case OpLazybranch:
-          pos = T[--tt];
-          ip = code[ip + 1];
-          break;
-        case OpSetmark:
-        case OpNullmark:
-          --st;
-          continue;
-        case OpSetcount:
-        case OpNullcount:
-          st -= 2;
-          continue;
-        case OpSetjump:
-          st -= 2;
-          continue;
-        case OpGetmark:
-          S[st++] = T[--tt];
-          continue;
-        case OpCapturemark: {
-          S[st++] = T[--tt];
-          uncapture(r);
-          if (code[ip + 1] != -1 && code[ip + 2] != -1) uncapture(r);
-          continue;
-        }
-        case OpForejump: {
-          int crawlTo = T[--tt];
-          if (crawlTo < 0 || crawlTo > static_cast<int>(r.crawl.size())) goto abandon;
-          while (static_cast<int>(r.crawl.size()) != crawlTo) uncapture(r);
-          continue;
-        }
-        case OpBranchmark:
-          if (!second) {
-            tt -= 2;
-            --st;
-            pos = T[tt + 1];
-            ++tt;  // the old mark stays, for the second way back
-            T[tt++] = -ip;
-            ip += 2;
-            break;
-          }
-          S[st++] = T[--tt];
-          continue;
-        case OpLazybranchmark:
-          if (!second) {
-            tt -= 2;
-            int p = T[tt + 1];
-            int oldMark = T[tt];
-            T[tt++] = oldMark;
-            T[tt++] = -ip;
-            S[st++] = p;
-            pos = p;
-            ip = code[ip + 1];
-            break;
-          }
-          --st;
-          S[st++] = T[--tt];
-          continue;
-        case OpBranchcount:
-          if (!second) {
-            --tt;
-            st -= 2;
-            int mark = T[tt];
-            if (S[st + 1] > 0) {
-              pos = S[st];
-              int count = S[st + 1] - 1;
-              T[tt++] = mark;
-              T[tt++] = count;
-              T[tt++] = -ip;
-              ip += 3;
-              break;
-            }
-            int count = S[st + 1] - 1;
-            S[st++] = mark;
-            S[st++] = count;
-            continue;
-          } else {
-            tt -= 2;
-            S[st++] = T[tt];
-            S[st++] = T[tt + 1];
-            continue;
-          }
-        case OpLazybranchcount:
-          if (!second) {
-            tt -= 3;
-            int mark = T[tt];
-            int count = T[tt + 1];
-            int textpos = T[tt + 2];
-            if (count < code[ip + 2] && textpos != mark) {
-              pos = textpos;
-              S[st++] = textpos;
-              S[st++] = count + 1;
-              T[tt++] = mark;
-              T[tt++] = -ip;
-              ip = code[ip + 1];
-              break;
-            }
-            S[st++] = mark;
-            S[st++] = count;
-            continue;
-          } else {
-            --tt;
-            st -= 2;
-            int mark = T[tt];
-            int count = S[st + 1] - 1;
-            S[st++] = mark;
-            S[st++] = count;
-            continue;
-          }
-        case OpOneloop:
-        case OpNotoneloop:
-        case OpSetloop: {
-          tt -= 2;
-          int left = T[tt];
-          int p = T[tt + 1];
-          int follow = program.loopFollow.empty() ? -1 : program.loopFollow[static_cast<std::size_t>(ip)];
-          if (follow >= 0 && !giveBackToFollower(program, follow, text, p, left)) continue;
-          pos = p;
-          if (left > 0) {
-            T[tt++] = left - 1;
-            T[tt++] = p - bbump;
-            T[tt++] = ip;
-          }
-          ip += 3;
-          break;
-        }
-        case OpOnelazy:
-        case OpNotonelazy:
-        case OpSetlazy: {
-          tt -= 2;
-          int left = T[tt];
-          int p = T[tt + 1];
-          pos = p;
-          char16_t c = text[brtl ? pos - 1 : pos];
-          int base = bop & OpCodeMask;
-          int operand = code[ip + 1];
-          bool ok = base == OpOnelazy      ? c == operand
-                    : base == OpNotonelazy ? c != operand
-                                           : contains(program.sets, operand, c);
-          if (!ok) continue;
-          pos += bbump;
-          int follow = program.loopFollow.empty() ? -1 : program.loopFollow[static_cast<std::size_t>(ip)];
-          if (follow >= 0 && !takeToFollower(program, follow, base, operand, text, end, pos, left))
-            continue;
-          if (left > 0) {
-            T[tt++] = left - 1;
-            T[tt++] = pos;
-            T[tt++] = ip;
-          }
-          ip += 3;
-          break;
-        }
-        default:
-          continue;
-      }
-      break;  // resume running forward at ip
+    switch (backtrack(m)) {
+      case Step::Forward:
+        continue;
+      case Step::Back:
+        r.pos = m.pos;
+        return RunResult::Done;
+      case Step::Timeout:
+        return RunResult::Timeout;
+      case Step::Fault:
+        return RunResult::Fault;
     }
   }
-
-abandon:
-  unwindCaptures(r);
-  r.pos = pos;
-  return leave(RunResult::Done);
 }
 
 }  // namespace
-
-bool isMatched(const Runner& r, int slot) {
-  int count = countOf(r, slot);
-  return count > 0 && entry(r, slot, count * 2 - 1) != -2;
-}
-
-int matchIndex(const Runner& r, int slot) {
-  int i = entry(r, slot, countOf(r, slot) * 2 - 2);
-  return i >= 0 ? i : entry(r, slot, -3 - i);
-}
-
-int matchLength(const Runner& r, int slot) {
-  int i = entry(r, slot, countOf(r, slot) * 2 - 1);
-  return i >= 0 ? i : entry(r, slot, -3 - i);
-}
 
 Runner& threadRunner() {
   thread_local Runner runner;
@@ -752,6 +882,8 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   r.beginning = beginning;
   r.end = end;
   r.start = searchStart;
+  r.searchSteps = r.steps;
+  r.memo = program.memoPoints.empty() ? Runner::Memo::Off : Runner::Memo::Waiting;
   std::size_t slots = static_cast<std::size_t>(program.slotCount);
   if (r.captures.size() < slots) r.captures.resize(slots);
   r.captureCount.assign(slots, 0);
@@ -763,10 +895,21 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
 
     r.pos = p;
     r.balancing = false;
-    if (run(r) == RunResult::Timeout) return SearchResult::Timeout;
+    switch (run(r)) {
+      case RunResult::Timeout:
+        return SearchResult::Timeout;
+      case RunResult::Fault:
+        unwindCaptures(r);
+        return SearchResult::Fault;
+      case RunResult::Done:
+        break;
+    }
     if (r.captureCount[0] > 0) {
       tidyCaptures(r);
-      return SearchResult::Matched;
+      // A match must lie inside the text and begin where this search may find one.
+      const bool sound = capturesInside(r, beginning, end) && matchIndex(r, 0) >= startAt;
+      assert(sound && "the interpreter made a capture outside the text");
+      return sound ? SearchResult::Matched : SearchResult::Fault;
     }
     unwindCaptures(r);
     if (p >= end) return SearchResult::NoMatch;

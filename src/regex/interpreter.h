@@ -1,7 +1,7 @@
 // The backtracking interpreter: a Program and a text range in, the captures of the leftmost
-// match out. All backtracking state lives on three explicit stacks inside a Runner that is
-// reused from search to search, so a search allocates nothing once the stacks have grown
-// and neither the pattern nor the text can overflow the call stack.
+// match out. All backtracking state lives on explicit stacks inside a Runner that is reused
+// from search to search, so a search allocates nothing once the stacks have grown and
+// neither the pattern nor the text can overflow the call stack.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,8 @@ struct Runner {
   int start = 0;  // where the search started (what \G tests)
   int pos = 0;
 
-  std::vector<int> track;  // backtracking: frames of data then the code position to resume
-  int trackTop = 0;
-  std::vector<int> stack;  // marks and loop counters
-  int stackTop = 0;
+  std::vector<int> track;  // backtracking: per frame, its data then the code position to resume
+  std::vector<int> group;  // marks, loop counters and saved depths the code ahead reads
   std::vector<int> crawl;  // the slot of each capture made, to undo them in order
 
   // Per slot, the captures as (index, length) pairs; balancing groups leave negative
@@ -31,10 +29,22 @@ struct Runner {
   std::vector<int> captureCount;
   bool balancing = false;
 
-  std::uint64_t steps = 0;  // opcodes run and backtracked since the caller reset it
+  std::uint64_t steps = 0;        // opcodes run and backtracked since the caller reset it
+  std::uint64_t searchSteps = 0;  // steps when this search began
+
+  // Memoization (OpMemo): one bit per memo point, loop count and position, meaning "the code
+  // from here has been tried from this position and failed". Switched on only once a search
+  // has run long, so ordinary searches neither pay for the table nor fill it.
+  enum class Memo : std::uint8_t { Waiting, On, Off };
+  Memo memo = Memo::Waiting;
+  std::vector<std::uint64_t> memoBits;
+  std::vector<int> memoBase;    // per memo point, its first bit
+  std::vector<int> memoCounts;  // per memo point, how many loop counts it tells apart
 };
 
-enum class SearchResult { Matched, NoMatch, Timeout };
+// Fault: the run ended in a state the engine cannot stand behind (a stack read below its
+// floor, a capture outside the text); the caller reports it and goes on.
+enum class SearchResult { Matched, NoMatch, Timeout, Fault };
 
 // Searches from startAt (after an empty previous match the caller moves one on itself) for
 // the leftmost match in [beginning, end), which must lie inside the text. A step is one

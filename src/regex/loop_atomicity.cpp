@@ -24,19 +24,8 @@ struct Unit {
   int set;
 };
 
-Unit unitOfLoop(const Node& loop) {
-  switch (loop.kind) {
-    case NodeKind::Oneloop:
-    case NodeKind::Onelazy:
-    case NodeKind::Oneloopatomic:
-      return {NodeKind::One, loop.ch, -1};
-    case NodeKind::Notoneloop:
-    case NodeKind::Notonelazy:
-    case NodeKind::Notoneloopatomic:
-      return {NodeKind::Notone, loop.ch, -1};
-    default:
-      return {NodeKind::Set, 0, loop.set};
-  }
+Unit unitRepeatedBy(const Node& loop) {
+  return {unitOfLoop(loop.kind), loop.ch, loop.set};
 }
 
 bool matches(const Tree& tree, const Unit& unit, char16_t c) {
@@ -84,8 +73,8 @@ bool cannotFollow(const Tree& tree, const Unit& loop, int follower) {
     const Node& node = nodeOf(tree, follower);
     if ((node.options & kRightToLeft) != 0) return false;
     if (isUnitLoop(node.kind)) {
-      if (node.m == 0) return false;
-      return unitsDisjoint(tree, loop, unitOfLoop(node));
+      if (node.min == 0) return false;
+      return unitsDisjoint(tree, loop, unitRepeatedBy(node));
     }
     switch (node.kind) {
       case NodeKind::One:
@@ -108,7 +97,7 @@ bool cannotFollow(const Tree& tree, const Unit& loop, int follower) {
         break;
       case NodeKind::Loop:
       case NodeKind::Lazyloop:
-        if (node.m == 0) return false;
+        if (node.min == 0) return false;
         follower = node.children.front();
         break;
       case NodeKind::Concatenate:
@@ -157,7 +146,7 @@ void makeLoopsAtomic(Tree& tree) {
       case NodeKind::Oneloop:
       case NodeKind::Notoneloop:
       case NodeKind::Setloop:
-        if (cannotFollow(tree, unitOfLoop(node), visit.follower)) node.kind = atomicKindOf(node.kind);
+        if (cannotFollow(tree, unitRepeatedBy(node), visit.follower)) node.kind = atomicKindOf(node.kind);
         break;
       case NodeKind::Concatenate:
         for (std::size_t i = 0; i < node.children.size(); ++i) {

@@ -156,8 +156,8 @@ void addQuantified(Parser& p, bool lazy, int min, int max) {
     quantified = p.unit;
   } else {
     quantified = makeNode(p, lazy ? NodeKind::Lazyloop : NodeKind::Loop, nodeAt(p, p.unit).options);
-    nodeAt(p, quantified).m = min;
-    nodeAt(p, quantified).n = max;
+    nodeAt(p, quantified).min = min;
+    nodeAt(p, quantified).max = max;
     addChild(p, quantified, p.unit);
   }
   addChild(p, p.concatenation, quantified);
@@ -177,8 +177,7 @@ int scanGroupOpen(Parser& p) {
       return makeNode(p, NodeKind::Group, s.options);
     }
     int node = makeNode(p, NodeKind::Capture, s.options);
-    nodeAt(p, node).m = p.autocap++;
-    nodeAt(p, node).n = -1;
+    nodeAt(p, node).group = p.autocap++;
     return node;
   }
 
@@ -254,8 +253,8 @@ int scanGroupOpen(Parser& p) {
 
       if ((capnum != -1 || uncapnum != -1) && !atEnd(s) && at(s, s.pos++) == close) {
         int node = makeNode(p, NodeKind::Capture, s.options);
-        nodeAt(p, node).m = capnum;
-        nodeAt(p, node).n = uncapnum;
+        nodeAt(p, node).group = capnum;
+        nodeAt(p, node).balancedGroup = uncapnum;
         return node;
       }
       failGrouping(p);
@@ -270,7 +269,7 @@ int scanGroupOpen(Parser& p) {
           if (!atEnd(s) && at(s, s.pos++) == u')') {
             if (isCaptureSlot(s, capnum)) {
               int node = makeNode(p, NodeKind::BackreferenceConditional, s.options);
-              nodeAt(p, node).m = capnum;
+              nodeAt(p, node).group = capnum;
               return node;
             }
             failAt(s, ParseErrorKind::AlternationHasUndefinedReference);
@@ -281,7 +280,7 @@ int scanGroupOpen(Parser& p) {
           std::u16string name = scanCapname(s);
           if (isCaptureName(s, name) && !atEnd(s) && at(s, s.pos++) == u')') {
             int node = makeNode(p, NodeKind::BackreferenceConditional, s.options);
-            nodeAt(p, node).m = captureNumberOfName(s, name);
+            nodeAt(p, node).group = captureNumberOfName(s, name);
             return node;
           }
         }
@@ -328,7 +327,7 @@ int backslashUnit(Parser& p) {
       return makeSetNode(p, std::move(token.cls), options);
     case BackslashToken::Backreference: {
       int node = makeNode(p, NodeKind::Backreference, options);
-      nodeAt(p, node).m = token.group;
+      nodeAt(p, node).group = token.group;
       return node;
     }
     case BackslashToken::Char:
@@ -353,8 +352,7 @@ int dotUnit(Parser& p) {
 void scanRegex(Parser& p) {
   PatternScanner& s = p.s;
   int root = makeNode(p, NodeKind::Capture, s.options & ~IgnoreCase);
-  nodeAt(p, root).m = 0;
-  nodeAt(p, root).n = -1;
+  nodeAt(p, root).group = 0;
   startGroup(p, root);
 
   bool isQuantifier = false;

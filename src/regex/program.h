@@ -58,6 +58,7 @@ enum Opcode : int {
   OpTestref,          // slot: go on if the group has a capture, else fail
   OpGoto,             // target
   OpStop,             // the end of the program
+  OpMemo,             // point: fail if the code from here already failed from this position
   OpLookunit,         // OpOne, OpNotone or OpSet, its ch or set, negated: a lookaround of one unit
   OpSetrun,  // count, then count units: a set, or -1 - ch for one unit (a literal under IgnoreCase)
   OpCodeMask = 63,
@@ -78,6 +79,15 @@ struct FindShortcuts {
   int followSet = -1;
 };
 
+// Where OpMemo may remember failures: the code after it fails or not by the position alone
+// and, inside a counted loop, that loop's count, which lies countDepth entries below the top
+// of the group stack (-1: no count), running from countBase through countBase + countRange - 1.
+struct MemoPoint {
+  int countDepth = -1;
+  int countBase = 0;
+  int countRange = 1;
+};
+
 struct Program {
   std::vector<int> code;
   SetPool sets;
@@ -87,6 +97,7 @@ struct Program {
   unsigned options = 0;
 
   FindShortcuts find;
+  std::vector<MemoPoint> memoPoints;  // indexed by OpMemo's operand
   // Per code position of a greedy or lazy unit loop, the set whose units must begin what
   // follows the loop, or -1: backtracking gives back or takes units up to the next position
   // where one of them is, since the follower fails everywhere else. Empty when no loop has one.

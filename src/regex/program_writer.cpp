@@ -2,6 +2,7 @@
 // node before and after each child and emits the code of that moment; jumps to code not yet
 // written are patched when their target is reached.
 #include "find_analysis.h"
+#include "memo_points.h"
 #include "program.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
@@ -11,6 +12,10 @@ namespace {
 struct Writer {
   Program program;
   std::vector<int>& pending;  // positions of jumps to patch, and loop starts
+  const Tree& tree;
+  const std::vector<WalkStep>& path;  // the walk from the root to the node being written
+  bool memoAllowed;
+  int unitLoopAt = -1;  // where emitLeaf wrote the loop opcode of a unit loop, if it did
 
   int here() const { return static_cast<int>(program.code.size()); }
   void emit(int op) { program.code.push_back(op); }
@@ -33,6 +38,14 @@ struct Writer {
     pending.pop_back();
     return value;
   }
+  // OpMemo where memo_points.h finds the code ahead depends on the position alone.
+  void emitMemoPoint() {
+    if (!memoAllowed) return;
+    std::optional<MemoPoint> point = memoPointAt(tree, path);
+    if (!point) return;
+    emit(OpMemo, static_cast<int>(program.memoPoints.size()));
+    program.memoPoints.push_back(*point);
+  }
   int slot(int number) const {
     if (number < 0) return -1;
     return slotOfNumber(program.captures, number);
@@ -45,8 +58,13 @@ int directionBit(const Node& node) {
 
 void emitLoopOf(Writer& w, const Node& node, int rep, int loop, int operand) {
   int bits = directionBit(node);
-  if (node.m > 0) w.emit(rep | bits, operand, node.m);
-  if (node.n > node.m) w.emit(loop | bits, operand, node.n == kInfinite ? kInfinite : node.n - node.m);
+  if (node.min > 0) w.emit(rep | bits, operand, node.min);
+  if (node.max > node.min) {
+    w.unitLoopAt = w.here();
+    w.emit(loop | bits, operand, node.max == kInfinite ? kInfinite : node.max - node.min);
+    // Giving back or taking one more unit comes back here, once per position.
+    if (loop != OpOneloopatomic && loop != OpNotoneloopatomic && loop != OpSetloopatomic) w.emitMemoPoint();
+  }
 }
 
 void emitLeaf(Writer& w, const Node& node) {
@@ -93,7 +111,7 @@ void emitLeaf(Writer& w, const Node& node) {
       emitLoopOf(w, node, OpSetrep, OpSetloopatomic, node.set);
       break;
     case NodeKind::Backreference:
-      w.emit(OpRef | bits | ((node.options & IgnoreCase) != 0 ? OpCaseInsensitive : 0), w.slot(node.m));
+      w.emit(OpRef | bits | ((node.options & IgnoreCase) != 0 ? OpCaseInsensitive : 0), w.slot(node.group));
       break;
     case NodeKind::Bol:
       w.emit(OpBol);
@@ -179,10 +197,6 @@ std::size_t emitUnitRun(Writer& w, const Tree& tree, const Node& sequence, std::
   return last - index;
 }
 
-bool isCounted(const Node& loop) {
-  return loop.n < kInfinite || loop.m > 1;
-}
-
 void beforeChild(Writer& w, const Node& node, std::size_t index) {
   switch (node.kind) {
     case NodeKind::Alternate:
@@ -196,7 +210,7 @@ void beforeChild(Writer& w, const Node& node, std::size_t index) {
         w.emit(OpSetjump);
         w.pending.push_back(w.here());
         w.emit(OpLazybranch, 0);
-        w.emit(OpTestref, w.slot(node.m));
+        w.emit(OpTestref, w.slot(node.group));
         w.emit(OpForejump);
       }
       break;
@@ -210,15 +224,16 @@ void beforeChild(Writer& w, const Node& node, std::size_t index) {
       break;
     case NodeKind::Loop:
     case NodeKind::Lazyloop:
-      if (isCounted(node))
-        w.emit(node.m == 0 ? OpNullcount : OpSetcount, node.m == 0 ? 0 : 1 - node.m);
+      if (isCountedLoop(node))
+        w.emit(node.min == 0 ? OpNullcount : OpSetcount, node.min == 0 ? 0 : 1 - node.min);
       else
-        w.emit(node.m == 0 ? OpNullmark : OpSetmark);
-      if (node.m == 0) {
+        w.emit(node.min == 0 ? OpNullmark : OpSetmark);
+      if (node.min == 0) {
         w.pending.push_back(w.here());
         w.emit(OpGoto, 0);
       }
-      w.pending.push_back(w.here());
+      w.pending.push_back(w.here());  // the body starts here: each iteration comes back
+      w.emitMemoPoint();
       break;
     case NodeKind::Capture:
       w.emit(OpSetmark);
@@ -285,15 +300,15 @@ void afterChild(Writer& w, const Node& node, std::size_t index) {
       int jumpHere = w.here();
       int lazy = node.kind == NodeKind::Lazyloop ? 1 : 0;
       int bodyStart = w.popPending();
-      if (isCounted(node))
-        w.emit(OpBranchcount + lazy, bodyStart, node.n == kInfinite ? kInfinite : node.n - node.m);
+      if (isCountedLoop(node))
+        w.emit(OpBranchcount + lazy, bodyStart, node.max == kInfinite ? kInfinite : node.max - node.min);
       else
         w.emit(OpBranchmark + lazy, bodyStart);
-      if (node.m == 0) w.patch(w.popPending(), jumpHere);
+      if (node.min == 0) w.patch(w.popPending(), jumpHere);
       break;
     }
     case NodeKind::Capture:
-      w.emit(OpCapturemark, w.slot(node.m), w.slot(node.n));
+      w.emit(OpCapturemark, w.slot(node.group), w.slot(node.balancedGroup));
       break;
     case NodeKind::PositiveLookaround:
       w.emit(OpGetmark);
@@ -315,10 +330,11 @@ void afterChild(Writer& w, const Node& node, std::size_t index) {
 }  // namespace
 
 Program writeProgram(Tree& tree) {
+  const bool memoAllowed = measureForMemo(tree);
   // Pooled into the tree's sets before they are copied.
   std::vector<int> guard = guardSets(tree);
   std::vector<std::pair<int, int>> loopFollow;  // code position, set
-  Writer w{{}, tree.work};
+  Writer w{{}, tree.work, tree, tree.walk, memoAllowed};
   w.pending.clear();
   w.program.code.reserve(static_cast<std::size_t>(tree.nodeCount) * 3 + 4);
   w.program.captures = tree.captures;
@@ -335,10 +351,10 @@ Program writeProgram(Tree& tree) {
     WalkStep& top = stack.back();
     const Node& node = tree.nodes[static_cast<std::size_t>(top.node)];
     if (node.children.empty()) {
+      w.unitLoopAt = -1;
       emitLeaf(w, node);
-      // The loop opcode comes last, after any opcode for the minimum count.
       int set = guard[static_cast<std::size_t>(top.node)];
-      if (set >= 0) loopFollow.emplace_back(w.here() - 3, set);
+      if (set >= 0 && w.unitLoopAt >= 0) loopFollow.emplace_back(w.unitLoopAt, set);
       stack.pop_back();
       continue;
     }

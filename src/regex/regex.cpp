@@ -59,6 +59,8 @@ Match runSearch(const Regex& regex, std::u16string_view input, int beginning, in
     m = collectMatch(runner, program);
   else if (found == SearchResult::Timeout)
     m.status = MatchStatus::Timeout;
+  else if (found == SearchResult::Fault)
+    m.status = MatchStatus::EngineFault;
   m.textBeginning = beginning;
   m.textEnd = end;
   return m;

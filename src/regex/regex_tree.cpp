@@ -36,8 +36,10 @@ int addNode(Tree& tree, NodeKind kind, unsigned options) {
   node.options = options;
   node.ch = 0;
   node.set = -1;
-  node.m = 0;
-  node.n = 0;
+  node.min = 0;
+  node.max = 0;
+  node.group = -1;
+  node.balancedGroup = -1;
   node.str.clear();
   node.children.clear();
   return index;
@@ -112,6 +114,25 @@ bool isUnitLoop(NodeKind kind) {
     default:
       return false;
   }
+}
+
+NodeKind unitOfLoop(NodeKind loop) {
+  switch (loop) {
+    case NodeKind::Oneloop:
+    case NodeKind::Onelazy:
+    case NodeKind::Oneloopatomic:
+      return NodeKind::One;
+    case NodeKind::Notoneloop:
+    case NodeKind::Notonelazy:
+    case NodeKind::Notoneloopatomic:
+      return NodeKind::Notone;
+    default:
+      return NodeKind::Set;
+  }
+}
+
+bool isCountedLoop(const Node& loop) {
+  return loop.max < kInfinite || loop.min > 1;
 }
 
 }  // namespace tolbrisk::regex

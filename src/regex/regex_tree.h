@@ -25,18 +25,18 @@ enum class NodeKind : std::uint8_t {
   Notone,  // ch: any unit but this one
   Set,     // set: any unit of sets[set]
   Multi,   // str: this run of units, in text order
-  // Loops of one unit, m..n times (n == kInfinite for no upper bound).
-  Oneloop,           // ch, m, n: greedy, giving back one unit at a time
-  Notoneloop,        // ch, m, n: greedy
-  Setloop,           // set, m, n: greedy
-  Onelazy,           // ch, m, n: lazy, taking one more unit at a time
-  Notonelazy,        // ch, m, n: lazy
-  Setlazy,           // set, m, n: lazy
-  Oneloopatomic,     // ch, m, n: greedy and never giving back (made by the loop atomicity pass)
-  Notoneloopatomic,  // ch, m, n: likewise
-  Setloopatomic,     // set, m, n: likewise
+  // Loops of one unit, min..max times (max == kInfinite for no upper bound).
+  Oneloop,           // ch, min, max: greedy, giving back one unit at a time
+  Notoneloop,        // ch, min, max: greedy
+  Setloop,           // set, min, max: greedy
+  Onelazy,           // ch, min, max: lazy, taking one more unit at a time
+  Notonelazy,        // ch, min, max: lazy
+  Setlazy,           // set, min, max: lazy
+  Oneloopatomic,     // ch, min, max: greedy and never giving back (made by the loop atomicity pass)
+  Notoneloopatomic,  // ch, min, max: likewise
+  Setloopatomic,     // set, min, max: likewise
   // Zero-width leaves.
-  Backreference,  // m: the group number whose last capture must follow (fails if unset)
+  Backreference,  // group: the group number whose last capture must follow (fails if unset)
   Bol,            // ^ under Multiline: start of text or after \n
   Eol,            // $ under Multiline: end of text or before \n
   Boundary,       // \b
@@ -50,14 +50,14 @@ enum class NodeKind : std::uint8_t {
   // Interior nodes.
   Alternate,                 // 2+ children, tried in order
   Concatenate,               // 0+ children in matching order (reversed for right to left)
-  Loop,                      // 1 child, m..n times, greedy
-  Lazyloop,                  // 1 child, m..n times, lazy
-  Capture,                   // 1 child; m: group number or -1, n: group to balance or -1
+  Loop,                      // 1 child, min..max times, greedy
+  Lazyloop,                  // 1 child, min..max times, lazy
+  Capture,                   // 1 child; group (-1 for none), balancedGroup (-1 for none)
   Group,                     // 1 child; only while parsing, gone after the reductions
   Atomic,                    // 1 child, never backtracked into
   PositiveLookaround,        // 1 child, zero-width; right to left for lookbehind
   NegativeLookaround,        // 1 child, zero-width; right to left for lookbehind
-  BackreferenceConditional,  // m: group number; 1 or 2 children (yes, no)
+  BackreferenceConditional,  // group; 1 or 2 children (yes, no)
   ExpressionConditional,     // 2 or 3 children (condition, yes, no)
 };
 
@@ -68,8 +68,10 @@ struct Node {
   unsigned options = 0;  // the options in force where the node was parsed
   char16_t ch = 0;
   int set = -1;  // index into Tree::sets
-  int m = 0;
-  int n = 0;
+  int min = 0;   // loops: the fewest and most iterations
+  int max = 0;
+  int group = -1;          // Capture, Backreference, BackreferenceConditional: a group number
+  int balancedGroup = -1;  // Capture: the group whose last capture it pops, as in (?<a-b>...)
   std::u16string str;
   std::vector<int> children;
 };
@@ -111,6 +113,7 @@ struct Tree {
   std::vector<CharRange> ranges;
   std::vector<unsigned> optionsStack;  // the scanner's, for the prescan and the parse
   std::vector<int> groupStack;         // the parser's open groups
+  std::vector<int> minLengths;         // per node, the fewest units it matches (memo points)
 };
 
 // Empties the tree for the next pattern, keeping what it has allocated.
@@ -119,7 +122,9 @@ void resetTree(Tree& tree, unsigned options);
 int addNode(Tree& tree, NodeKind kind, unsigned options);
 int copyNode(Tree& tree, int source);  // a new node equal to the source
 
-bool isOneUnitLeaf(NodeKind kind);  // One, Notone, Set
-bool isUnitLoop(NodeKind kind);     // a loop of one unit: greedy, lazy or atomic
+bool isOneUnitLeaf(NodeKind kind);     // One, Notone, Set
+bool isUnitLoop(NodeKind kind);        // a loop of one unit: greedy, lazy or atomic
+NodeKind unitOfLoop(NodeKind loop);    // One, Notone or Set: what a unit loop repeats
+bool isCountedLoop(const Node& loop);  // a Loop or Lazyloop that needs a counter, not only a mark
 
 }  // namespace tolbrisk::regex

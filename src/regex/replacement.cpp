@@ -188,6 +188,7 @@ ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u
   while (count != 0) {
     SearchResult found = search(runner, program, input.data(), 0, end, from, searchStart);
     if (found == SearchResult::Timeout) return ReplaceStatus::Timeout;
+    if (found == SearchResult::Fault) return ReplaceStatus::EngineFault;
     if (found == SearchResult::NoMatch) break;
     int index = matchIndex(runner, 0);
     int length = matchLength(runner, 0);

@@ -20,19 +20,6 @@ bool isLazyUnitLoop(NodeKind kind) {
   return kind == NodeKind::Onelazy || kind == NodeKind::Notonelazy || kind == NodeKind::Setlazy;
 }
 
-NodeKind unitOfLoop(NodeKind kind) {
-  switch (kind) {
-    case NodeKind::Oneloop:
-    case NodeKind::Onelazy:
-      return NodeKind::One;
-    case NodeKind::Notoneloop:
-    case NodeKind::Notonelazy:
-      return NodeKind::Notone;
-    default:
-      return NodeKind::Set;
-  }
-}
-
 int addCounts(int a, int b) {
   return a == kInfinite || b == kInfinite || a > kInfinite - b ? kInfinite : a + b;
 }
@@ -55,8 +42,8 @@ bool asUnitLoop(const Node& node, NodeKind& unit, bool& lazy, int& m, int& n) {
   if (isUnitLoop(node.kind)) {
     unit = unitOfLoop(node.kind);
     lazy = isLazyUnitLoop(node.kind);
-    m = node.m;
-    n = node.n;
+    m = node.min;
+    n = node.max;
     return true;
   }
   if (isOneUnitLeaf(node.kind)) {
@@ -87,8 +74,8 @@ bool mergeAdjacentLoops(Tree& tree, int prevIndex, int curIndex, int& merged) {
   merged = copyNode(tree, isUnitLoop(prev.kind) ? prevIndex : curIndex);
   Node& loop = tree.nodes[static_cast<std::size_t>(merged)];
   loop.kind = kind;
-  loop.m = m;
-  loop.n = n;
+  loop.min = m;
+  loop.max = n;
   return true;
 }
 
@@ -168,7 +155,7 @@ int reduceLoop(Tree& tree, int index) {
   const Node& child = tree.nodes[static_cast<std::size_t>(node.children.front())];
   if (child.kind == NodeKind::Empty || child.kind == NodeKind::Nothing) {
     // An empty body matches empty however often it runs; Nothing only for zero runs.
-    if (child.kind == NodeKind::Empty || node.m == 0) return addNode(tree, NodeKind::Empty, node.options);
+    if (child.kind == NodeKind::Empty || node.min == 0) return addNode(tree, NodeKind::Empty, node.options);
     return node.children.front();
   }
   // (?:a+)+ is a+ and (?:x{2,})+ is x{2,}: a loop of a unit loop is one unit loop when every
@@ -176,23 +163,23 @@ int reduceLoop(Tree& tree, int index) {
   bool lazy = node.kind == NodeKind::Lazyloop;
   if (isUnitLoop(child.kind) && isLazyUnitLoop(child.kind) == lazy &&
       (child.options & kRightToLeft) == (node.options & kRightToLeft) &&
-      !((node.m == 0 && child.m > 1) || child.n < multiplyCounts(child.m, 2))) {
-    int m = multiplyCounts(node.m, child.m);
-    int n = multiplyCounts(node.n, child.n);
+      !((node.min == 0 && child.min > 1) || child.max < multiplyCounts(child.min, 2))) {
+    int m = multiplyCounts(node.min, child.min);
+    int n = multiplyCounts(node.max, child.max);
     int loop = copyNode(tree, node.children.front());
-    tree.nodes[static_cast<std::size_t>(loop)].m = m;
-    tree.nodes[static_cast<std::size_t>(loop)].n = n;
+    tree.nodes[static_cast<std::size_t>(loop)].min = m;
+    tree.nodes[static_cast<std::size_t>(loop)].max = n;
     return loop;
   }
   if (isOneUnitLeaf(child.kind) && (child.options & kRightToLeft) == (node.options & kRightToLeft)) {
     NodeKind kind = loopKindOf(child.kind, lazy);
-    int m = node.m;
-    int n = node.n;
+    int m = node.min;
+    int n = node.max;
     int loop = copyNode(tree, node.children.front());
     Node& made = tree.nodes[static_cast<std::size_t>(loop)];
     made.kind = kind;
-    made.m = m;
-    made.n = n;
+    made.min = m;
+    made.max = n;
     return loop;
   }
   return index;

@@ -142,6 +142,11 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
                 u"; the file is left alone");
       return;
     }
+    if (status == regex::ReplaceStatus::EngineFault) {
+      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" failed on " + shown(fullPath) +
+                u" with a fault of the regex engine; the file is left alone");
+      return;
+    }
     const bool cut = status == regex::ReplaceStatus::TooLong;
     if (!cut && newName == name) continue;
 

@@ -210,11 +210,12 @@ TEST(RenameMends, NamesThatAreNotUtf8SurviveByteForByte) {
   EXPECT_EQ(namesBelow(folder.path), (Names{renamed}));
 }
 
+// A backreference keeps memoization out: the step budget is what ends this search.
 TEST(RenameMends, AMatchThatRunsOutOfStepsLeavesTheFileAloneAndThePassGoesOn) {
   ScratchFolder folder;
   const std::string hard = std::string(40, 'a') + "!";
   createFiles(folder.path, {hard, "b_1"});
-  const ProgramResult result = runRename(folder.path, {"-r0i^(a+)+$", "-r0ox", "-r1i_", "-r1o-"});
+  const ProgramResult result = runRename(folder.path, {"-r0i^(a+)+\\1$", "-r0ox", "-r1i_", "-r1o-"});
   const std::string dir = folder.path.string();
   EXPECT_EQ(fileBlocks(result.output),
             (Names{"Progressing " + dir, dir + "/b_1 > RegEx 2 > b-1",

@@ -13,7 +13,16 @@ chain with every group and capture. Some cases search from a start position, ins
 (Match(input, beginning, length)) or replace a limited count.
 
 Mono follows the older .NET Framework in a few documented places; a difference that one of
-the EXPLAINED rules covers is counted but does not fail. Cases where Mono timed out are not
+the EXPLAINED rules covers is counted but does not fail.
+
+One of those places is judged by modern .NET's rule instead of by Mono: a lazy loop whose body
+can match empty. Mono keeps the old interpreter's fault there (an empty lazy iteration leaves a
+mark on the grouping stack, which whatever encloses the loop then reads), which modern .NET
+fixed, so Mono's answer is no reference. Where the two differ on such a pattern, our answer
+must still be one modern .NET could give: no error Mono lacks, no timeout, every capture
+inside the searched text and the matches moving forward (well_formed); the exact answers of
+modern .NET for these shapes are pinned by RegexReplace.LoopsOverEmptyAsModernDotNet in
+regex_replace_test.cpp and by the conformance cases. Cases where Mono timed out are not
 compared; our engine exhausting its step budget on these short names is a difference.
 Exits 77 (CTest's skip) when mono or mcs is missing.
 """
@@ -276,6 +285,21 @@ def about_errors(diffs):
     return all(aspect in ERROR_ASPECTS for aspect, _, _ in diffs)
 
 
+def well_formed(case, ours):
+    """Our answer could be modern .NET's: captures inside the searched text, matches in order."""
+    beginning = case.get("beginning", 0)
+    end = beginning + case["length"] if "length" in case else len(case["input"])
+    previous_end = -1
+    for m in ours.get("matches", []):
+        if m["index"] < previous_end:
+            return False
+        previous_end = m["index"] + m["length"]
+        for group in m["groups"]:
+            if any(index < beginning or length < 0 or index + length > end for index, length in group["captures"]):
+                return False
+    return True
+
+
 def skip_to_close(pattern, i):
     """Index of the ')' closing the group whose body starts at i, and the top-level '|' seen."""
     depth, bars, in_class = 0, 0, False
@@ -439,8 +463,9 @@ EXPLAINED = [
     ("Mono: a conditional (?(test)yes) whose test fails does not match empty as .NET does"
      " ((?(\\w+)\\w+) on abcd)",
      lambda c, d, o, m: about_matching(d) and conditional_without_no(c["pattern"])),
-    ("Mono: a lazy loop over something that can match empty stops differently (@(a*)+? on @)",
-     lambda c, d, o, m: about_matching(d) and lazy_loop_over_empty(c["pattern"])),
+    ("Mono: a lazy loop over something that can match empty keeps the old grouping-stack fault"
+     " (@(a*)+? on @); judged by modern .NET's rule: our answer is well formed",
+     lambda c, d, o, m: about_matching(d) and lazy_loop_over_empty(c["pattern"]) and well_formed(c, o)),
     ("Mono: internal exception (an old .NET Framework bug)",
      lambda c, d, o, m: not m.get("ok") and not m.get("error", "").startswith("System.ArgumentException")),
     ("Mono: '-\\-' class ranges (modern .NET rejects the reversed range)",

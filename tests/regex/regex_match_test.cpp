@@ -137,8 +137,9 @@ TEST(RegexMatch, StartOrRangeOutsideTheInputFindsNothing) {
   }
 }
 
+// A backreference keeps memoization out, so the budget is what stops this one.
 TEST(RegexMatch, StepBudgetStopsCatastrophicBacktracking) {
-  rx::Match m = rx::match(compiled(u"^(a+)+$"), u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
+  rx::Match m = rx::match(compiled(u"^(a+)+\\1$"), u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!");
   EXPECT_EQ(m.status, rx::MatchStatus::Timeout);
 }
 

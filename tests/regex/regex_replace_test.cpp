@@ -244,10 +244,35 @@ TEST(RegexReplace, StartatOutsideTheInputReplacesNothing) {
   }
 }
 
+// Lazy and counted loops whose body can match empty, nested in a loop, an optional or an atomic
+// group: modern .NET's answers (its interpreter since the lazy-loop fix of late 2025). Older
+// .NET, and Mono, leave a mark on the grouping stack after an empty lazy iteration and time
+// out, crash or answer otherwise on these.
+TEST(RegexReplace, LoopsOverEmptyAsModernDotNet) {
+  const ReplaceCase cases[] = {
+      {u"(?>()+?)", I, u"ab", u"[$1]", u"[]a[]b[]"},
+      {u"(?>(a*)+?$)", I, u"b", u"[$1]", u"b[]"},
+      {u"(?>(a*)+?$)", I, u"aba", u"[$1]", u"ab[a][]"},
+      {u"(?:(\\G+?|a)*?x){2,}?", I, u"X.ASTb1", u"<$&>", u"X.ASTb1"},
+      {u"(\\G+?){0,2}?a", I, u"X", u"<$&>", u"X"},
+      {u"(?:^+?)?a", I, u"ba", u"_", u"b_"},
+      {u"(?:\\G+?)??a", I, u"X", u"<$&>", u"X"},
+      {u"(()+?)?", I, u"ab", u"[$1]", u"[]a[]b[]"},
+      {u"(()+?){2,}", I, u"", u"<$&>", u"<>"},
+      {u"((()*?)x){2}", I, u"x", u"<$&>", u"x"},
+      {u"(()+?\\d){2}", I, u"1", u"<$&>", u"1"},
+      {u"((()+?)a){3}", I, u"a", u"<$&>", u"a"},
+      {u"(a*)+?\\1", I, u"a", u"[$1]", u"[][]"},
+      {u"((a|))*?\\1", I, u"aaa", u"<$&>", u"<aa><a><>"},
+      {u"(?:(?:\\b|a){1,}?){3}?$", I, u"xa", u"[$1]", u"x[$1][$1]"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
 // Each search here stays well inside the budget (the first match alone is found), but the
 // searches of one replace together do not: the budget bounds the replace, not each match.
 TEST(RegexReplace, StepBudgetCoversTheWholeReplace) {
-  rx::CompileResult compiled = rx::compile(u"(?:(a+)+b)?", rx::None);
+  rx::CompileResult compiled = rx::compile(u"(?:(a+)+\\1b)?", rx::None);
   ASSERT_TRUE(compiled.ok);
   std::u16string input;
   for (int run = 0; run < 40; ++run) input += std::u16string(18, u'a') + u'-';
@@ -257,8 +282,9 @@ TEST(RegexReplace, StepBudgetCoversTheWholeReplace) {
   EXPECT_EQ(rx::replaceAll(compiled.regex, *replacement, input, output), rx::ReplaceStatus::Timeout);
 }
 
+// A backreference keeps memoization out, so the budget is what stops this one.
 TEST(RegexReplace, CatastrophicPatternTimesOut) {
-  rx::CompileResult compiled = rx::compile(u"^(a+)+$", rx::None);
+  rx::CompileResult compiled = rx::compile(u"^(a+)+\\1$", rx::None);
   ASSERT_TRUE(compiled.ok);
   auto replacement = rx::parseReplacement(compiled.regex, u"x").replacement;
   std::u16string output;

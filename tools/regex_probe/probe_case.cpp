@@ -83,6 +83,8 @@ Json describeMatch(const rx::Match& m, std::u16string_view input) {
 
 rx::Match checked(rx::Match m) {
   if (m.status == rx::MatchStatus::Timeout) throw TimedOut{};
+  if (m.status == rx::MatchStatus::EngineFault)
+    throw std::runtime_error("EngineFault: a match outside the text");
   return m;
 }
 
@@ -165,6 +167,8 @@ Json answerCompiled(Json answer, const Json& request, const rx::Regex& regex) {
       status = rx::replaceAll(regex, *parsed, input, output);
     }
     if (status == rx::ReplaceStatus::Timeout) throw TimedOut{};
+    if (status == rx::ReplaceStatus::EngineFault)
+      throw std::runtime_error("EngineFault: a match outside the text");
     answer["output"] = fromUtf16(output);
   }
   answer.update(groupTables(regex));

@@ -98,7 +98,10 @@ struct Group {
   std::vector<Capture> captures;  // every iteration, first to last
 };
 
-enum class MatchStatus { Matched, NoMatch, Timeout };
+// EngineFault: the engine reached a result it cannot stand behind (a capture outside the
+// text, a match that does not move forward). It never happens by design; a caller reports it
+// as a failure of this pattern on this input and goes on.
+enum class MatchStatus { Matched, NoMatch, Timeout, EngineFault };
 
 struct Match {
   MatchStatus status = MatchStatus::NoMatch;
@@ -132,7 +135,8 @@ struct ReplacementResult {
 ReplacementResult parseReplacement(const Regex& regex, std::u16string_view text);
 
 // TooLong: the result would pass the maxLength given, and the replace stopped there.
-enum class ReplaceStatus { Done, Timeout, TooLong };
+// EngineFault: as for a Match (see MatchStatus).
+enum class ReplaceStatus { Done, Timeout, TooLong, EngineFault };
 
 // Replaces every non-overlapping match from left to right, as Regex.Replace does. A result
 // longer than maxLength units is never built: the replace stops as it passes that length, with
