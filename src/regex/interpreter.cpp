@@ -547,7 +547,10 @@ RunResult run(Runner& r) {
   return result;
 }
 
-RunResult runFrom(Run& m) {
+// The run's registers live in one record that every step and every way back reads and writes;
+// with the backtracking functions inlined here the compiler keeps them in registers instead of
+// reloading them through a reference at each step (a fifth to a third of a typical search).
+[[gnu::flatten]] RunResult runFrom(Run& m) {
   Runner& r = m.r;
   const Program& program = m.program;
   const int* code = m.code;
