@@ -880,6 +880,10 @@ Runner& threadRunner() {
 
 SearchResult search(Runner& r, const Program& program, const char16_t* text, int beginning, int end,
                     int startAt, int searchStart) {
+  // Where no match can begin (as after a replacement's last match, most often) the start
+  // scan alone answers, and the runner is not set up at all.
+  int p = nextCandidate(program, text, beginning, end, startAt, searchStart);
+  if (p < 0) return SearchResult::NoMatch;
   r.program = &program;
   r.text = text;
   r.beginning = beginning;
@@ -892,10 +896,7 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   r.captureCount.assign(slots, 0);
   r.crawl.clear();
 
-  for (int p = startAt;; ++p) {
-    p = nextCandidate(program, text, beginning, end, p, searchStart);
-    if (p < 0) return SearchResult::NoMatch;
-
+  for (;;) {
     r.pos = p;
     r.balancing = false;
     switch (run(r)) {
@@ -916,6 +917,8 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
     }
     unwindCaptures(r);
     if (p >= end) return SearchResult::NoMatch;
+    p = nextCandidate(program, text, beginning, end, p + 1, searchStart);
+    if (p < 0) return SearchResult::NoMatch;
   }
 }
 

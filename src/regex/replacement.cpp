@@ -92,6 +92,8 @@ Dollar scanDollar(const Program& program, std::u16string_view text, std::size_t&
 
 // Appends as much of text as keeps out within maxLength units; false when some was cut.
 bool appendWithin(std::u16string& out, std::u16string_view text, std::size_t maxLength) {
+  // Often empty (the text before a match at the start, after one at the end): costs nothing.
+  if (text.empty()) return true;
   const std::size_t room = maxLength - std::min(maxLength, out.size());
   out.append(text.substr(0, room));
   return text.size() <= room;
