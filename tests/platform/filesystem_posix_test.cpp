@@ -18,12 +18,9 @@ namespace tolbrisk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::pathText;
 using testing::ScratchFolder;
 using testing::writeFile;
-
-std::u16string text(const fs::path& path) {
-  return decodeUtf8Lossless(path.string());
-}
 
 // Each listed folder's entries as "name:kind", sorted, keyed by the folder's path.
 std::map<std::string, std::vector<std::string>> describe(const Listing& listing) {
@@ -52,7 +49,7 @@ TEST(Listing, HoldsEveryEntryOfEveryFolderBelowAndEntersNoLink) {
   fs::create_symlink(root / "nowhere", root / "dangling");
   mkfifo((root / "fifo").c_str(), 0600);
 
-  const Listing listing = listFolderTree(text(root), true);
+  const Listing listing = listFolderTree(pathText(root), true);
   EXPECT_TRUE(listing.failures.empty());
   const std::map<std::string, std::vector<std::string>> expected{
       {root.string(),
@@ -69,7 +66,7 @@ TEST(Listing, HoldsEveryEntryOfEveryFolderBelowAndEntersNoLink) {
     }
   }
 
-  const Listing topOnly = listFolderTree(text(root), false);
+  const Listing topOnly = listFolderTree(pathText(root), false);
   ASSERT_EQ(topOnly.folders.size(), 1u);
   EXPECT_EQ(topOnly.entries.size(), 8u);
 }
@@ -78,16 +75,16 @@ TEST(Listing, KeepsNamesThatAreNotUtf8ByteForByte) {
   ScratchFolder scratch;
   const std::string odd = "caf\xc3\xa9 \xff\xfe.jpg";
   writeFile(scratch.path / odd);
-  const Listing listing = listFolderTree(text(scratch.path), false);
+  const Listing listing = listFolderTree(pathText(scratch.path), false);
   ASSERT_EQ(listing.entries.size(), 1u);
   EXPECT_EQ(encodeUtf8Lossless(entryName(listing, listing.entries[0])), odd);
 }
 
 TEST(Listing, ReportsAFolderItCannotOpen) {
   ScratchFolder scratch;
-  const Listing listing = listFolderTree(text(scratch.path / "gone"), true);
+  const Listing listing = listFolderTree(pathText(scratch.path / "gone"), true);
   ASSERT_EQ(listing.failures.size(), 1u);
-  EXPECT_EQ(listing.failures[0].folder, text(scratch.path / "gone"));
+  EXPECT_EQ(listing.failures[0].folder, pathText(scratch.path / "gone"));
   EXPECT_EQ(listing.failures[0].reason, u"No such file or directory");
   EXPECT_TRUE(listing.entries.empty());
 }
@@ -95,7 +92,7 @@ TEST(Listing, ReportsAFolderItCannotOpen) {
 TEST(MoveEntry, RenamesWithinTheFolder) {
   ScratchFolder scratch;
   writeFile(scratch.path / "IMG.JPG", "photo");
-  const testing::HeldFolder held(text(scratch.path));
+  const testing::HeldFolder held(pathText(scratch.path));
   const MoveResult result = moveEntry(held.folder, u"IMG.JPG", u"photo.jpg");
   EXPECT_EQ(result.status, MoveStatus::Moved);
   EXPECT_FALSE(fs::exists(scratch.path / "IMG.JPG"));
@@ -108,7 +105,7 @@ TEST(MoveEntry, NeverReplacesWhatHoldsTheNewName) {
   writeFile(scratch.path / "file", "kept");
   fs::create_directory(scratch.path / "folder");
   fs::create_symlink(scratch.path / "nowhere", scratch.path / "dangling");
-  const testing::HeldFolder held(text(scratch.path));
+  const testing::HeldFolder held(pathText(scratch.path));
   for (const char16_t* target : {u"file", u"folder", u"dangling"}) {
     const MoveResult result = moveEntry(held.folder, u"source", target);
     EXPECT_EQ(result.status, MoveStatus::TargetExists) << encodeUtf8Lossless(target);
@@ -121,7 +118,7 @@ TEST(MoveEntry, NeverReplacesWhatHoldsTheNewName) {
 TEST(MoveEntry, GivesTheSystemsReasonWhenItFails) {
   ScratchFolder scratch;
   writeFile(scratch.path / "source");
-  const testing::HeldFolder held(text(scratch.path));
+  const testing::HeldFolder held(pathText(scratch.path));
   const MoveResult missing = moveEntry(held.folder, u"absent", u"new");
   EXPECT_EQ(missing.status, MoveStatus::Failed);
   EXPECT_EQ(missing.reason, u"No such file or directory");
@@ -135,7 +132,7 @@ TEST(MoveEntry, RenamesALinkItselfNeverItsTarget) {
   ScratchFolder scratch;
   writeFile(scratch.path / "target.jpg");
   fs::create_symlink("target.jpg", scratch.path / "link.JPG");
-  const testing::HeldFolder held(text(scratch.path));
+  const testing::HeldFolder held(pathText(scratch.path));
   EXPECT_EQ(moveEntry(held.folder, u"link.JPG", u"link.jpg").status, MoveStatus::Moved);
   EXPECT_TRUE(fs::exists(scratch.path / "target.jpg"));
   EXPECT_EQ(fs::read_symlink(scratch.path / "link.jpg"), "target.jpg");
@@ -146,7 +143,7 @@ TEST(IsSameEntry, TellsHardLinksFromOtherFiles) {
   writeFile(scratch.path / "a");
   writeFile(scratch.path / "b");
   fs::create_hard_link(scratch.path / "a", scratch.path / "a2");
-  const std::u16string folder = text(scratch.path);
+  const std::u16string folder = pathText(scratch.path);
   EXPECT_TRUE(isSameEntry(folder, u"a", u"a2"));
   EXPECT_FALSE(isSameEntry(folder, u"a", u"b"));
   EXPECT_FALSE(isSameEntry(folder, u"a", u"missing"));
@@ -157,7 +154,7 @@ TEST(FindFolder, ResolvesAsTheSystemDoesThroughLinks) {
   const fs::path real = fs::canonical(scratch.path);
   fs::create_directories(real / "a" / "b" / "d");
   fs::create_symlink(real / "a" / "b" / "d", real / "link");
-  const std::u16string base = text(real);
+  const std::u16string base = pathText(real);
   const struct {
     std::u16string input, expected;
   } cases[] = {
@@ -165,7 +162,7 @@ TEST(FindFolder, ResolvesAsTheSystemDoesThroughLinks) {
       {base + u"/link", base + u"/a/b/d"},
       {base + u"/link/..", base + u"/a/b"},  // the target's parent, not the link's
       {u"/..", u"/"},
-      {u".", text(fs::canonical(fs::current_path()))},
+      {u".", pathText(fs::canonical(fs::current_path()))},
   };
   for (const auto& c : cases) {
     const FolderLookup found = findFolder(c.input);
@@ -179,7 +176,7 @@ TEST(FindFolder, TellsWhyAPathIsNoFolder) {
   ScratchFolder scratch;
   writeFile(scratch.path / "file");
   fs::create_symlink(scratch.path / "gone", scratch.path / "dangling");
-  const std::u16string base = text(scratch.path);
+  const std::u16string base = pathText(scratch.path);
   const struct {
     std::u16string input;
     FolderStatus status;
@@ -256,7 +253,7 @@ TEST(UpcaseName, MapsEachUnitAsAnExfatVolumeDoes) {
 
 TEST(ProbeLetterCase, FindsThatAFolderHereRespectsCaseAndLeavesNothing) {
   ScratchFolder scratch;
-  const testing::HeldFolder held(text(scratch.path));
+  const testing::HeldFolder held(pathText(scratch.path));
   EXPECT_EQ(probeLetterCase(held.folder, u".probe"), LetterCaseProbe::RespectsCase);
   writeFile(scratch.path / ".taken");
   EXPECT_EQ(probeLetterCase(held.folder, u".taken"), LetterCaseProbe::NameTaken);
@@ -273,7 +270,7 @@ TEST(FinishLinkedMove, RemovesTheOldNameOnlyWhileItIsTheLinkedFile) {
   // Another program saves c anew: a new file renamed over the old name.
   writeFile(scratch.path / "c.new", "saved");
   fs::rename(scratch.path / "c.new", scratch.path / "c");
-  const testing::HeldFolder held(text(scratch.path));
+  const testing::HeldFolder held(pathText(scratch.path));
   EXPECT_EQ(finishLinkedMove(held.folder, u"a", u"b").status, MoveStatus::Moved);
   EXPECT_EQ(finishLinkedMove(held.folder, u"c", u"d").status, MoveStatus::OldNameTaken);
   EXPECT_FALSE(fs::exists(scratch.path / "a"));

@@ -13,12 +13,9 @@ namespace tolbrisk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::pathText;
 using testing::ScratchFolder;
 using testing::writeFile;
-
-std::u16string text(const fs::path& path) {
-  return path.u16string();
-}
 
 std::vector<std::u16string> namesIn(const Listing& listing) {
   std::vector<std::u16string> names;
@@ -36,7 +33,7 @@ TEST(Win32Listing, HoldsEveryEntryWithBackslashedFolderPaths) {
   writeFile(scratch.path / "no dot");
   fs::create_directories(scratch.path / "sub" / "deeper");
   writeFile(scratch.path / "sub" / "deeper" / "x.jpg");
-  const std::u16string root = text(scratch.path);
+  const std::u16string root = pathText(scratch.path);
   const Listing listing = listFolderTree(root, true);
   EXPECT_TRUE(listing.failures.empty());
   EXPECT_EQ(namesIn(listing),
@@ -50,7 +47,7 @@ TEST(Win32MoveEntry, NeverReplacesAndGivesTheSystemsReason) {
   writeFile(scratch.path / "source", "source");
   writeFile(scratch.path / "file", "kept");
   fs::create_directory(scratch.path / "folder");
-  const std::u16string folder = text(scratch.path);
+  const std::u16string folder = pathText(scratch.path);
   const testing::HeldFolder held(folder);
   EXPECT_EQ(moveEntry(held.folder, u"source", u"file").status, MoveStatus::TargetExists);
   EXPECT_EQ(moveEntry(held.folder, u"source", u"folder").status, MoveStatus::TargetExists);
@@ -65,7 +62,7 @@ TEST(Win32MoveEntry, NeverReplacesAndGivesTheSystemsReason) {
 
 TEST(Win32LongPaths, WorkBeyondMaxPath) {
   ScratchFolder scratch;
-  std::u16string deep = text(scratch.path);
+  std::u16string deep = pathText(scratch.path);
   for (char16_t letter = u'a'; letter < u'g'; ++letter) deep += u"\\" + std::u16string(50, letter);
   ASSERT_GT(deep.size(), 260u);
   const fs::path prefixed(u"\\\\?\\" + deep);
@@ -88,7 +85,7 @@ TEST(Win32FindFolder, ResolvesInTheSystemsOwnForm) {
   ScratchFolder scratch;
   fs::create_directories(scratch.path / "a" / "b" / "d");
   writeFile(scratch.path / "file");
-  const std::u16string base = text(scratch.path);
+  const std::u16string base = pathText(scratch.path);
   const struct {
     std::u16string input, expected;
   } cases[] = {
@@ -96,7 +93,7 @@ TEST(Win32FindFolder, ResolvesInTheSystemsOwnForm) {
       {base + u"/a/b", base + u"\\a\\b"},
       {u"C:\\", u"C:\\"},
       {u"C:\\..", u"C:\\"},
-      {u".", text(fs::current_path())},
+      {u".", pathText(fs::current_path())},
   };
   for (const auto& c : cases) {
     const FolderLookup found = findFolder(c.input);

@@ -12,17 +12,14 @@ namespace tolbrisk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::pathText;
 using testing::ScratchFolder;
 using testing::writeFile;
-
-std::u16string text(const fs::path& path) {
-  return path.u16string();
-}
 
 TEST(Win32LetterCase, ACaseOnlyRenameGoesThroughATemporaryName) {
   ScratchFolder scratch;
   writeFile(scratch.path / "IMG.JPG", "photo");
-  const std::u16string folder = text(scratch.path);
+  const std::u16string folder = pathText(scratch.path);
   const testing::HeldFolder held(folder);
   EXPECT_TRUE(probeIgnoresLetterCase(held.folder));
   EXPECT_TRUE(isSameEntry(folder, u"IMG.JPG", u"img.jpg"));

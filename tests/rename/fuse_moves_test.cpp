@@ -15,13 +15,10 @@ namespace tolbrisk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::pathText;
 using testing::readFile;
 using testing::writeFile;
 using Names = std::vector<std::string>;
-
-std::u16string text(const fs::path& path) {
-  return decodeUtf8Lossless(path.string());
-}
 
 Names namesIn(const fs::path& folder) {
   Names names;
@@ -43,12 +40,12 @@ TEST_F(OnExfat, ProbeFindsCaseIgnoredWhateverNamesTheFolderHoldsAndLeavesNothing
   // Names whose other spellings the volume keeps apart: a probe built on them was misled.
   writeFile(volume.path / "ſ");
   writeFile(volume.path / "ı");
-  const testing::HeldFolder onExfat(text(volume.path));
+  const testing::HeldFolder onExfat(pathText(volume.path));
   EXPECT_TRUE(probeIgnoresLetterCase(onExfat.folder));
   EXPECT_EQ(namesIn(volume.path), (Names{"ı", "ſ"}));
 
   testing::ScratchFolder scratch;
-  const testing::HeldFolder onDisk(text(scratch.path));
+  const testing::HeldFolder onDisk(pathText(scratch.path));
   EXPECT_FALSE(probeIgnoresLetterCase(onDisk.folder));
   EXPECT_TRUE(fs::is_empty(scratch.path));
 }
@@ -74,7 +71,7 @@ TEST_F(OnExfat, NamesCompareAsTheVolumeComparesThem) {
 TEST_F(OnExfat, ClaimsTheNewNameFirstAndRemovesTheClaimWhenTheMoveFails) {
   writeFile(volume.path / "a", "a");
   writeFile(volume.path / "b", "b");
-  const testing::HeldFolder held(text(volume.path));
+  const testing::HeldFolder held(pathText(volume.path));
   EXPECT_EQ(moveEntry(held.folder, u"a", u"c").status, MoveStatus::Moved);
   EXPECT_EQ(moveEntry(held.folder, u"c", u"B").status, MoveStatus::TargetExists);
   const MoveResult failed = moveEntry(held.folder, u"absent", u"d");
@@ -87,7 +84,7 @@ TEST_F(OnExfat, ClaimsTheNewNameFirstAndRemovesTheClaimWhenTheMoveFails) {
 
 TEST_F(OnExfat, CaseOnlyRenameGoesThroughATemporaryName) {
   writeFile(volume.path / "IMG.JPG", "photo");
-  const testing::HeldFolder held(text(volume.path));
+  const testing::HeldFolder held(pathText(volume.path));
   EXPECT_EQ(moveEntry(held.folder, u"IMG.JPG", u"img.JPG").status, MoveStatus::TargetExists)
       << "a direct move meets the file itself";
   const TwoStepMove move = moveThroughTemporaryName(held.folder, u"IMG.JPG", u"img.JPG");
@@ -102,7 +99,7 @@ TEST(OnBindfs, MovesByLinkAndUnlinkWithoutReplacing) {
   if (!volume.skipReason.empty()) GTEST_SKIP() << "no bindfs mount: " << volume.skipReason;
   writeFile(volume.path / "a", "a");
   writeFile(volume.path / "b", "b");
-  const testing::HeldFolder held(text(volume.path));
+  const testing::HeldFolder held(pathText(volume.path));
   EXPECT_EQ(moveEntry(held.folder, u"a", u"c").status, MoveStatus::Moved);
   EXPECT_EQ(moveEntry(held.folder, u"c", u"b").status, MoveStatus::TargetExists);
   EXPECT_EQ(namesIn(volume.path), (Names{"b", "c"}));
@@ -114,7 +111,7 @@ TEST(TwoStepMove, RollsBackWhenTheNewNameBelongsToAnotherFile) {
   testing::ScratchFolder scratch;
   writeFile(scratch.path / "a", "a");
   fs::create_hard_link(scratch.path / "a", scratch.path / "b");
-  const testing::HeldFolder held(text(scratch.path));
+  const testing::HeldFolder held(pathText(scratch.path));
   const TwoStepMove move = moveThroughTemporaryName(held.folder, u"a", u"b");
   EXPECT_EQ(move.result.status, MoveStatus::TargetExists);
   EXPECT_TRUE(move.strandedName.empty());
@@ -127,7 +124,7 @@ TEST(TwoStepMove, FindsAFreeTemporaryNamePastManyLeftovers) {
   for (std::size_t n = 1; n <= 150; ++n) {
     writeFile(scratch.path / encodeUtf8Lossless(temporaryName(u"IMG.JPG", n)), "left");
   }
-  const testing::HeldFolder held(text(scratch.path));
+  const testing::HeldFolder held(pathText(scratch.path));
   EXPECT_EQ(moveThroughTemporaryName(held.folder, u"IMG.JPG", u"img.jpg").result.status, MoveStatus::Moved);
   EXPECT_EQ(readFile(scratch.path / "img.jpg"), "photo");
   EXPECT_EQ(namesIn(scratch.path).size(), 151u);

@@ -19,4 +19,7 @@ struct ScratchFolder {
 void writeFile(const std::filesystem::path& path, const std::string& text = {});
 std::string readFile(const std::filesystem::path& path);
 
+// A path as the program's text: its bytes decoded losslessly on Linux, its UTF-16 on Windows.
+std::u16string pathText(const std::filesystem::path& path);
+
 }  // namespace tolbrisk::testing
