@@ -63,6 +63,13 @@ inline bool unitMatches(const Program& program, int base, int operand, char16_t 
 // ends it as a fault.
 constexpr int kGroupFloor = 8;
 
+// A stack doubled, and where its entries now begin past the floor. Kept out of the run loop
+// so that the rare growing does not crowd the registers of every step.
+[[gnu::noinline]] int* grown(std::vector<int>& stack, int floor) {
+  stack.resize(stack.size() * 2);
+  return stack.data() + floor;
+}
+
 // The registers of one run and its named stack operations.
 struct Run {
   Runner& r;
@@ -78,8 +85,10 @@ struct Run {
   int* group = nullptr;
   int groupTop = 0;
   // Every step checks these, so they are kept at hand: the steps (handed back to the Runner
-  // on the way out) and the stack sizes past which makeRoom grows a stack.
+  // on the way out), the next step at which the budget or the stop flag may end the run, and
+  // the stack sizes past which makeRoom grows a stack.
   std::uint64_t steps = 0;
+  std::uint64_t stepCheck = 0;
   int trackLimit = 0;
   int groupLimit = 0;
 
@@ -130,21 +139,31 @@ struct Run {
   // Room for the largest frame any one opcode pushes, forward or backtracking.
   void makeRoom() {
     if (trackTop > trackLimit) {
-      r.track.resize(r.track.size() * 2);
-      track = r.track.data();
+      track = grown(r.track, 0);
       trackLimit = static_cast<int>(r.track.size()) - 8;
     }
     if (groupTop > groupLimit) {
-      r.group.resize(r.group.size() * 2);
-      group = r.group.data() + kGroupFloor;
+      group = grown(r.group, kGroupFloor);
       groupLimit = static_cast<int>(r.group.size()) - kGroupFloor - 8;
     }
   }
   // Counts one step, opcode run or backtracked into: true once the budget is spent, or when
-  // the program was told to stop (looked at every kStopCheckSteps steps).
-  bool spendStep() {
-    ++steps;
-    return steps > kStepBudget || ((steps & (kStopCheckSteps - 1)) == 0 && stopFlagRaised());
+  // the program was told to stop (looked at every kStopCheckSteps steps). Both can happen only
+  // at stepCheck, so a step costs one compare.
+  bool spendStep() { return ++steps >= stepCheck && stepsRunOut(); }
+  bool stepsRunOut() {
+    if (steps > kStepBudget || ((steps & (kStopCheckSteps - 1)) == 0 && stopFlagRaised())) return true;
+    stepCheck = nextStepCheck(steps);
+    return false;
+  }
+  // The first step after steps that is a look at the stop flag or past the budget.
+  static std::uint64_t nextStepCheck(std::uint64_t steps) {
+    return std::min((steps | (kStopCheckSteps - 1)) + 1, kStepBudget + 1);
+  }
+  // Whether the position and the group stack are where no opcode can take them: one unsigned
+  // compare tells pos below beg from pos past end.
+  bool brokenState() const {
+    return groupTop < 0 || static_cast<unsigned>(pos - beg) > static_cast<unsigned>(end - beg);
   }
 
   // Whether a track and crawl depth saved by Setjump can still be returned to.
@@ -194,8 +213,9 @@ int countUnits(const Program& program, const char16_t* text, int pos, bool right
 
 enum class Step { Forward, Back, Timeout, Fault };
 
-// Allocates the memo table for this search, if the text is small enough for it.
-bool startMemo(Runner& r) {
+// Allocates the memo table for this search, if the text is small enough for it. Rare, and
+// kept out of the run loop like grown.
+[[gnu::noinline]] bool startMemo(Runner& r) {
   const std::vector<MemoPoint>& points = r.program->memoPoints;
   const std::size_t positions = static_cast<std::size_t>(r.end - r.beginning) + 1;
   r.memoBase.resize(points.size());
@@ -530,27 +550,8 @@ Step backtrack(Run& m) {
 
 enum class RunResult { Done, Timeout, Fault };
 
-RunResult runFrom(Run& m);
-
-// Runs the program once from r.pos; a match leaves a capture in slot 0.
-RunResult run(Runner& r) {
-  if (r.track.size() < 64) r.track.resize(64);
-  if (r.group.size() < 64) r.group.resize(64);
-  Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos};
-  m.track = r.track.data();
-  m.group = r.group.data() + kGroupFloor;
-  m.steps = r.steps;
-  m.trackLimit = static_cast<int>(r.track.size()) - 8;
-  m.groupLimit = static_cast<int>(r.group.size()) - kGroupFloor - 8;
-  const RunResult result = runFrom(m);
-  r.steps = m.steps;
-  return result;
-}
-
-// The run's registers live in one record that every step and every way back reads and writes;
-// with the backtracking functions inlined here the compiler keeps them in registers instead of
-// reloading them through a reference at each step (a fifth to a third of a typical search).
-[[gnu::flatten]] RunResult runFrom(Run& m) {
+// The loop of run, below, which inlines it.
+RunResult runFrom(Run& m) {
   Runner& r = m.r;
   const Program& program = m.program;
   const int* code = m.code;
@@ -560,7 +561,7 @@ RunResult run(Runner& r) {
     m.makeRoom();
     if (m.spendStep()) return RunResult::Timeout;
     assert(m.groupTop >= 0 && m.pos >= m.beg && m.pos <= m.end);
-    if (m.groupTop < 0 || m.pos < m.beg || m.pos > m.end) return RunResult::Fault;
+    if (m.brokenState()) return RunResult::Fault;
 
     const int op = code[m.ip];
     bool fail = false;
@@ -869,6 +870,27 @@ RunResult run(Runner& r) {
         return RunResult::Fault;
     }
   }
+}
+
+// Runs the program once from r.pos; a match leaves a capture in slot 0. The run's registers
+// live in one record that every step and every way back reads and writes. With the loop and
+// the backtracking functions inlined here, the record is local to this function and its
+// address goes nowhere else, so the compiler keeps its fields in machine registers; reached
+// through a reference, they were reloaded after every store to a stack (an int* may point
+// into them) and every call.
+[[gnu::flatten]] RunResult run(Runner& r) {
+  if (r.track.size() < 64) r.track.resize(64);
+  if (r.group.size() < 64) r.group.resize(64);
+  Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos};
+  m.track = r.track.data();
+  m.group = r.group.data() + kGroupFloor;
+  m.steps = r.steps;
+  m.stepCheck = Run::nextStepCheck(m.steps);
+  m.trackLimit = static_cast<int>(r.track.size()) - 8;
+  m.groupLimit = static_cast<int>(r.group.size()) - kGroupFloor - 8;
+  const RunResult result = runFrom(m);
+  r.steps = m.steps;
+  return result;
 }
 
 }  // namespace
