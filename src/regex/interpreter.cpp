@@ -872,16 +872,25 @@ RunResult runFrom(Run& m) {
   }
 }
 
+// The writer opens every program with a Lazybranch to its Stop, for a failed attempt to
+// backtrack into and end without a match. An empty track stack ends the attempt the same
+// way, so a run begins after that branch and spends no steps on it.
+int entryPoint(const Program& program) {
+  const std::vector<int>& code = program.code;
+  const bool openingBranch = code.size() > 2 && code[0] == OpLazybranch && code[1] > 0 &&
+                             static_cast<std::size_t>(code[1]) < code.size() && code[code[1]] == OpStop;
+  return openingBranch ? 2 : 0;
+}
+
 // Runs the program once from r.pos; a match leaves a capture in slot 0. The run's registers
 // live in one record that every step and every way back reads and writes. With the loop and
 // the backtracking functions inlined here, the record is local to this function and its
-// address goes nowhere else, so the compiler keeps its fields in machine registers; reached
-// through a reference, they were reloaded after every store to a stack (an int* may point
-// into them) and every call.
+// address goes nowhere else, so the compiler need not reload its fields after every store to
+// a stack (an int* may point into them) and every call, as it must through a reference.
 [[gnu::flatten]] RunResult run(Runner& r) {
   if (r.track.size() < 64) r.track.resize(64);
   if (r.group.size() < 64) r.group.resize(64);
-  Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos};
+  Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos, entryPoint(*r.program)};
   m.track = r.track.data();
   m.group = r.group.data() + kGroupFloor;
   m.steps = r.steps;
