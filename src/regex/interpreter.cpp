@@ -90,8 +90,8 @@ struct Run {
   // Every step checks these, so they are kept at hand: the steps (handed back to the Runner
   // on the way out), the next step at which the budget or the stop flag may end the run, and
   // the tops past which makeRoom grows a stack.
-  std::uint64_t steps = 0;
-  std::uint64_t stepCheck = 0;
+  std::uint64_t stepCheck = 0;  // the step count of the next look
+  std::int64_t untilCheck = 0;  // steps left before it
   int* trackLimit = nullptr;
   int* groupLimit = nullptr;
 
@@ -160,12 +160,18 @@ struct Run {
   }
   // Counts one step, opcode run or backtracked into: true once the budget is spent, or when
   // the program was told to stop (looked at every kStopCheckSteps steps). Both can happen only
-  // at stepCheck, so a step costs one compare.
-  bool spendStep() { return ++steps >= stepCheck && stepsRunOut(); }
+  // at stepCheck, so a step costs one count down.
+  bool spendStep() { return --untilCheck <= 0 && stepsRunOut(); }
   bool stepsRunOut() {
-    if (steps > kStepBudget || ((steps & (kStopCheckSteps - 1)) == 0 && stopFlagRaised())) return true;
-    stepCheck = nextStepCheck(steps);
+    const std::uint64_t now = steps();
+    if (now > kStepBudget || ((now & (kStopCheckSteps - 1)) == 0 && stopFlagRaised())) return true;
+    countStepsFrom(now);
     return false;
+  }
+  std::uint64_t steps() const { return stepCheck - static_cast<std::uint64_t>(untilCheck); }
+  void countStepsFrom(std::uint64_t now) {
+    stepCheck = nextStepCheck(now);
+    untilCheck = static_cast<std::int64_t>(stepCheck - now);
   }
   // The first step after steps that is a look at the stop flag or past the budget.
   static std::uint64_t nextStepCheck(std::uint64_t steps) {
@@ -266,7 +272,7 @@ bool isMarked(const Runner& r, std::size_t bit) {
 // again; otherwise marks it tried.
 bool triedBefore(Run& m) {
   Runner& r = m.r;
-  if (r.memo == Runner::Memo::Waiting && m.steps - r.searchSteps >= kMemoAfterSteps)
+  if (r.memo == Runner::Memo::Waiting && m.steps() - r.searchSteps >= kMemoAfterSteps)
     r.memo = startMemo(r) ? Runner::Memo::On : Runner::Memo::Off;
   const std::size_t bit = memoBit(r, m.groupTop, m.operand(0), m.pos);
   if (bit == kNoBit) return false;
@@ -880,16 +886,6 @@ RunResult runFrom(Run& m) {
   }
 }
 
-// The writer opens every program with a Lazybranch to its Stop, for a failed attempt to
-// backtrack into and end without a match. An empty track stack ends the attempt the same
-// way, so a run begins after that branch and spends no steps on it.
-int entryPoint(const Program& program) {
-  const std::vector<int>& code = program.code;
-  const bool openingBranch = code.size() > 2 && code[0] == OpLazybranch && code[1] > 0 &&
-                             static_cast<std::size_t>(code[1]) < code.size() && code[code[1]] == OpStop;
-  return openingBranch ? 2 : 0;
-}
-
 // Runs the program once from r.pos; a match leaves a capture in slot 0. The run's registers
 // live in one record that every step and every way back reads and writes. With the loop and
 // the backtracking functions inlined here, the record is local to this function and its
@@ -899,16 +895,24 @@ int entryPoint(const Program& program) {
   if (r.track.size() < 64) r.track.resize(64);
   if (r.group.size() < 64) r.group.resize(64);
   Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos};
-  m.pc = m.code + entryPoint(*r.program);
+  const StartPlan& start = r.program->start;
+  m.pc = m.code + start.entry;
   m.span = static_cast<unsigned>(m.end - m.beg);
   m.track = m.trackTop = r.track.data();
   m.group = m.groupTop = r.group.data() + kGroupFloor;
-  m.steps = r.steps;
-  m.stepCheck = Run::nextStepCheck(m.steps);
+  m.countStepsFrom(r.steps);
   m.trackLimit = m.track + r.track.size() - 8;
   m.groupLimit = m.group + (r.group.size() - kGroupFloor - 8);
+  if (start.prefixUnits > 0) {
+    // The Setmark at entry, as it runs (its mark and its frame), then the units after it,
+    // which the start scan has matched here already.
+    m.pushGroup(m.pos);
+    m.pushTrack(start.entry);
+    m.pos += start.prefixUnits;
+    m.pc = m.code + start.afterPrefix;
+  }
   const RunResult result = runFrom(m);
-  r.steps = m.steps;
+  r.steps = m.steps();
   return result;
 }
 

@@ -11,4 +11,7 @@ namespace tolbrisk::regex {
 int nextCandidate(const Program& program, const char16_t* text, int beginning, int end, int p,
                   int searchStart);
 
+// Where a run of the program begins from a place nextCandidate gave (see StartPlan).
+StartPlan planStart(const Program& program);
+
 }  // namespace tolbrisk::regex
