@@ -944,6 +944,7 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   for (;;) {
     r.pos = p;
     r.balancing = false;
+    r.captureOutside = false;
     switch (run(r)) {
       case RunResult::Timeout:
         return SearchResult::Timeout;
@@ -954,9 +955,13 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
         break;
     }
     if (r.captureCount[0] > 0) {
+      // A match must lie inside the text and begin where this search may find one. Each
+      // capture was checked as it was made; balancing groups move entries about, so after
+      // them every capture is looked at again.
+      const bool moved = r.balancing;
       tidyCaptures(r);
-      // A match must lie inside the text and begin where this search may find one.
-      const bool sound = capturesInside(r, beginning, end) && matchIndex(r, 0) >= startAt;
+      const bool inside = !r.captureOutside && (!moved || capturesInside(r, beginning, end));
+      const bool sound = inside && matchIndex(r, 0) >= startAt;
       assert(sound && "the interpreter made a capture outside the text");
       return sound ? SearchResult::Matched : SearchResult::Fault;
     }

@@ -28,6 +28,7 @@ struct Runner {
   std::vector<std::vector<int>> captures;
   std::vector<int> captureCount;
   bool balancing = false;
+  bool captureOutside = false;  // this attempt made a capture outside [beginning, end)
 
   std::uint64_t steps = 0;        // opcodes run and backtracked since the caller reset it
   std::uint64_t searchSteps = 0;  // steps when this search began

@@ -51,6 +51,7 @@ void transferCapture(Runner& r, int slot, int balanced, int start, int end) {
   r.crawl.push_back(balanced);
   balanceCapture(r, balanced);
   if (slot != -1) {
+    checkCapture(r, start, end);
     r.crawl.push_back(slot);
     addCapture(r, slot, start, end - start);
   }

@@ -24,9 +24,15 @@ inline void addCapture(Runner& r, int slot, int index, int length) {
   ++count;
 }
 
+// Notes a capture outside the visible text, which a match must never hold.
+inline void checkCapture(Runner& r, int start, int end) {
+  if (start < r.beginning || end < start || end > r.end) r.captureOutside = true;
+}
+
 // Inline, as every group of every match makes one.
 inline void capture(Runner& r, int slot, int start, int end) {
   if (end < start) std::swap(start, end);
+  checkCapture(r, start, end);
   r.crawl.push_back(slot);
   addCapture(r, slot, start, end - start);
 }
