@@ -635,6 +635,12 @@ RunResult runFrom(Run& m) {
           capture(r, slot, mark, m.pos);
         m.trackFrame(mark);
         m.pc += 3;
+        // Group 0's capture ends every program: the Stop after it, checks and all, is taken
+        // here rather than in a step of its own.
+        if (*m.pc == OpStop && !m.brokenState()) {
+          r.pos = m.pos;
+          return RunResult::Done;
+        }
         break;
       }
 
