@@ -281,6 +281,16 @@ bool triedBefore(Run& m) {
   return false;
 }
 
+// After a single-unit loop: passes over the Memo that follows it when that Memo can only
+// answer "not tried before" and change nothing (memoization off, or not yet due), so that it
+// costs no step of its own.
+void passIdleMemo(Run& m) {
+  const Runner& r = m.r;
+  const bool idle = r.memo == Runner::Memo::Off ||
+                    (r.memo == Runner::Memo::Waiting && m.steps() - r.searchSteps < kMemoAfterSteps);
+  if (idle && *m.pc == OpMemo) m.pc += 2;
+}
+
 // The memo bit for the text's first position at the memo point right after the single-unit
 // loop at ip, or kNoBit: bit + (pos - beg) then tells whether what follows fails from pos.
 std::size_t memoBitAfterUnitLoop(const Run& m) {
@@ -402,6 +412,7 @@ Step backUnitLoop(Run& m, int base) {
     if (left > 0) m.trackFrame(left - 1, m.pos);
   }
   m.pc += 3;
+  passIdleMemo(m);
   return Step::Forward;
 }
 
@@ -872,6 +883,7 @@ RunResult runFrom(Run& m) {
       case OpSetloopatomic:
         runUnitLoop(m, op & OpCodeMask);
         m.pc += 3;
+        passIdleMemo(m);
         break;
       default:
         return RunResult::Fault;
