@@ -13,6 +13,7 @@
 #include "interpreter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -45,10 +46,21 @@ bool isBoundary(const Runner& r, int index) {
   return before != after;
 }
 
-// The unit opcodes come in threes from OpOnerep on: one unit, any other unit, a set.
-inline bool unitMatches(const Program& program, int base, int operand, char16_t c) {
+// The unit opcodes come in threes from OpOnerep on: one unit (0), any other unit (1), a set
+// (2). A table, as the division would cost more than the test it picks.
+constexpr std::array<unsigned char, OpCodeMask + 1> kUnitKinds = [] {
   static_assert(OpOneloop - OpOnerep == 3 && OpOnelazy - OpOnerep == 6 && OpOneloopatomic - OpOnerep == 9);
-  switch ((base - OpOnerep) % 3) {
+  std::array<unsigned char, OpCodeMask + 1> kinds{};
+  for (int base = OpOnerep; base <= OpSetloopatomic; ++base)
+    kinds[static_cast<std::size_t>(base)] = static_cast<unsigned char>((base - OpOnerep) % 3);
+  return kinds;
+}();
+inline int unitKind(int base) {
+  return kUnitKinds[static_cast<std::size_t>(base & OpCodeMask)];
+}
+
+inline bool unitMatches(const Program& program, int base, int operand, char16_t c) {
+  switch (unitKind(base)) {
     case 0:
       return c == operand;
     case 1:
@@ -213,7 +225,7 @@ int countWhile(const char16_t* text, int pos, bool rightToLeft, int limit, Test 
 
 int countUnits(const Program& program, const char16_t* text, int pos, bool rightToLeft, int base,
                int operand, int limit) {
-  switch ((base - OpOnerep) % 3) {
+  switch (unitKind(base)) {
     case 0:
       return countWhile(text, pos, rightToLeft, limit, [operand](char16_t c) { return c == operand; });
     case 1:
