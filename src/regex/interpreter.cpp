@@ -99,11 +99,11 @@ struct Run {
   int* trackTop = nullptr;
   int* group = nullptr;  // past the floor
   int* groupTop = nullptr;
-  // Every step checks these, so they are kept at hand: the steps (handed back to the Runner
-  // on the way out), the next step at which the budget or the stop flag may end the run, and
-  // the tops past which makeRoom grows a stack.
-  std::uint64_t stepCheck = 0;  // the step count of the next look
-  std::int64_t untilCheck = 0;  // steps left before it
+  // Every step checks these, so they are kept at hand: the steps, as the next step at which
+  // the budget or the stop flag may end the run and a count down to it (handed back to the
+  // Runner on the way out), and the tops past which makeRoom grows a stack.
+  std::uint64_t stepCheck = 0;
+  std::int64_t untilCheck = 0;
   int* trackLimit = nullptr;
   int* groupLimit = nullptr;
 
