@@ -179,7 +179,8 @@ bool renamesWithoutReplacing(decltype(statfs::f_type) kind) {
 }  // namespace
 
 MoveFolder openMoveFolder(std::u16string_view path) {
-  const int handle = open(encodeUtf8Lossless(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // Opened for reading (the pass has listed it), so that its flags can be asked of it as well.
+  const int handle = open(encodeUtf8Lossless(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return {std::u16string(path), handle, handle >= 0 && renamesWithoutReplacing(volumeKind(handle))};
 }
 
@@ -349,13 +350,8 @@ std::optional<bool> volumeIgnoresLetterCase(const MoveFolder& moveFolder) {
     default:
       return std::nullopt;
   }
-  // The flags are read through a descriptor that may read the folder, which the pass's own is not.
-  const int folder = openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return std::nullopt;
   int flags = 0;
-  const bool read = ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0;
-  close(folder);
-  if (!read) return std::nullopt;
+  if (ioctl(handle, FS_IOC_GETFLAGS, &flags) != 0) return std::nullopt;
   return (flags & FS_CASEFOLD_FL) != 0;
 }
 
