@@ -2,6 +2,8 @@
 // an explicit work list, giving up (no shortcut) at anything they cannot see through.
 #include "find_analysis.h"
 
+#include <bit>
+
 namespace tolbrisk::regex {
 namespace {
 
@@ -251,6 +253,29 @@ void findLoopThenFollower(Tree& tree, const Node* sequence, const std::vector<ch
   find.followSet = followSet;
 }
 
+// The units of the set, when it has at most three.
+FindShortcuts::FewUnits fewUnitsOf(const SetPool& sets, int set) {
+  FindShortcuts::FewUnits few;
+  int count = 0;
+  for (const CharRange& range : setRanges(sets, set)) {
+    count += range.last - range.first + 1;
+    if (count > 3) return {};
+    for (char16_t c = range.first; few.count < count; ++c) few.units[few.count++] = c;
+  }
+  for (int i = few.count; i > 0 && i < 3; ++i) few.units[i] = few.units[i - 1];
+  return few;
+}
+
+// The cheapest test of a unit against the set (see FindShortcuts::UnitTest).
+FindShortcuts::UnitTest unitTestOf(const SetPool& sets, int set) {
+  const FindShortcuts::FewUnits few = fewUnitsOf(sets, set);
+  const char16_t differ = static_cast<char16_t>(few.units[0] ^ few.units[1]);
+  if (few.count == 1) return {0, few.units[0], -1};
+  if (few.count == 2 && std::has_single_bit(static_cast<unsigned>(differ)))
+    return {differ, static_cast<char16_t>(few.units[0] | differ), -1};
+  return {0, 0, set};
+}
+
 }  // namespace
 
 FindShortcuts analyzeFind(Tree& tree) {
@@ -269,6 +294,9 @@ FindShortcuts analyzeFind(Tree& tree) {
   const Node* sequence = topSequence(tree);
   find.prefixSets = prefixSetsOf(tree, sequence);
   findLoopThenFollower(tree, sequence, nullable, find);
+  find.skipUnits = fewUnitsOf(tree.sets, find.followSet >= 0 ? find.followSet : find.firstSet);
+  for (std::size_t i = 1; i < find.prefixSets.size(); ++i)
+    find.prefixTests.push_back(unitTestOf(tree.sets, find.prefixSets[i]));
   return find;
 }
 

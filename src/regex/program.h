@@ -77,6 +77,22 @@ struct FindShortcuts {
   std::vector<int> prefixSets;  // two or more, the first being firstSet; or none
   int loopSet = -1;
   int followSet = -1;
+  // The set the search skips to (followSet, else firstSet) by its units when it has at most
+  // three, as a letter under IgnoreCase has: looking for a few units is cheaper than testing a
+  // set at every unit. Unused entries repeat the last unit; count is 0 when the set has more.
+  struct FewUnits {
+    int count = 0;
+    char16_t units[3] = {};
+  } skipUnits;
+  // Per prefix set after the first, the test of a unit against it: (c | fold) == value where
+  // the set is one unit, or two that differ in one bit (a letter's cases); else, with set
+  // >= 0, the set's own test.
+  struct UnitTest {
+    char16_t fold = 0;
+    char16_t value = 0;
+    int set = -1;
+  };
+  std::vector<UnitTest> prefixTests;
 };
 
 // Where OpMemo may remember failures: the code after it fails or not by the position alone

@@ -1,23 +1,71 @@
 // The start scan; see start_scan.h.
 #include "start_scan.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
 namespace tolbrisk::regex {
 namespace {
 
-// The first position in [p, end) whose unit is in the set, or end.
-int skipTo(const SetPool& sets, int set, const char16_t* text, int p, int end) {
-  while (p < end && !contains(sets, set, text[p])) ++p;
+// Eight units side by side, and the result of comparing them: a unit of all ones where equal.
+using Block = std::uint16_t __attribute__((vector_size(16)));
+using BlockHits = std::int16_t __attribute__((vector_size(16)));
+constexpr int kBlockUnits = 8;
+
+// Where in the eight units at `at` the first of the few units is, or -1: three compares and
+// two word tests however many of the eight are looked at.
+int firstInBlock(const char16_t* at, const FindShortcuts::FewUnits& few) {
+  Block block;
+  std::memcpy(&block, at, sizeof block);
+  const BlockHits hits = (block == few.units[0]) | (block == few.units[1]) | (block == few.units[2]);
+  std::uint64_t halves[2];
+  std::memcpy(halves, &hits, sizeof halves);
+  if (halves[0] != 0) return std::countr_zero(halves[0]) / 16;
+  if (halves[1] != 0) return kBlockUnits / 2 + std::countr_zero(halves[1]) / 16;
+  return -1;
+}
+
+bool isOneOf(const FindShortcuts::FewUnits& few, char16_t c) {
+  return c == few.units[0] || c == few.units[1] || c == few.units[2];
+}
+
+// The first position in [p, end) whose unit is one of the few, or end.
+int skipToFew(const FindShortcuts::FewUnits& few, const char16_t* text, int p, int end) {
+  // Most often a search is asked where its unit is (a name that begins with it): one look.
+  if (end - p < kBlockUnits || isOneOf(few, text[p])) {
+    while (p < end && !isOneOf(few, text[p])) ++p;
+    return p;
+  }
+  for (; end - p >= kBlockUnits; p += kBlockUnits)
+    if (const int found = firstInBlock(text + p, few); found >= 0) return p + found;
+  if (p == end) return end;
+  // The last eight units, of which those before p have been looked at already and are none.
+  const int found = firstInBlock(text + end - kBlockUnits, few);
+  return found >= 0 ? end - kBlockUnits + found : end;
+}
+
+// The first position in [p, end) whose unit is in the set the search skips to (the follow set,
+// else the first set), or end.
+int skipTo(const Program& program, const char16_t* text, int p, int end) {
+  const FindShortcuts& find = program.find;
+  if (find.skipUnits.count > 0) return skipToFew(find.skipUnits, text, p, end);
+  const int set = find.followSet >= 0 ? find.followSet : find.firstSet;
+  while (p < end && !contains(program.sets, set, text[p])) ++p;
   return p;
 }
 
+// Whether the units after p are those of the prefix sets after the first.
 bool prefixAt(const Program& program, const char16_t* text, int p, int end) {
-  const std::vector<int>& prefix = program.find.prefixSets;
-  if (end - p < static_cast<int>(prefix.size())) return false;
-  for (std::size_t i = 1; i < prefix.size(); ++i)
-    if (!contains(program.sets, prefix[i], text[p + static_cast<int>(i)])) return false;
+  const std::vector<FindShortcuts::UnitTest>& tests = program.find.prefixTests;
+  if (end - p <= static_cast<int>(tests.size())) return false;
+  const char16_t* at = text + p + 1;
+  for (const FindShortcuts::UnitTest& test : tests) {
+    const char16_t c = *at++;
+    if (test.set >= 0 ? !contains(program.sets, test.set, c) : (c | test.fold) != test.value) return false;
+  }
   return true;
 }
 
@@ -121,14 +169,14 @@ int nextCandidate(const Program& program, const char16_t* text, int beginning, i
   if (find.followSet >= 0) {
     // No match can begin before the loop's units that precede the follower's first unit:
     // the loop cannot take that unit, so every match reaches it, and none passes it.
-    int q = skipTo(program.sets, find.followSet, text, p, end);
+    int q = skipTo(program, text, p, end);
     if (q >= end) return -1;
     while (q > p && contains(program.sets, find.loopSet, text[q - 1])) --q;
     return q;
   }
   if (find.firstSet >= 0) {
     for (;; ++p) {
-      p = skipTo(program.sets, find.firstSet, text, p, end);
+      p = skipTo(program, text, p, end);
       if (p >= end) return -1;
       if (find.prefixSets.empty() || prefixAt(program, text, p, end)) break;
     }

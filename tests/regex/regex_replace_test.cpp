@@ -153,6 +153,38 @@ TEST(RegexReplace, SkippedStartPositionsLoseNoMatch) {
   expectAll(cases, std::size(cases));
 }
 
+// The start scan looks for a few units eight at a time: a unit is found at every place, the
+// first and the last of a block and the tail's block included, and a second after a first.
+TEST(RegexReplace, TheStartScanFindsItsUnitsAtEveryPlace) {
+  const struct {
+    const char16_t* pattern;
+    unsigned options;
+    const char16_t* match;
+  } scans[] = {
+      {u"\\(", rx::None, u"("}, {u"q", I, u"Q"}, {u"[xyz]", rx::None, u"z"}, {u"kb", I, u"\u212AB"}};
+  for (const auto& scan : scans) {
+    rx::CompileResult compiled = rx::compile(scan.pattern, scan.options);
+    ASSERT_TRUE(compiled.ok);
+    auto replacement = rx::parseReplacement(compiled.regex, u"#").replacement;
+    for (int length = 1; length <= 20; ++length) {
+      for (int first = 0; first < length; ++first) {
+        for (int second = first; second < length; ++second) {
+          std::u16string input;
+          std::u16string expected;
+          for (int i = 0; i < length; ++i) {
+            const bool at = i == first || i == second;
+            input += at ? scan.match : u".";
+            expected += at ? u"#" : u".";
+          }
+          std::u16string output;
+          ASSERT_EQ(rx::replaceAll(compiled.regex, *replacement, input, output), rx::ReplaceStatus::Done);
+          EXPECT_EQ(narrow(output), narrow(expected)) << narrow(scan.pattern) << " on " << narrow(input);
+        }
+      }
+    }
+  }
+}
+
 // A greedy loop gives back, and a lazy one takes, straight to where what follows it can begin;
 // the units passed over must still be the loop's own and within its count. A lookahead fails
 // at once where its first unit is missing.
