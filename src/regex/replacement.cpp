@@ -91,20 +91,45 @@ Dollar scanDollar(const Program& program, std::u16string_view text, std::size_t&
   return none;
 }
 
-// Appends as much of text as keeps out within maxLength units; false when some was cut.
-bool appendWithin(std::u16string& out, std::u16string_view text, std::size_t maxLength) {
-  // Often empty (the text before a match at the start, after one at the end): costs nothing.
-  if (text.empty()) return true;
-  const std::size_t room = maxLength - std::min(maxLength, out.size());
-  out.append(text.substr(0, room));
-  return text.size() <= room;
+// The output of a replace, written at `used` into `room`, a string kept longer than what is
+// written (made longer now and then, by doubling), so that most pieces cost their copy alone.
+struct Writer {
+  std::u16string& room;
+  std::size_t maxLength;
+  std::size_t used = 0;
+};
+
+// Units of room a replace starts with: a file name's worth, so that most never need more.
+constexpr std::size_t kFirstRoom = 64;
+
+// Out of line, as it is rare: room for units more, which maxLength allows.
+[[gnu::noinline]] void makeRoom(Writer& w, std::size_t units) {
+  const std::size_t ahead = std::min(w.maxLength, std::max(w.room.size() * 2, kFirstRoom));
+  w.room.resize(std::max(w.used + units, ahead));
 }
 
-// Appends the replacement for one match, within maxLength units (false when that cut it);
+// Writes as much of text as keeps within maxLength units; false when some was cut.
+bool put(Writer& w, std::u16string_view text) {
+  const std::size_t units = std::min(text.size(), w.maxLength - w.used);
+  if (w.used + units > w.room.size()) makeRoom(w, units);
+  std::char_traits<char16_t>::copy(w.room.data() + w.used, text.data(), units);
+  w.used += units;
+  return units == text.size();
+}
+
+// The room replaces write in, one per thread and kept from replace to replace, so that it is
+// neither allocated nor filled each time. Room past this many units is let go after the replace
+// that needed it, so that a huge result does not hold its memory for good.
+constexpr std::size_t kRoomKept = std::size_t{1} << 16;
+std::u16string& threadRoom() {
+  thread_local std::u16string room;
+  return room;
+}
+
+// Writes the replacement for one match, within maxLength units (false when that cut it);
 // span(slot) gives a group's last capture as {index, length}, or {-1, 0} when it has none.
 template <class SpanOf>
-bool appendPieces(const Replacement& replacement, SpanOf spanOf, std::u16string_view input,
-                  std::u16string& out, std::size_t maxLength) {
+bool putPieces(const Replacement& replacement, SpanOf spanOf, std::u16string_view input, Writer& out) {
   const std::u16string_view literals = replacement.literals;
   for (const Replacement::Piece& piece : replacement.pieces) {
     std::u16string_view text;
@@ -130,7 +155,7 @@ bool appendPieces(const Replacement& replacement, SpanOf spanOf, std::u16string_
         text = input;
         break;
     }
-    if (!appendWithin(out, text, maxLength)) return false;
+    if (!put(out, text)) return false;
   }
   return true;
 }
@@ -173,13 +198,17 @@ std::u16string result(const Replacement& replacement, std::u16string_view input,
     const Group& group = match.groups[static_cast<std::size_t>(slot)];
     return group.success ? std::pair<int, int>{group.index, group.length} : std::pair<int, int>{-1, 0};
   };
-  appendPieces(replacement, spanOf, input, out, SIZE_MAX);
+  Writer writer{out, SIZE_MAX};
+  putPieces(replacement, spanOf, input, writer);
+  out.resize(writer.used);
   return out;
 }
 
-ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u16string_view input,
-                      int count, int startat, std::u16string& output, std::size_t maxLength) {
-  output.clear();
+namespace {
+
+// replace, below, writing through out.
+ReplaceStatus replaceInto(const Regex& regex, const Replacement& replacement, std::u16string_view input,
+                          int count, int startat, Writer& out) {
   const Program& program = *regex.program;
   Runner& runner = threadRunner();
   runner.steps = 0;
@@ -195,15 +224,14 @@ ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u
     if (found == SearchResult::NoMatch) break;
     int index = matchIndex(runner, 0);
     int length = matchLength(runner, 0);
-    const std::u16string_view before =
-        input.substr(static_cast<std::size_t>(copied), static_cast<std::size_t>(index - copied));
-    if (!appendWithin(output, before, maxLength)) return ReplaceStatus::TooLong;
+    if (!put(out, input.substr(static_cast<std::size_t>(copied), static_cast<std::size_t>(index - copied))))
+      return ReplaceStatus::TooLong;
     auto spanOf = [&](int slot) {
       return slot < program.slotCount && isMatched(runner, slot)
                  ? std::pair<int, int>{matchIndex(runner, slot), matchLength(runner, slot)}
                  : std::pair<int, int>{-1, 0};
     };
-    if (!appendPieces(replacement, spanOf, input, output, maxLength)) return ReplaceStatus::TooLong;
+    if (!putPieces(replacement, spanOf, input, out)) return ReplaceStatus::TooLong;
     copied = index + length;
     if (count > 0) --count;
     searchStart = from = copied;
@@ -212,9 +240,19 @@ ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u
       ++from;
     }
   }
-  if (!appendWithin(output, input.substr(static_cast<std::size_t>(copied)), maxLength))
-    return ReplaceStatus::TooLong;
+  if (!put(out, input.substr(static_cast<std::size_t>(copied)))) return ReplaceStatus::TooLong;
   return ReplaceStatus::Done;
+}
+
+}  // namespace
+
+ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u16string_view input,
+                      int count, int startat, std::u16string& output, std::size_t maxLength) {
+  Writer writer{threadRoom(), maxLength};
+  const ReplaceStatus status = replaceInto(regex, replacement, input, count, startat, writer);
+  output.assign(writer.room.data(), writer.used);
+  if (writer.room.size() > kRoomKept) std::u16string().swap(writer.room);
+  return status;
 }
 
 ReplaceStatus replaceAll(const Regex& regex, const Replacement& replacement, std::u16string_view input,

@@ -326,6 +326,25 @@ TEST(RegexReplace, CatastrophicPatternTimesOut) {
 
 }  // namespace
 
+// A result is written into room that grows as it needs, a huge one too, and the replace after
+// a huge one starts afresh.
+TEST(RegexReplace, LongResultsAreWholeAndTheNextStartsAfresh) {
+  rx::CompileResult compiled = rx::compile(u"b", rx::None);
+  ASSERT_TRUE(compiled.ok);
+  auto whole = rx::parseReplacement(compiled.regex, u"$_").replacement;
+  for (std::size_t pairs : {1, 30, 300}) {
+    std::u16string input;
+    for (std::size_t i = 0; i < pairs; ++i) input += u"ab";
+    std::u16string expected;
+    for (char16_t c : input) expected += c == u'b' ? input : std::u16string(1, c);
+    std::u16string output = u"left over";
+    ASSERT_EQ(rx::replaceAll(compiled.regex, *whole, input, output), rx::ReplaceStatus::Done);
+    EXPECT_EQ(output, expected) << pairs << " pairs";
+    ASSERT_EQ(rx::replaceAll(compiled.regex, *whole, u"cbc", output), rx::ReplaceStatus::Done);
+    EXPECT_EQ(narrow(output), "ccbcc");
+  }
+}
+
 // The cap is met in each part a result is built from: text before a match, a literal, a group,
 // $` / $' / $_, and the text after the last match. A result of exactly the cap is whole.
 TEST(RegexReplace, AResultLongerThanTheCapStopsAtTheCap) {
