@@ -231,7 +231,16 @@ int countUnits(const Program& program, const char16_t* text, int pos, bool right
     case 1:
       return countWhile(text, pos, rightToLeft, limit, [operand](char16_t c) { return c != operand; });
     default: {
+      // A set of one range ([0-9]) by a subtraction and a compare.
       const SetPool& sets = program.sets;
+      const SetPool::Entry& entry = sets.entries[static_cast<std::size_t>(operand)];
+      if (entry.count == 1) {
+        const CharRange range = sets.ranges[entry.first];
+        const unsigned width = static_cast<unsigned>(range.last - range.first);
+        return countWhile(text, pos, rightToLeft, limit, [range, width](char16_t c) {
+          return static_cast<unsigned>(c - range.first) <= width;
+        });
+      }
       return countWhile(text, pos, rightToLeft, limit,
                         [&sets, operand](char16_t c) { return contains(sets, operand, c); });
     }
@@ -922,8 +931,6 @@ RunResult runFrom(Run& m) {
 // address goes nowhere else, so the compiler need not reload its fields after every store to
 // a stack (an int* may point into them) and every call, as it must through a reference.
 [[gnu::flatten]] RunResult run(Runner& r) {
-  if (r.track.size() < 64) r.track.resize(64);
-  if (r.group.size() < 64) r.group.resize(64);
   Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos};
   const StartPlan& start = r.program->start;
   m.pc = m.code + start.entry;
@@ -970,6 +977,9 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   if (r.captures.size() < slots) r.captures.resize(slots);
   r.captureCount.assign(slots, 0);
   r.crawl.clear();
+  // Room for what any one step pushes, which run counts on (it grows the stacks from there).
+  if (r.track.size() < 64) r.track.resize(64);
+  if (r.group.size() < 64) r.group.resize(64);
 
   for (;;) {
     r.pos = p;
