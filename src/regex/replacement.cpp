@@ -206,15 +206,16 @@ std::u16string result(const Replacement& replacement, std::u16string_view input,
 
 namespace {
 
-// replace, below, writing through out.
-ReplaceStatus replaceInto(const Regex& regex, const Replacement& replacement, std::u16string_view input,
-                          int count, int startat, Writer& out) {
+// replace, below, as far as the text after the last match, which it leaves to its caller: it
+// writes through out, and copied tells where that text begins.
+ReplaceStatus replaceMatches(const Regex& regex, const Replacement& replacement, std::u16string_view input,
+                             int count, int startat, Writer& out, int& copied) {
   const Program& program = *regex.program;
   Runner& runner = threadRunner();
   runner.steps = 0;
   const int end = static_cast<int>(input.size());
   if (startat < 0 || startat > end) count = 0;
-  int copied = 0;  // input before this has been written out
+  copied = 0;  // input before this has been written out
   int searchStart = startat;
   int from = startat;
   while (count != 0 && !nothingLeftAt(program, from, end)) {
@@ -240,7 +241,6 @@ ReplaceStatus replaceInto(const Regex& regex, const Replacement& replacement, st
       ++from;
     }
   }
-  if (!put(out, input.substr(static_cast<std::size_t>(copied)))) return ReplaceStatus::TooLong;
   return ReplaceStatus::Done;
 }
 
@@ -249,8 +249,15 @@ ReplaceStatus replaceInto(const Regex& regex, const Replacement& replacement, st
 ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u16string_view input,
                       int count, int startat, std::u16string& output, std::size_t maxLength) {
   Writer writer{threadRoom(), maxLength};
-  const ReplaceStatus status = replaceInto(regex, replacement, input, count, startat, writer);
-  output.assign(writer.room.data(), writer.used);
+  int copied = 0;
+  ReplaceStatus status = replaceMatches(regex, replacement, input, count, startat, writer, copied);
+  // Where nothing has been written (no match, most often) the result is the rest of the input
+  // as it is, copied once.
+  const std::u16string_view rest = input.substr(static_cast<std::size_t>(copied));
+  const bool asItIs = status == ReplaceStatus::Done && writer.used == 0;
+  if (asItIs ? rest.size() > maxLength : status == ReplaceStatus::Done && !put(writer, rest))
+    status = ReplaceStatus::TooLong;
+  output.assign(asItIs ? rest.substr(0, maxLength) : std::u16string_view(writer.room.data(), writer.used));
   if (writer.room.size() > kRoomKept) std::u16string().swap(writer.room);
   return status;
 }

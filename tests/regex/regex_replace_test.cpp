@@ -346,7 +346,8 @@ TEST(RegexReplace, LongResultsAreWholeAndTheNextStartsAfresh) {
 }
 
 // The cap is met in each part a result is built from: text before a match, a literal, a group,
-// $` / $' / $_, and the text after the last match. A result of exactly the cap is whole.
+// $` / $' / $_, the text after the last match, and an input no match changes. A result of exactly
+// the cap is whole.
 TEST(RegexReplace, AResultLongerThanTheCapStopsAtTheCap) {
   const struct {
     const char16_t* pattern;
@@ -362,6 +363,8 @@ TEST(RegexReplace, AResultLongerThanTheCapStopsAtTheCap) {
       {u"(b+)", u"abbbbb", u"$1$1", 4, rx::ReplaceStatus::TooLong, u"abbb"},
       {u"b", u"abc", u"$`$'$_", 4, rx::ReplaceStatus::TooLong, u"aaca"},
       {u"a", u"abcdef", u"", 4, rx::ReplaceStatus::TooLong, u"bcde"},
+      {u"x", u"abcdef", u"-", 4, rx::ReplaceStatus::TooLong, u"abcd"},
+      {u"x", u"abcd", u"-", 4, rx::ReplaceStatus::Done, u"abcd"},
       {u"", u"ab", u"0123456789", 15, rx::ReplaceStatus::TooLong, u"0123456789a0123"},
   };
   for (const auto& c : cases) {
