@@ -15,9 +15,22 @@ using Block = std::uint16_t __attribute__((vector_size(16)));
 using BlockHits = std::int16_t __attribute__((vector_size(16)));
 constexpr int kBlockUnits = 8;
 
+// The few units, each eight times over.
+struct FewBlocks {
+  Block units[3];
+};
+FewBlocks fewBlocks(const FindShortcuts::FewUnits& few) {
+  FewBlocks blocks;
+  for (int i = 0; i < 3; ++i) {
+    const std::uint16_t u = few.units[i];
+    blocks.units[i] = Block{u, u, u, u, u, u, u, u};
+  }
+  return blocks;
+}
+
 // Where in the eight units at `at` the first of the few units is, or -1: three compares and
 // two word tests however many of the eight are looked at.
-int firstInBlock(const char16_t* at, const FindShortcuts::FewUnits& few) {
+int firstInBlock(const char16_t* at, const FewBlocks& few) {
   Block block;
   std::memcpy(&block, at, sizeof block);
   const BlockHits hits = (block == few.units[0]) | (block == few.units[1]) | (block == few.units[2]);
@@ -39,11 +52,12 @@ int skipToFew(const FindShortcuts::FewUnits& few, const char16_t* text, int p, i
     while (p < end && !isOneOf(few, text[p])) ++p;
     return p;
   }
+  const FewBlocks blocks = fewBlocks(few);
   for (; end - p >= kBlockUnits; p += kBlockUnits)
-    if (const int found = firstInBlock(text + p, few); found >= 0) return p + found;
+    if (const int found = firstInBlock(text + p, blocks); found >= 0) return p + found;
   if (p == end) return end;
   // The last eight units, of which those before p have been looked at already and are none.
-  const int found = firstInBlock(text + end - kBlockUnits, few);
+  const int found = firstInBlock(text + end - kBlockUnits, blocks);
   return found >= 0 ? end - kBlockUnits + found : end;
 }
 
