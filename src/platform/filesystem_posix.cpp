@@ -41,7 +41,7 @@ bool isDot(const char* name) {
 // and file systems that leave d_type unknown cost a stat. enter is set for a real folder.
 EntryKind entryKindOf(int folderFd, const dirent& entry, bool& enter) {
   unsigned char type = entry.d_type;
-  struct stat st {};
+  struct stat st;  // filled by fstatat where it is read
   if (type == DT_UNKNOWN && fstatat(folderFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
   }
@@ -114,8 +114,11 @@ std::u16string nameTooLongReason() {
 std::optional<std::u16string> storedFormIfOther(std::u16string_view name) {
   // Only lone surrogates can spell bytes in more than one way; a text without them is stored
   // and listed back as it is.
-  if (std::none_of(name.begin(), name.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }))
-    return std::nullopt;
+  // Every previewed name comes here: a loop with no early exit, which the compiler turns into
+  // a few vector steps for a whole name.
+  std::uint16_t surrogates = 0;  // an integer, not a bool, which the compiler does not vectorise
+  for (const char16_t c : name) surrogates |= static_cast<std::uint16_t>((c & 0xF800) == 0xD800);
+  if (surrogates == 0) return std::nullopt;
   std::u16string stored = decodeUtf8Lossless(encodeUtf8Lossless(name));
   if (stored == name) return std::nullopt;
   return stored;

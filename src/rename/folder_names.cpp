@@ -67,10 +67,20 @@ bool equalsGivenName(const FolderNames& names, std::uint32_t ref, std::u16string
                     [](char16_t k, char unit) { return k == static_cast<unsigned char>(unit); });
 }
 
+bool isVacated(const FolderNames& names, size_t entry) {
+  return (names.vacated[entry / 64] >> (entry % 64) & 1) != 0;
+}
+
+// A slot whose listed name a move has vacated: free to take out.
+bool isVacatedSlot(const FolderNames& names, std::uint64_t slot) {
+  const auto ref = static_cast<std::uint32_t>(slot & kRefMask);
+  return slot != 0 && (ref & kGiven) == 0 && isVacated(names, ref - 1);
+}
+
 bool holdsKey(const FolderNames& names, std::uint64_t slot, std::u16string_view key) {
   const auto ref = static_cast<std::uint32_t>(slot & kRefMask);
   if ((ref & kGiven) != 0) return equalsGivenName(names, ref & ~kGiven, key);
-  return listedName(names, ref - 1) == key;
+  return listedName(names, ref - 1) == key && !isVacated(names, ref - 1);
 }
 
 struct Search {
@@ -95,39 +105,59 @@ void placeSlot(std::vector<std::uint64_t>& slots, std::uint64_t slot) {
 }
 
 // Keeps at least a third of the slots free, so that every search ends soon at a free one.
+// Vacated names are left behind.
 void reserveSlots(FolderNames& names, size_t count) {
   if (3 * count <= 2 * names.slots.size()) return;
   size_t size = 16;
   while (2 * size < 3 * count) size *= 2;
   std::vector<std::uint64_t> slots(size);
   for (std::uint64_t slot : names.slots) {
-    if (slot != 0) placeSlot(slots, slot);
+    if (slot != 0 && !isVacatedSlot(names, slot)) placeSlot(slots, slot);
   }
+  names.used -= names.vacatedSlots;
+  names.vacatedSlots = 0;
   names.slots = std::move(slots);
 }
 
-// Empties slot i and shifts back the slots after it that would no longer be found past the
-// gap, so that no search ever needs a marker of a removed name.
-void removeSlot(FolderNames& names, size_t i) {
-  const size_t mask = names.slots.size() - 1;
-  size_t hole = i;
-  for (size_t j = (i + 1) & mask; names.slots[j] != 0; j = (j + 1) & mask) {
-    const size_t home = homeOf(names.slots[j], mask);
-    if (((j - home) & mask) >= ((j - hole) & mask)) {
-      names.slots[hole] = names.slots[j];
-      hole = j;
+// Takes out the slots of vacated names in one sweep where they stand, so that the table needs
+// no second copy. Each slot kept that is not at its home is put back at the first free slot
+// from there: the sweep starts after a free slot, which ends every run, so every slot is met
+// after the home it needs.
+void dropVacatedSlots(FolderNames& names) {
+  std::vector<std::uint64_t>& slots = names.slots;
+  const size_t mask = slots.size() - 1;
+  size_t start = 0;
+  while (slots[start] != 0) ++start;
+  for (size_t step = 1; step <= mask; ++step) {
+    const size_t i = (start + step) & mask;
+    const std::uint64_t slot = slots[i];
+    if (slot == 0) continue;
+    if (isVacatedSlot(names, slot)) {
+      slots[i] = 0;
+      --names.used;
+    } else if (homeOf(slot, mask) != i) {
+      slots[i] = 0;
+      placeSlot(slots, slot);
     }
   }
-  names.slots[hole] = 0;
-  --names.used;
+  names.vacatedSlots = 0;
 }
 
-// Takes out the listed name of entry, if the folder still holds it.
-void vacateEntry(FolderNames& names, size_t entry, std::uint64_t hash) {
-  const size_t mask = names.slots.size() - 1;
-  for (size_t i = homeOf(hash, mask); names.slots[i] != 0; i = (i + 1) & mask) {
-    if ((names.slots[i] & kRefMask) == entry + 1) return removeSlot(names, i);
-  }
+// Room for one more name: the vacated names go once they are an eighth of the table, which
+// keeps the work of taking them out to a few slots a move; until then the table grows.
+void makeRoomForOne(FolderNames& names) {
+  if (3 * (names.used + 1) <= 2 * names.slots.size()) return;
+  if (8 * names.vacatedSlots >= names.slots.size()) dropVacatedSlots(names);
+  reserveSlots(names, names.used + 1);
+}
+
+// Marks the listed name of entry vacated, if the folder still holds it.
+void vacateEntry(FolderNames& names, size_t entry) {
+  std::uint64_t& word = names.vacated[entry / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (entry % 64);
+  if ((word & bit) != 0) return;
+  word |= bit;
+  ++names.vacatedSlots;
 }
 
 // Appends key to the given names and returns the reference to it. A block is filled and never
@@ -177,8 +207,10 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
     names.upperCaseNames = upcaseName(names.listedNames);
     names.listedNames = names.upperCaseNames;
   }
-  // Each move takes a name and vacates one, so the listing's count is all the table needs.
-  reserveSlots(names, folder.entryCount);
+  // Each move takes a name and vacates one; a quarter more is room for the vacated ones, which
+  // then go only every so many moves.
+  reserveSlots(names, folder.entryCount + folder.entryCount / 4);
+  names.vacated.assign((folder.entryCount + 63) / 64, 0);
 
   // Each slot is a likely cache miss in a big folder: the hashes of a batch are taken and
   // their slots fetched ahead, so that the misses of the batch overlap.
@@ -196,23 +228,24 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   names.used = folder.entryCount;
 }
 
-void expectMove(const FolderNames& names, size_t entry, std::u16string_view newName) {
-  const size_t mask = names.slots.size() - 1;
-  __builtin_prefetch(&names.slots[homeOf(hashOf(listedName(names, entry)), mask)]);
-  // Where case is ignored the key is another string; its slot is left to the lookup.
-  if (!names.ignoresCase) __builtin_prefetch(&names.slots[homeOf(hashOf(newName), mask)]);
+std::optional<std::uint64_t> expectMove(const FolderNames& names, std::u16string_view newName) {
+  if (names.ignoresCase) return std::nullopt;
+  const std::uint64_t hash = hashOf(newName);
+  __builtin_prefetch(&names.slots[homeOf(hash, names.slots.size() - 1)]);
+  return hash;
 }
 
-bool takeName(FolderNames& names, size_t entry, std::u16string_view newName) {
+bool takeName(FolderNames& names, size_t entry, std::u16string_view newName,
+              std::optional<std::uint64_t> expected) {
   std::u16string upper;
   if (names.ignoresCase) upper = upcaseName(newName);
   const std::u16string_view key = names.ignoresCase ? std::u16string_view(upper) : newName;
-  const std::uint64_t hash = hashOf(key);
+  const std::uint64_t hash = expected ? *expected : hashOf(key);
   if (findKey(names, key, hash).found) return false;
 
-  vacateEntry(names, entry, hashOf(listedName(names, entry)));
+  vacateEntry(names, entry);
   const std::uint32_t ref = addGivenName(names, key);
-  reserveSlots(names, names.used + 1);
+  makeRoomForOne(names);
   placeSlot(names.slots, (hash & kTagMask) | ref);
   ++names.used;
   return true;

@@ -1,48 +1,27 @@
 #include "new_name_check.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "tolbrisk/platform/filesystem.h"
 
 namespace tolbrisk {
-namespace {
-
-constexpr std::uint64_t kEveryUnit = 0x0001000100010001u;
-
-// True when one of the four units in block equals unit: the classic test for a zero lane.
-bool holdsUnit(std::uint64_t block, char16_t unit) {
-  const std::uint64_t x = block ^ (kEveryUnit * unit);
-  return ((x - kEveryUnit) & ~x & (kEveryUnit << 15)) != 0;
-}
-
-}  // namespace
 
 const char16_t* newNameProblem(std::u16string_view name) {
   if (name.empty()) return u"is empty";
-  if (name == u"." || name == u"..") return u"names a folder, not a file";
-  // Every renamed file comes here: four units a step, with the last step overlapping the one
-  // before, so that a plain name costs a few tests in all.
+  if (name.size() <= 2 && (name == u"." || name == u"..")) return u"names a folder, not a file";
+  // Every renamed file comes here: one loop with no early exit over the name, which the
+  // compiler turns into a few vector steps. A system has one or two separators.
   const std::u16string_view separators = pathSeparators();
-  bool separator = false;
-  bool nul = false;
-  const auto test = [&](std::uint64_t block) {
-    for (char16_t c : separators) separator |= holdsUnit(block, c);
-    nul |= holdsUnit(block, u'\0');
-  };
-  if (name.size() < 4) {
-    for (char16_t c : name) test(kEveryUnit * c);
-  } else {
-    std::uint64_t block = 0;
-    for (size_t at = 0; at + 4 < name.size(); at += 4) {
-      std::memcpy(&block, name.data() + at, sizeof block);
-      test(block);
-    }
-    std::memcpy(&block, name.data() + name.size() - 4, sizeof block);
-    test(block);
+  const char16_t separator = separators.front();
+  const char16_t otherSeparator = separators.back();
+  std::uint16_t hasSeparator = 0;  // integers, not bools, which the compiler does not vectorise
+  std::uint16_t hasNul = 0;
+  for (const char16_t c : name) {
+    hasSeparator |= static_cast<std::uint16_t>((c == separator) | (c == otherSeparator));
+    hasNul |= static_cast<std::uint16_t>(c == u'\0');
   }
-  if (separator) return u"holds a path separator";
-  if (nul) return u"holds a NUL character";
+  if (hasSeparator != 0) return u"holds a path separator";
+  if (hasNul != 0) return u"holds a NUL character";
   return systemNameProblem(name);
 }
 

@@ -110,7 +110,8 @@ void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_vie
 
 // What a real run would meet, played against the folder's names instead of the disk: true
 // when the move would be made.
-bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::u16string_view newName) {
+bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::u16string_view newName,
+                 std::optional<std::uint64_t> expected) {
   if (!pass.namesLoaded) {
     loadFolderNames(pass.names, pass.listing, pass.folder, ignoresLetterCase(pass));
     pass.namesLoaded = true;
@@ -118,8 +119,10 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
   // A change of letter case alone, where case is ignored, keeps the name the folder knows.
   if (isCaseOnlyChange(pass, name, newName)) return true;
   // Two texts that spell the same bytes are one name on disk.
-  const std::optional<std::u16string> stored = storedFormIfOther(newName);
-  return takeName(pass.names, entry, stored ? *stored : newName);
+  if (const std::optional<std::u16string> stored = storedFormIfOther(newName)) {
+    return takeName(pass.names, entry, *stored);
+  }
+  return takeName(pass.names, entry, newName, expected);
 }
 
 void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
@@ -153,7 +156,8 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     const bool fits = fitNewName(newName, cut);
     // A preview's slots are fetched now and its outcome decided once the line is written, so
     // that the wait for memory overlaps the writing.
-    if (outputOnly && fits && pass.namesLoaded) expectMove(pass.names, entry, newName);
+    std::optional<std::uint64_t> expected;
+    if (outputOnly && fits && pass.namesLoaded) expected = expectMove(pass.names, newName);
     // A cut name is known only in part, and its "..." is no part of it: that it is too long is
     // all there is to say.
     const char16_t* problem = cut ? nullptr : newNameProblem(newName);
@@ -163,7 +167,7 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     appendShownName(line, newName);
     writeLine(line);
     const bool previewSkips =
-        problem == nullptr && fits && outputOnly && !previewMove(pass, entry, name, newName);
+        problem == nullptr && fits && outputOnly && !previewMove(pass, entry, name, newName, expected);
     if (problem != nullptr) {
       writeLine(u"Not renamed: " + shown(fullPath) + u": the new name " + problem);
     } else if (!fits) {

@@ -139,6 +139,34 @@ TEST(FolderNames, KeepsGivenNamesOfEverySizeAcrossBlocks) {
   EXPECT_TRUE(takeName(names, 0, std::u16string(1500000, u'y') + u"y"));
 }
 
+// Every file of a folder moved to a free name: the vacated names pile up in the table until it
+// fills and are then swept out, more than once here, while every name still held stays found.
+TEST(FolderNames, SweepsOutVacatedNamesAndKeepsTheHeldOnes) {
+  std::vector<std::u16string> listed;
+  for (size_t n = 0; n < 1000; ++n) listed.push_back(u"n" + decimal(n));
+  Listing listing;
+  listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(listed.size())});
+  for (const std::u16string& name : listed) {
+    listing.entries.push_back({0, static_cast<uint32_t>(listing.names.size()),
+                               static_cast<uint16_t>(name.size()), EntryKind::File});
+    listing.names += name;
+  }
+  FolderNames names;
+  loadFolderNames(names, listing, listing.folders[0], false);
+  for (size_t n = 0; n < listed.size(); ++n) {
+    const std::u16string target = u"m" + decimal(n);
+    ASSERT_TRUE(takeName(names, n, target, expectMove(names, target))) << n;
+    if (n + 1 < listed.size()) {
+      ASSERT_FALSE(takeName(names, 0, listed[n + 1])) << "still held, " << n;
+    }
+  }
+  EXPECT_LE(names.slots.size(), 2048u) << "swept, not grown";
+  for (size_t n = 0; n < listed.size(); ++n) {
+    EXPECT_FALSE(takeName(names, 0, u"m" + decimal(n))) << n;
+    EXPECT_TRUE(takeName(names, 0, listed[n])) << n;
+  }
+}
+
 // Many names in a folder, moved in a scrambled order onto names listed, vacated and given, so
 // that removals shift slots in long runs: the table must answer as a plain set of names would.
 TEST(FolderNames, AgreesWithASetOfNamesOverManyMoves) {
