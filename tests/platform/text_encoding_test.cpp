@@ -32,6 +32,8 @@ TEST(TextEncoding, DecodesValidUtf8AndEscapesEveryInvalidByte) {
       // Long lines go eight units at a time while they are ASCII.
       {"long ascii then a pair across eight", "/photos/IMG_0042\xF0\x9F\x93\xB7.JPG > RegEx 1 > x",
        u"/photos/IMG_0042\U0001F4F7.JPG > RegEx 1 > x"},
+      {"ascii whose last eight overlap the first", "IMG_0000042.JPG", u"IMG_0000042.JPG"},
+      {"ascii, then the last eight astride a character", "IMG_00042.\xC3\xA9", u"IMG_00042.\u00E9"},
       {"a pair astride eight",
        "1234567\xF0\x9F\x93\xB7\xFF"
        "234567890123456",
