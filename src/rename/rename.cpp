@@ -7,7 +7,6 @@
 #include "names_may_alias.h"
 #include "new_name_check.h"
 #include "tolbrisk/platform/console.h"
-#include "tolbrisk/platform/decimal_text.h"
 #include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/platform/stop_request.h"
 
@@ -26,7 +25,7 @@ std::u16string shown(std::u16string_view name) {
 struct FolderPass {
   const Listing& listing;
   const ListedFolder& folder;
-  std::u16string prefix;  // the folder's path with its separator, ready for a name
+  std::u16string shownPrefix;  // the folder's path with its separator, as shown before a name
   bool probed = false;
   bool ignoresCase = false;
   bool namesLoaded = false;
@@ -54,6 +53,13 @@ bool isCaseOnlyChange(FolderPass& pass, std::u16string_view name, std::u16string
          ignoresLetterCase(pass);
 }
 
+// The full path of the folder's file name, as the lines show it.
+std::u16string shownPath(const FolderPass& pass, std::u16string_view name) {
+  std::u16string text = pass.shownPrefix;
+  appendShownName(text, name);
+  return text;
+}
+
 bool isListed(const FolderPass& pass, std::u16string_view name) {
   for (std::uint32_t entry = 0; entry < pass.folder.entryCount; ++entry) {
     if (entryName(pass.listing, pass.listing.entries[pass.folder.firstEntry + entry]) == name) return true;
@@ -61,8 +67,8 @@ bool isListed(const FolderPass& pass, std::u16string_view name) {
   return false;
 }
 
-void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16string_view name,
-                std::u16string_view newName, const TwoStepMove& move) {
+void reportMove(const FolderPass& pass, std::u16string_view name, std::u16string_view newName,
+                const TwoStepMove& move) {
   switch (move.result.status) {
     case MoveStatus::Moved:
       break;
@@ -70,12 +76,12 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
       writeLine(u"Skipped file: target already exists");
       break;
     case MoveStatus::OldNameTaken:
-      writeLine(u"Kept both names: another program saved a new file as " + shown(fullPath) +
+      writeLine(u"Kept both names: another program saved a new file as " + shownPath(pass, name) +
                 u" while it was renamed to " + shown(newName) +
                 (move.result.reason.empty() ? u"" : u"; " + move.result.reason));
       break;
     case MoveStatus::Failed:
-      writeLine(u"Could not rename " + shown(fullPath) + u" to " + shown(newName) + u": " +
+      writeLine(u"Could not rename " + shownPath(pass, name) + u" to " + shown(newName) + u": " +
                 move.result.reason);
       break;
   }
@@ -85,8 +91,7 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
   }
 }
 
-void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_view name,
-              std::u16string_view newName) {
+void moveFile(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
   const MoveFolder& folder = heldFolder(pass);
   TwoStepMove move;
   if (isCaseOnlyChange(pass, name, newName)) {
@@ -105,7 +110,7 @@ void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_vie
       move = moveThroughTemporaryName(folder, name, newName);
     }
   }
-  reportMove(pass, fullPath, name, newName, move);
+  reportMove(pass, name, newName, move);
 }
 
 // What a real run would meet, played against the folder's names instead of the disk: true
@@ -126,11 +131,9 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
 }
 
 void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
-                std::u16string_view name, std::u16string& newName, std::u16string& fullPath,
-                std::u16string& line) {
-  fullPath.assign(pass.prefix).append(name);
+                std::u16string_view name, std::u16string& newName, std::u16string& line) {
   if (const Leftover leftover = readLeftover(name); leftover.found) {
-    writeLine(u"Left by a stopped run: " + shown(fullPath) +
+    writeLine(u"Left by a stopped run: " + shownPath(pass, name) +
               (leftover.shortened ? u"; its own name begins with " : u"; its own name is ") +
               shown(leftover.oldName));
     return;
@@ -141,12 +144,11 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
         regex::replaceAll(pair.input, *pair.output, name, newName, kLongestNameUnits);
     if (status == regex::ReplaceStatus::Timeout) {
       if (stopRequested()) return;  // cut short by the stop, not by its budget
-      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" took too long on " + shown(fullPath) +
-                u"; the file is left alone");
+      writeLine(pair.label + u" took too long on " + shownPath(pass, name) + u"; the file is left alone");
       return;
     }
     if (status == regex::ReplaceStatus::EngineFault) {
-      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" failed on " + shown(fullPath) +
+      writeLine(pair.label + u" failed on " + shownPath(pass, name) +
                 u" with a fault of the regex engine; the file is left alone");
       return;
     }
@@ -161,23 +163,23 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     // A cut name is known only in part, and its "..." is no part of it: that it is too long is
     // all there is to say.
     const char16_t* problem = cut ? nullptr : newNameProblem(newName);
-    line.clear();
-    appendShownName(line, fullPath);
-    line.append(u" > RegEx ").append(decimalText(pair.number + 1)).append(u" > ");
+    line.assign(pass.shownPrefix);
+    appendShownName(line, name);
+    line.append(u" > ").append(pair.label).append(u" > ");
     appendShownName(line, newName);
     writeLine(line);
     const bool previewSkips =
         problem == nullptr && fits && outputOnly && !previewMove(pass, entry, name, newName, expected);
     if (problem != nullptr) {
-      writeLine(u"Not renamed: " + shown(fullPath) + u": the new name " + problem);
+      writeLine(u"Not renamed: " + shownPath(pass, name) + u": the new name " + problem);
     } else if (!fits) {
       // The line a move to that name would give, written by the preview as well.
-      writeLine(u"Could not rename " + shown(fullPath) + u" to " + shown(newName) + u": " +
+      writeLine(u"Could not rename " + shownPath(pass, name) + u" to " + shown(newName) + u": " +
                 nameTooLongReason());
     } else if (previewSkips) {
       writeLine(u"Skipped file: target already exists");
     } else if (!outputOnly) {
-      moveFile(pass, fullPath, name, newName);
+      moveFile(pass, name, newName);
     }
     return;
   }
@@ -215,17 +217,15 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
 
   // Reused for every file, so that the pass allocates nothing per file once they have grown.
   std::u16string newName;
-  std::u16string fullPath;
   std::u16string line;
   for (const ListedFolder& folder : listing.folders) {
     if (stopRequested()) break;
-    FolderPass pass{.listing = listing, .folder = folder, .prefix = joinPath(folder.path, u"")};
+    FolderPass pass{.listing = listing, .folder = folder, .shownPrefix = shown(joinPath(folder.path, u""))};
     for (size_t entry = 0; entry < folder.entryCount && !stopRequested(); ++entry) {
       const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
       if (listed.kind != EntryKind::File) continue;
       flushConsoleWhenDue();
-      renameFile(pass, patterns, settings.outputOnly, entry, entryName(listing, listed), newName, fullPath,
-                 line);
+      renameFile(pass, patterns, settings.outputOnly, entry, entryName(listing, listed), newName, line);
     }
     closeMoveFolder(pass.moveFolder);
   }
