@@ -4,7 +4,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <climits>
 
@@ -165,8 +169,33 @@ FolderLookup findFolder(std::u16string_view path) {
   return {FolderStatus::Failed, {}, systemReason(errno)};
 }
 
+namespace {
+
+// The kind of volume an open folder is on, 0 where the system does not say.
+decltype(statfs::f_type) volumeKind(int folder) {
+  struct statfs volume {};
+  return fstatfs(folder, &volume) == 0 ? volume.f_type : 0;
+}
+
+bool renamesWithoutReplacing(decltype(statfs::f_type) kind) {
+  switch (kind) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too, by the same driver
+    case TMPFS_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 MoveFolder openMoveFolder(std::u16string_view path) {
-  return {std::u16string(path), open(encodeUtf8Lossless(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  // Opened for reading (the pass has listed it), so that its flags can be asked of it as well.
+  const int handle = open(encodeUtf8Lossless(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return {std::u16string(path), handle, handle >= 0 && renamesWithoutReplacing(volumeKind(handle))};
 }
 
 void closeMoveFolder(MoveFolder& folder) {
@@ -183,12 +212,23 @@ struct MoveNames {
 };
 
 // Names relative to the open folder; by full paths where it did not open, so that a failure is
-// the move's own, with its own reason.
-MoveNames moveNames(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
+// the move's own, with its own reason. They are written into the same buffers for every move (one
+// move is made at a time), so that a run of refused moves allocates nothing.
+const MoveNames& moveNames(const MoveFolder& moveFolder, std::u16string_view name,
+                           std::u16string_view newName) {
+  static MoveNames names{};
   if (moveFolder.handle < 0) {
-    return {AT_FDCWD, systemPath(moveFolder.path, name), systemPath(moveFolder.path, newName)};
+    names.folder = AT_FDCWD;
+    names.from = systemPath(moveFolder.path, name);
+    names.to = systemPath(moveFolder.path, newName);
+  } else {
+    names.folder = static_cast<int>(moveFolder.handle);
+    names.from.clear();
+    names.to.clear();
+    appendUtf8Lossless(name, names.from);
+    appendUtf8Lossless(newName, names.to);
   }
-  return {static_cast<int>(moveFolder.handle), encodeUtf8Lossless(name), encodeUtf8Lossless(newName)};
+  return names;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -272,11 +312,13 @@ MoveResult moveOntoClaim(const MoveNames& names) {
 }  // namespace
 
 MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
-  const MoveNames names = moveNames(moveFolder, name, newName);
+  const MoveNames& names = moveNames(moveFolder, name, newName);
   if (renameat2(names.folder, names.from.c_str(), names.folder, names.to.c_str(), RENAME_NOREPLACE) == 0) {
     return {MoveStatus::Moved, {}};
   }
-  if (errno == EEXIST) return {MoveStatus::TargetExists, {}, isSecondName(names)};
+  if (errno == EEXIST) {
+    return {MoveStatus::TargetExists, {}, !moveFolder.renamesWithoutLinks && isSecondName(names)};
+  }
   if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);
 
   // The file system refuses the flag; a hard link claims the new name just as atomically.
@@ -308,8 +350,27 @@ std::u16string upcaseName(std::u16string_view name) {
   return upper;
 }
 
+std::optional<bool> volumeIgnoresLetterCase(const MoveFolder& moveFolder) {
+  if (moveFolder.handle < 0) return std::nullopt;
+  const int handle = static_cast<int>(moveFolder.handle);
+  switch (volumeKind(handle)) {
+    case BTRFS_SUPER_MAGIC:
+      return false;
+    // These ignore case only in folders flagged so (and only where the kernel can fold case).
+    case EXT4_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      break;
+    default:
+      return std::nullopt;
+  }
+  int flags = 0;
+  if (ioctl(handle, FS_IOC_GETFLAGS, &flags) != 0) return std::nullopt;
+  return (flags & FS_CASEFOLD_FL) != 0;
+}
+
 LetterCaseProbe probeLetterCase(const MoveFolder& moveFolder, std::u16string_view probeName) {
-  const MoveNames names = moveNames(moveFolder, probeName, upcaseName(probeName));
+  const MoveNames& names = moveNames(moveFolder, probeName, upcaseName(probeName));
   const int probe =
       openat(names.folder, names.from.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (probe < 0) return errno == EEXIST ? LetterCaseProbe::NameTaken : LetterCaseProbe::Failed;

@@ -221,6 +221,11 @@ MoveResult finishLinkedMove(const MoveFolder& folder, std::u16string_view name,
   return failedMove(GetLastError());
 }
 
+std::optional<bool> volumeIgnoresLetterCase(const MoveFolder&) {
+  // Any folder may be made case-sensitive on its own, which the probe finds out on every volume.
+  return std::nullopt;
+}
+
 LetterCaseProbe probeLetterCase(const MoveFolder& folder, std::u16string_view probeName) {
   const std::wstring path = systemPath(joinPath(folder.path, probeName));
   HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,

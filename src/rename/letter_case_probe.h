@@ -6,8 +6,9 @@
 
 namespace tolbrisk {
 
-// Makes an empty hidden file in the folder, looks it up in upper case and removes it. A folder
-// where no such file can be made (a read-only one) is taken to respect case.
+// Asks the volume where it can tell; else makes an empty hidden file in the folder, looks it up
+// in upper case and removes it. A folder where no such file can be made (a read-only one) is
+// taken to respect case.
 bool probeIgnoresLetterCase(const MoveFolder& folder);
 
 }  // namespace tolbrisk

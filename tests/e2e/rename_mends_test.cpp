@@ -321,24 +321,36 @@ PreviewAndRun previewThenRun(const fs::path& folder, std::vector<std::string> pa
   return {std::move(preview), runRename(folder, patterns)};
 }
 
-TEST(RenameMends, AHardLinkLeftByAStoppedRunFinishesThatMove) {
+TEST(RenameMends, AHardLinkIsFinishedOnlyWhereAStoppedRunCanLeaveOne) {
   // Where there is no atomic move that refuses to replace, a move is a link and an unlink; a run
-  // stopped between them leaves the file under both names.
-  ScratchFolder plain;
+  // stopped between them leaves the file under both names. Where the rename itself refuses to
+  // replace, no run leaves such a link: a second name there is the user's own, and kept.
   testing::BindfsVolume bindfs;
-  std::vector<fs::path> folders = {plain.path};
-  if (bindfs.skipReason.empty()) folders.push_back(bindfs.path);
-  for (const fs::path& folder : folders) {
-    createFiles(folder, {"IMG_1.JPG", "IMG_2.JPG", "Photo2.jpg"});
-    fs::create_hard_link(folder / "IMG_1.JPG", folder / "Photo1.jpg");
-    const ProgramResult result = runRename(folder, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
-    const std::string dir = folder.string();
-    EXPECT_EQ(fileBlocks(result.output),
-              (Names{"Progressing " + dir, dir + "/IMG_1.JPG > RegEx 1 > Photo1.jpg",
-                     dir + "/IMG_2.JPG > RegEx 1 > Photo2.jpg\nSkipped file: target already exists"}));
-    EXPECT_EQ(namesBelow(folder), (Names{"IMG_2.JPG", "Photo1.jpg", "Photo2.jpg"}));
-    EXPECT_EQ(testing::readFile(folder / "Photo1.jpg"), "IMG_1.JPG");
-    EXPECT_EQ(testing::readFile(folder / "Photo2.jpg"), "Photo2.jpg");
+  ScratchFolder plain;
+  struct Case {
+    fs::path folder;
+    Names lines;
+    Names names;
+  };
+  std::vector<Case> cases = {{plain.path,
+                              {"/IMG_1.JPG > RegEx 1 > Photo1.jpg\nSkipped file: target already exists",
+                               "/IMG_2.JPG > RegEx 1 > Photo2.jpg\nSkipped file: target already exists"},
+                              {"IMG_1.JPG", "IMG_2.JPG", "Photo1.jpg", "Photo2.jpg"}}};
+  if (bindfs.skipReason.empty()) {
+    cases.push_back({bindfs.path,
+                     {"/IMG_1.JPG > RegEx 1 > Photo1.jpg",
+                      "/IMG_2.JPG > RegEx 1 > Photo2.jpg\nSkipped file: target already exists"},
+                     {"IMG_2.JPG", "Photo1.jpg", "Photo2.jpg"}});
+  }
+  for (const Case& c : cases) {
+    createFiles(c.folder, {"IMG_1.JPG", "IMG_2.JPG", "Photo2.jpg"});
+    fs::create_hard_link(c.folder / "IMG_1.JPG", c.folder / "Photo1.jpg");
+    const ProgramResult result = runRename(c.folder, {"-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"});
+    const std::string dir = c.folder.string();
+    EXPECT_EQ(fileBlocks(result.output), (Names{"Progressing " + dir, dir + c.lines[0], dir + c.lines[1]}));
+    EXPECT_EQ(namesBelow(c.folder), c.names);
+    EXPECT_EQ(testing::readFile(c.folder / "Photo1.jpg"), "IMG_1.JPG");
+    EXPECT_EQ(testing::readFile(c.folder / "Photo2.jpg"), "Photo2.jpg");
   }
   if (!bindfs.skipReason.empty()) {
     GTEST_SKIP() << "tried on a plain folder only, no bindfs mount: " << bindfs.skipReason;

@@ -261,6 +261,21 @@ TEST(ProbeLetterCase, FindsThatAFolderHereRespectsCaseAndLeavesNothing) {
   EXPECT_TRUE(fs::is_empty(scratch.path));
 }
 
+TEST(MoveFolder, VolumesWhoseRenameRefusesToReplaceAnswerWithoutAFileMade) {
+  // The scratch folder's disk (ext4 here) and tmpfs: both rename without replacing, neither folds
+  // case in a folder not flagged for it.
+  ScratchFolder scratch;
+  for (const fs::path& folder : {scratch.path, fs::path("/dev/shm")}) {
+    const testing::HeldFolder held(pathText(folder));
+    EXPECT_TRUE(held.folder.renamesWithoutLinks) << folder;
+    EXPECT_EQ(volumeIgnoresLetterCase(held.folder), false) << folder;
+  }
+  EXPECT_TRUE(fs::is_empty(scratch.path));
+  const MoveFolder unopened{pathText(scratch.path / "gone")};
+  EXPECT_FALSE(unopened.renamesWithoutLinks);
+  EXPECT_EQ(volumeIgnoresLetterCase(unopened), std::nullopt);
+}
+
 TEST(FinishLinkedMove, RemovesTheOldNameOnlyWhileItIsTheLinkedFile) {
   ScratchFolder scratch;
   writeFile(scratch.path / "a", "photo");

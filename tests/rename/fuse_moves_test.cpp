@@ -41,6 +41,7 @@ TEST_F(OnExfat, ProbeFindsCaseIgnoredWhateverNamesTheFolderHoldsAndLeavesNothing
   writeFile(volume.path / "ſ");
   writeFile(volume.path / "ı");
   const testing::HeldFolder onExfat(pathText(volume.path));
+  EXPECT_EQ(volumeIgnoresLetterCase(onExfat.folder), std::nullopt) << "the volume does not say";
   EXPECT_TRUE(probeIgnoresLetterCase(onExfat.folder));
   EXPECT_EQ(namesIn(volume.path), (Names{"ı", "ſ"}));
 
@@ -100,6 +101,7 @@ TEST(OnBindfs, MovesByLinkAndUnlinkWithoutReplacing) {
   writeFile(volume.path / "a", "a");
   writeFile(volume.path / "b", "b");
   const testing::HeldFolder held(pathText(volume.path));
+  EXPECT_FALSE(held.folder.renamesWithoutLinks);
   EXPECT_EQ(moveEntry(held.folder, u"a", u"c").status, MoveStatus::Moved);
   EXPECT_EQ(moveEntry(held.folder, u"c", u"b").status, MoveStatus::TargetExists);
   EXPECT_EQ(namesIn(volume.path), (Names{"b", "c"}));

@@ -131,6 +131,10 @@ struct MoveResult {
 struct MoveFolder {
   std::u16string path;
   std::intptr_t handle = -1;
+  // True where the volume's own rename refuses to replace (on Linux ext4, tmpfs, btrfs, xfs and
+  // f2fs): no run of ours moves by a link and an unlink there, so none leaves a file under two
+  // names, and a refused move needs no look at whether the target is a second name of the file.
+  bool renamesWithoutLinks = false;
 };
 
 MoveFolder openMoveFolder(std::u16string_view path);
@@ -159,6 +163,11 @@ bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::
 // own, on Linux by the up-case table of exFAT (the volume Linux meets most that ignores case),
 // on Windows by the system's invariant mapping.
 std::u16string upcaseName(std::u16string_view name);
+
+// Whether the folder ignores letter case, where its volume says so without a file being made:
+// by its kind (one that never ignores case) or by the folder's own flag (volumes that ignore
+// case folder by folder). Nothing where the volume does not say.
+std::optional<bool> volumeIgnoresLetterCase(const MoveFolder& folder);
 
 enum class LetterCaseProbe { RespectsCase, IgnoresCase, NameTaken, Failed };
 
