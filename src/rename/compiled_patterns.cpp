@@ -40,7 +40,9 @@ CompiledPatterns compilePatterns(const PatternTable& patterns) {
       compiled.allValid = false;
       continue;
     }
-    compiled.pairs.push_back({std::move(label), result.regex, std::move(replacement.replacement)});
+    std::u16string lineMiddle = u" > " + label + u" > ";
+    compiled.pairs.push_back(
+        {std::move(label), std::move(lineMiddle), result.regex, std::move(replacement.replacement)});
   }
   if (compiled.allValid && !notApplied.empty()) {
     writeLine(u"Not applied, as its input or output pattern is missing: " + notApplied);

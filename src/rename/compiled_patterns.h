@@ -11,7 +11,8 @@
 namespace tolbrisk {
 
 struct CompiledPair {
-  std::u16string label;  // "RegEx " and the pattern number + 1, as the messages name the pair
+  std::u16string label;       // "RegEx " and the pattern number + 1, as the messages name the pair
+  std::u16string lineMiddle;  // what a renaming line holds between the two names: " > ", label, " > "
   regex::Regex input;
   std::shared_ptr<const regex::Replacement> output;
 };

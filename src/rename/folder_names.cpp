@@ -18,33 +18,41 @@ constexpr std::uint32_t kWide = 0x80000000u;  // in a given name's length: two b
 constexpr unsigned kBlockBits = 20;
 constexpr std::uint32_t kInBlockMask = (1u << kBlockBits) - 1;
 
-// Names are short: eight bytes a step (the last step overlapping the one before), then a
-// final mix so that the upper half, which picks the slot, depends on every byte.
+// Both halves of the full product of a and b folded together: one multiply mixes every bit of
+// both into the upper half, which picks the slot.
+std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
+  __extension__ using Product = unsigned __int128;
+  const Product product = static_cast<Product>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+std::uint64_t wordAt(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Names are short: sixteen bytes a step, the last step overlapping the one before, each one
+// multiply; names of under eight bytes are read one unit at a time.
 std::uint64_t hashOf(std::u16string_view name) {
+  constexpr std::uint64_t kOdd1 = 0x9E3779B97F4A7C15u;
+  constexpr std::uint64_t kOdd2 = 0xBF58476D1CE4E5B9u;
+  constexpr std::uint64_t kOdd3 = 0x94D049BB133111EBu;
   const char* bytes = reinterpret_cast<const char*>(name.data());
   const size_t size = name.size() * sizeof(char16_t);
-  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
-  const auto mix = [&hash](std::uint64_t word) {
-    hash ^= word * 0x9E3779B97F4A7C15u;
-    hash = ((hash << 31) | (hash >> 33)) * 0xBF58476D1CE4E5B9u;
-  };
-  std::uint64_t word = 0;
-  if (size < 8) {
-    std::memcpy(&word, bytes, size);
-    mix(word);
-  } else {
-    for (size_t at = 0; at + 8 < size; at += 8) {
-      std::memcpy(&word, bytes + at, sizeof word);
-      mix(word);
+  std::uint64_t hash = kOdd1 ^ size;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (size >= 8) {
+    for (size_t at = 0; at + 16 < size; at += 16) {
+      hash = foldedProduct(wordAt(bytes + at) ^ kOdd2, wordAt(bytes + at + 8) ^ hash);
     }
-    std::memcpy(&word, bytes + size - 8, sizeof word);
-    mix(word);
+    first = wordAt(bytes + (size > 16 ? size - 16 : 0));
+    last = wordAt(bytes + size - 8);
+  } else {
+    for (const char16_t unit : name) first = first << 16 | unit;
   }
-  hash ^= hash >> 30;
-  hash *= 0xBF58476D1CE4E5B9u;
-  hash ^= hash >> 27;
-  hash *= 0x94D049BB133111EBu;
-  return hash ^ (hash >> 31);
+  return foldedProduct(foldedProduct(first ^ kOdd2, last ^ hash) ^ kOdd3, kOdd1);
 }
 
 size_t homeOf(std::uint64_t hashOrSlot, size_t mask) {
@@ -164,7 +172,9 @@ void vacateEntry(FolderNames& names, size_t entry) {
 // moves, so the names cost no copy and no room to spare as they grow; a name too big for a
 // block gets one of its own.
 std::uint32_t addGivenName(FolderNames& names, std::u16string_view key) {
-  const bool wide = std::any_of(key.begin(), key.end(), [](char16_t c) { return c > 0xFF; });
+  std::uint16_t allBits = 0;  // an integer, not a bool, so that the compiler vectorises the loop
+  for (const char16_t c : key) allBits |= c;
+  const bool wide = allBits > 0xFF;
   const size_t bytes = sizeof(std::uint32_t) + key.size() * (wide ? 2 : 1);
   std::vector<std::string>& blocks = names.givenBlocks;
   if (blocks.empty() || blocks.back().size() + bytes > blocks.back().capacity() ||

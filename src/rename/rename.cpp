@@ -165,7 +165,7 @@ void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     const char16_t* problem = cut ? nullptr : newNameProblem(newName);
     line.assign(pass.shownPrefix);
     appendShownName(line, name);
-    line.append(u" > ").append(pair.label).append(u" > ");
+    line.append(pair.lineMiddle);
     appendShownName(line, newName);
     writeLine(line);
     const bool previewSkips =
