@@ -129,11 +129,7 @@ std::u16string nameTooLongReason() {
 std::optional<std::u16string> storedFormIfOther(std::u16string_view name) {
   // Only lone surrogates can spell bytes in more than one way; a text without them is stored
   // and listed back as it is.
-  // Every previewed name comes here: a loop with no early exit, which the compiler turns into
-  // a few vector steps for a whole name.
-  std::uint16_t surrogates = 0;  // an integer, not a bool, which the compiler does not vectorise
-  for (const char16_t c : name) surrogates |= static_cast<std::uint16_t>((c & 0xF800) == 0xD800);
-  if (surrogates == 0) return std::nullopt;
+  if (!holdsSurrogate(name)) return std::nullopt;
   std::u16string stored = decodeUtf8Lossless(encodeUtf8Lossless(name));
   if (stored == name) return std::nullopt;
   return stored;

@@ -53,6 +53,21 @@ TEST(TextEncoding, EncodesForeignLoneSurrogatesInTheirThreeByteForm) {
   EXPECT_EQ(decodeUtf8Lossless(encodeUtf8Lossless(u"\xD800")), u"\xDCED\xDCA0\xDC80");
 }
 
+// Eight units a step with the last step overlapping: a surrogate must be seen at every place
+// of names of every length around those steps, and the units beside the range never.
+TEST(TextEncoding, HoldsSurrogateSeesOneWhereverItIs) {
+  EXPECT_FALSE(holdsSurrogate(u""));
+  for (size_t length = 1; length <= 20; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (const char16_t unit : {u'\xD800', u'\xDBFF', u'\xDC80', u'\xDFFF', u'\xD7FF', u'\xE000'}) {
+        std::u16string text(length, u'a');
+        text[at] = unit;
+        EXPECT_EQ(holdsSurrogate(text), unit >= 0xD800 && unit <= 0xDFFF) << length << " " << at;
+      }
+    }
+  }
+}
+
 void expectRoundTrip(const std::string& bytes) {
   ASSERT_EQ(encodeUtf8Lossless(decodeUtf8Lossless(bytes)), bytes);
 }

@@ -35,6 +35,20 @@ TEST(NewNameProblem, RefusesWhatIsNoPlainFileName) {
   }
 }
 
+// Eight units a step with the last step overlapping: what a name may not hold is found at every
+// place of names of every length around those steps.
+TEST(NewNameProblem, FindsASeparatorOrANulWhereverItIs) {
+  for (size_t length = 2; length <= 20; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::u16string name(length, u'a');
+      name[at] = u'/';
+      EXPECT_EQ(std::u16string(newNameProblem(name)), u"holds a path separator") << length << " " << at;
+      name[at] = u'\0';
+      EXPECT_EQ(std::u16string(newNameProblem(name)), u"holds a NUL character") << length << " " << at;
+    }
+  }
+}
+
 TEST(NamesMayAlias, IsFalseOnlyForNamesNoVolumeTakesForOneFile) {
   const struct {
     std::u16string_view name, otherName;
@@ -143,7 +157,7 @@ TEST(FolderNames, KeepsGivenNamesOfEverySizeAcrossBlocks) {
 // fills and are then swept out, more than once here, while every name still held stays found.
 TEST(FolderNames, SweepsOutVacatedNamesAndKeepsTheHeldOnes) {
   std::vector<std::u16string> listed;
-  for (size_t n = 0; n < 1000; ++n) listed.push_back(u"n" + decimal(n));
+  for (size_t n = 0; n < 1000; ++n) listed.push_back(std::u16string(u"n").append(decimal(n)));
   Listing listing;
   listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(listed.size())});
   for (const std::u16string& name : listed) {
@@ -154,7 +168,7 @@ TEST(FolderNames, SweepsOutVacatedNamesAndKeepsTheHeldOnes) {
   FolderNames names;
   loadFolderNames(names, listing, listing.folders[0], false);
   for (size_t n = 0; n < listed.size(); ++n) {
-    const std::u16string target = u"m" + decimal(n);
+    const std::u16string target = std::u16string(u"m").append(decimal(n));
     ASSERT_TRUE(takeName(names, n, target, expectMove(names, target))) << n;
     if (n + 1 < listed.size()) {
       ASSERT_FALSE(takeName(names, 0, listed[n + 1])) << "still held, " << n;
@@ -162,7 +176,7 @@ TEST(FolderNames, SweepsOutVacatedNamesAndKeepsTheHeldOnes) {
   }
   EXPECT_LE(names.slots.size(), 2048u) << "swept, not grown";
   for (size_t n = 0; n < listed.size(); ++n) {
-    EXPECT_FALSE(takeName(names, 0, u"m" + decimal(n))) << n;
+    EXPECT_FALSE(takeName(names, 0, std::u16string(u"m").append(decimal(n)))) << n;
     EXPECT_TRUE(takeName(names, 0, listed[n])) << n;
   }
 }

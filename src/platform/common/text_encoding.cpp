@@ -1,5 +1,6 @@
 #include "tolbrisk/platform/text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -111,6 +112,9 @@ bool isHighSurrogate(char16_t c) {
 bool isLowSurrogate(char16_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
 }
+bool isSurrogate(char16_t c) {
+  return (c & 0xF800) == 0xD800;
+}
 bool isEscapedByte(char16_t c) {
   return c >= kEscapedByteBase + 0x80 && c <= kEscapedByteBase + 0xFF;
 }
@@ -177,6 +181,22 @@ char* writeUtf8Lossless(std::u16string_view text, char* out) {
     }
   }
   return out;
+}
+
+bool holdsSurrogate(std::u16string_view text) {
+  if (text.size() < 8) return std::any_of(text.begin(), text.end(), isSurrogate);
+  // Eight units a step, the last step overlapping the one before.
+  EightUnits found{};
+  const auto test = [&](size_t at) {
+    EightUnits units;
+    std::memcpy(&units, text.data() + at, sizeof units);
+    found |= (units & 0xF800) == 0xD800;
+  };
+  for (size_t at = 0; at + 8 < text.size(); at += 8) test(at);
+  test(text.size() - 8);
+  std::uint64_t words[2];
+  std::memcpy(words, &found, sizeof words);
+  return (words[0] | words[1]) != 0;
 }
 
 void appendUtf8CodePoint(char32_t codePoint, std::string& bytes) {

@@ -23,6 +23,10 @@ void appendUtf8Lossless(std::u16string_view text, std::string& bytes);
 char* writeUtf8Lossless(std::u16string_view text, char* out);
 char16_t* writeUtf16Lossless(std::string_view bytes, char16_t* out);
 
+// True when text holds a surrogate, half of a pair or alone: the only units whose UTF-8 form
+// needs more than a look at the unit itself.
+bool holdsSurrogate(std::u16string_view text);
+
 // The UTF-8 form (1 to 4 bytes) of one code point up to U+10FFFF, appended to bytes, for
 // formats that map surrogates to code points of their own.
 void appendUtf8CodePoint(char32_t codePoint, std::string& bytes);
