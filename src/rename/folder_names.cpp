@@ -168,13 +168,42 @@ void vacateEntry(FolderNames& names, size_t entry) {
   ++names.vacatedSlots;
 }
 
+using EightUnits = std::uint16_t __attribute__((vector_size(16)));
+using EightBytes = std::uint8_t __attribute__((vector_size(8)));
+
+// True when a unit of key is above 0xFF, so that the name cannot be kept one byte a unit. Eight
+// units a step in the compiler's vectors, the last step overlapping the one before.
+bool isWide(std::u16string_view key) {
+  if (key.size() < 8) return std::any_of(key.begin(), key.end(), [](char16_t c) { return c > 0xFF; });
+  EightUnits high{};
+  for (size_t at = 0;; at = std::min(at + 8, key.size() - 8)) {
+    EightUnits units;
+    std::memcpy(&units, key.data() + at, sizeof units);
+    high |= units;
+    if (at == key.size() - 8) break;
+  }
+  std::uint64_t words[2];
+  std::memcpy(words, &high, sizeof words);
+  return ((words[0] | words[1]) & 0xFF00FF00FF00FF00u) != 0;
+}
+
+// Writes key, whose units are all below 0x100, one byte a unit at out.
+void packNarrow(std::u16string_view key, char* out) {
+  size_t at = 0;
+  for (; at + 8 <= key.size(); at += 8) {
+    EightUnits units;
+    std::memcpy(&units, key.data() + at, sizeof units);
+    const EightBytes bytes = __builtin_convertvector(units, EightBytes);
+    std::memcpy(out + at, &bytes, sizeof bytes);
+  }
+  for (; at < key.size(); ++at) out[at] = static_cast<char>(key[at]);
+}
+
 // Appends key to the given names and returns the reference to it. A block is filled and never
 // moves, so the names cost no copy and no room to spare as they grow; a name too big for a
 // block gets one of its own.
 std::uint32_t addGivenName(FolderNames& names, std::u16string_view key) {
-  std::uint16_t allBits = 0;  // an integer, not a bool, so that the compiler vectorises the loop
-  for (const char16_t c : key) allBits |= c;
-  const bool wide = allBits > 0xFF;
+  const bool wide = isWide(key);
   const size_t bytes = sizeof(std::uint32_t) + key.size() * (wide ? 2 : 1);
   std::vector<std::string>& blocks = names.givenBlocks;
   if (blocks.empty() || blocks.back().size() + bytes > blocks.back().capacity() ||
@@ -193,7 +222,7 @@ std::uint32_t addGivenName(FolderNames& names, std::u16string_view key) {
   if (wide) {
     std::memcpy(units, key.data(), key.size() * sizeof(char16_t));
   } else {
-    for (size_t i = 0; i < key.size(); ++i) units[i] = static_cast<char>(key[i]);
+    packNarrow(key, units);
   }
   return static_cast<std::uint32_t>(((blocks.size() - 1) << kBlockBits) | offset) | kGiven;
 }
