@@ -91,7 +91,7 @@ TEST(FitNewName, MeasuresAWholeNameAndMarksACutOneWithoutHalfACharacter) {
   }
 }
 
-Listing listingOf(std::initializer_list<std::u16string_view> names) {
+Listing listingOf(const std::vector<std::u16string>& names) {
   Listing listing;
   listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(names.size())});
   for (std::u16string_view name : names) {
@@ -158,13 +158,7 @@ TEST(FolderNames, KeepsGivenNamesOfEverySizeAcrossBlocks) {
 TEST(FolderNames, SweepsOutVacatedNamesAndKeepsTheHeldOnes) {
   std::vector<std::u16string> listed;
   for (size_t n = 0; n < 1000; ++n) listed.push_back(std::u16string(u"n").append(decimal(n)));
-  Listing listing;
-  listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(listed.size())});
-  for (const std::u16string& name : listed) {
-    listing.entries.push_back({0, static_cast<uint32_t>(listing.names.size()),
-                               static_cast<uint16_t>(name.size()), EntryKind::File});
-    listing.names += name;
-  }
+  const Listing listing = listingOf(listed);
   FolderNames names;
   loadFolderNames(names, listing, listing.folders[0], false);
   for (size_t n = 0; n < listed.size(); ++n) {
@@ -182,18 +176,13 @@ TEST(FolderNames, SweepsOutVacatedNamesAndKeepsTheHeldOnes) {
 }
 
 // Many names in a folder, moved in a scrambled order onto names listed, vacated and given, so
-// that removals shift slots in long runs: the table must answer as a plain set of names would.
+// that lookups meet long runs of slots and vacated ones: the table must answer as a plain set
+// of names would.
 TEST(FolderNames, AgreesWithASetOfNamesOverManyMoves) {
   std::vector<std::u16string> listed;
   for (int n = 0; n < 3000; ++n)
     listed.push_back(std::u16string(u"n").append(1, char16_t(u'a' + n % 26)).append(decimal(n)));
-  Listing listing;
-  listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(listed.size())});
-  for (const std::u16string& name : listed) {
-    listing.entries.push_back({0, static_cast<uint32_t>(listing.names.size()),
-                               static_cast<uint16_t>(name.size()), EntryKind::File});
-    listing.names += name;
-  }
+  const Listing listing = listingOf(listed);
   FolderNames names;
   loadFolderNames(names, listing, listing.folders[0], false);
   std::set<std::u16string> held(listed.begin(), listed.end());
