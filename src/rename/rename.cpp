@@ -121,8 +121,9 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
     loadFolderNames(pass.names, pass.listing, pass.folder, ignoresLetterCase(pass));
     pass.namesLoaded = true;
   }
-  // A change of letter case alone, where case is ignored, keeps the name the folder knows.
-  if (isCaseOnlyChange(pass, name, newName)) return true;
+  // A change of letter case alone, where case is ignored, keeps the name the folder knows. The
+  // folder is known by now: where it respects case, no name need be upper-cased to tell.
+  if (pass.names.ignoresCase && isCaseOnlyChange(pass, name, newName)) return true;
   // Two texts that spell the same bytes are one name on disk.
   if (const std::optional<std::u16string> stored = storedFormIfOther(newName)) {
     return takeName(pass.names, entry, *stored);
