@@ -13,6 +13,7 @@
 #include "interpreter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -45,10 +46,21 @@ bool isBoundary(const Runner& r, int index) {
   return before != after;
 }
 
-// The unit opcodes come in threes from OpOnerep on: one unit, any other unit, a set.
-inline bool unitMatches(const Program& program, int base, int operand, char16_t c) {
+// The unit opcodes come in threes from OpOnerep on: one unit (0), any other unit (1), a set
+// (2). A table, as the division would cost more than the test it picks.
+constexpr std::array<unsigned char, OpCodeMask + 1> kUnitKinds = [] {
   static_assert(OpOneloop - OpOnerep == 3 && OpOnelazy - OpOnerep == 6 && OpOneloopatomic - OpOnerep == 9);
-  switch ((base - OpOnerep) % 3) {
+  std::array<unsigned char, OpCodeMask + 1> kinds{};
+  for (int base = OpOnerep; base <= OpSetloopatomic; ++base)
+    kinds[static_cast<std::size_t>(base)] = static_cast<unsigned char>((base - OpOnerep) % 3);
+  return kinds;
+}();
+inline int unitKind(int base) {
+  return kUnitKinds[static_cast<std::size_t>(base & OpCodeMask)];
+}
+
+inline bool unitMatches(const Program& program, int base, int operand, char16_t c) {
+  switch (unitKind(base)) {
     case 0:
       return c == operand;
     case 1:
@@ -63,6 +75,13 @@ inline bool unitMatches(const Program& program, int base, int operand, char16_t 
 // ends it as a fault.
 constexpr int kGroupFloor = 8;
 
+// A stack doubled, and where its entries now begin past the floor. Kept out of the run loop
+// so that the rare growing does not crowd the registers of every step.
+[[gnu::noinline]] int* grown(std::vector<int>& stack, int floor) {
+  stack.resize(stack.size() * 2);
+  return stack.data() + floor;
+}
+
 // The registers of one run and its named stack operations.
 struct Run {
   Runner& r;
@@ -72,19 +91,27 @@ struct Run {
   int beg;
   int end;
   int pos;
-  int ip = 0;
+  unsigned span = 0;        // end - beg, for the check of pos at every step
+  const int* pc = nullptr;  // the opcode being run
+  // The stacks by pointer: each top is where the next entry goes, and the bases are read
+  // only for depths, so a step keeps few registers busy.
   int* track = nullptr;
-  int trackTop = 0;
-  int* group = nullptr;
-  int groupTop = 0;
-  // Every step checks these, so they are kept at hand: the steps (handed back to the Runner
-  // on the way out) and the stack sizes past which makeRoom grows a stack.
-  std::uint64_t steps = 0;
-  int trackLimit = 0;
-  int groupLimit = 0;
+  int* trackTop = nullptr;
+  int* group = nullptr;  // past the floor
+  int* groupTop = nullptr;
+  // Every step checks these, so they are kept at hand: the steps, as the next step at which
+  // the budget or the stop flag may end the run and a count down to it (handed back to the
+  // Runner on the way out), and the tops past which makeRoom grows a stack.
+  std::uint64_t stepCheck = 0;
+  std::int64_t untilCheck = 0;
+  int* trackLimit = nullptr;
+  int* groupLimit = nullptr;
 
-  int operand(int i) const { return code[ip + 1 + i]; }
-  bool rightToLeft() const { return (code[ip] & OpRightToLeft) != 0; }
+  int operand(int i) const { return pc[1 + i]; }
+  bool rightToLeft() const { return (*pc & OpRightToLeft) != 0; }
+  // The opcode's code position, as frames hold it.
+  int ip() const { return static_cast<int>(pc - code); }
+  void jump(int target) { pc = code + target; }
   int bump() const { return rightToLeft() ? -1 : 1; }
   // Units left in the direction of matching.
   int forwardChars() const { return rightToLeft() ? pos - beg : end - pos; }
@@ -92,64 +119,83 @@ struct Run {
 
   // A frame of the track stack for the opcode at ip: its data, then ip (the first way back)
   // or -ip (the second way back).
-  void pushTrack(int value) { track[trackTop++] = value; }
-  void trackFrame() { pushTrack(ip); }
+  void pushTrack(int value) { *trackTop++ = value; }
+  void trackFrame() { pushTrack(ip()); }
   void trackFrame(int a) {
     pushTrack(a);
-    pushTrack(ip);
+    pushTrack(ip());
   }
   void trackFrame(int a, int b) {
     pushTrack(a);
     pushTrack(b);
-    pushTrack(ip);
+    pushTrack(ip());
   }
   void trackFrame(int a, int b, int c) {
     pushTrack(a);
     pushTrack(b);
     pushTrack(c);
-    pushTrack(ip);
+    pushTrack(ip());
   }
   void trackSecond(int a) {
     pushTrack(a);
-    pushTrack(-ip);
+    pushTrack(-ip());
   }
   void trackSecond(int a, int b) {
     pushTrack(a);
     pushTrack(b);
-    pushTrack(-ip);
+    pushTrack(-ip());
   }
-  int popTrack() { return track[--trackTop]; }
+  int popTrack() { return *--trackTop; }
+  int trackDepth() const { return static_cast<int>(trackTop - track); }
 
-  void pushGroup(int value) { group[groupTop++] = value; }
+  void pushGroup(int value) { *groupTop++ = value; }
   void pushGroup(int a, int b) {
-    group[groupTop++] = a;
-    group[groupTop++] = b;
+    pushGroup(a);
+    pushGroup(b);
   }
-  int popGroup() { return group[--groupTop]; }
+  int popGroup() { return *--groupTop; }
 
   // Room for the largest frame any one opcode pushes, forward or backtracking.
   void makeRoom() {
     if (trackTop > trackLimit) {
-      r.track.resize(r.track.size() * 2);
-      track = r.track.data();
-      trackLimit = static_cast<int>(r.track.size()) - 8;
+      const std::ptrdiff_t depth = trackTop - track;
+      track = grown(r.track, 0);
+      trackTop = track + depth;
+      trackLimit = track + r.track.size() - 8;
     }
     if (groupTop > groupLimit) {
-      r.group.resize(r.group.size() * 2);
-      group = r.group.data() + kGroupFloor;
-      groupLimit = static_cast<int>(r.group.size()) - kGroupFloor - 8;
+      const std::ptrdiff_t depth = groupTop - group;
+      group = grown(r.group, kGroupFloor);
+      groupTop = group + depth;
+      groupLimit = group + (r.group.size() - kGroupFloor - 8);
     }
   }
   // Counts one step, opcode run or backtracked into: true once the budget is spent, or when
-  // the program was told to stop (looked at every kStopCheckSteps steps).
-  bool spendStep() {
-    ++steps;
-    return steps > kStepBudget || ((steps & (kStopCheckSteps - 1)) == 0 && stopFlagRaised());
+  // the program was told to stop (looked at every kStopCheckSteps steps). Both can happen only
+  // at stepCheck, so a step costs one count down.
+  bool spendStep() { return --untilCheck <= 0 && stepsRunOut(); }
+  bool stepsRunOut() {
+    const std::uint64_t now = steps();
+    if (now > kStepBudget || ((now & (kStopCheckSteps - 1)) == 0 && stopFlagRaised())) return true;
+    countStepsFrom(now);
+    return false;
   }
+  std::uint64_t steps() const { return stepCheck - static_cast<std::uint64_t>(untilCheck); }
+  void countStepsFrom(std::uint64_t now) {
+    stepCheck = nextStepCheck(now);
+    untilCheck = static_cast<std::int64_t>(stepCheck - now);
+  }
+  // The first step after steps that is a look at the stop flag or past the budget.
+  static std::uint64_t nextStepCheck(std::uint64_t steps) {
+    return std::min((steps | (kStopCheckSteps - 1)) + 1, kStepBudget + 1);
+  }
+  // Whether the position and the group stack are where no opcode can take them: one unsigned
+  // compare tells pos below beg from pos past end.
+  bool brokenState() const { return groupTop < group || static_cast<unsigned>(pos - beg) > span; }
 
   // Whether a track and crawl depth saved by Setjump can still be returned to.
   bool canUnwindTo(int trackDepth, int crawlDepth) const {
-    return trackDepth >= 0 && trackDepth <= trackTop && crawlDepth >= 0 &&
+    return trackDepth >= 0 && trackDepth <= this->trackDepth() && crawlDepth >= 0 &&
            crawlDepth <= static_cast<int>(r.crawl.size());
   }
   // Pops the depths Setjump saved and cuts the track stack back to its; the crawl depth, or
@@ -158,7 +204,7 @@ struct Run {
     const int crawlDepth = popGroup();
     const int trackDepth = popGroup();
     if (!canUnwindTo(trackDepth, crawlDepth)) return -1;
-    trackTop = trackDepth;
+    trackTop = track + trackDepth;
     return crawlDepth;
   }
   void uncaptureTo(int crawlDepth) {
@@ -179,7 +225,7 @@ int countWhile(const char16_t* text, int pos, bool rightToLeft, int limit, Test 
 
 int countUnits(const Program& program, const char16_t* text, int pos, bool rightToLeft, int base,
                int operand, int limit) {
-  switch ((base - OpOnerep) % 3) {
+  switch (unitKind(base)) {
     case 0:
       return countWhile(text, pos, rightToLeft, limit, [operand](char16_t c) { return c == operand; });
     case 1:
@@ -194,8 +240,9 @@ int countUnits(const Program& program, const char16_t* text, int pos, bool right
 
 enum class Step { Forward, Back, Timeout, Fault };
 
-// Allocates the memo table for this search, if the text is small enough for it.
-bool startMemo(Runner& r) {
+// Allocates the memo table for this search, if the text is small enough for it. Rare, and
+// kept out of the run loop like grown.
+[[gnu::noinline]] bool startMemo(Runner& r) {
   const std::vector<MemoPoint>& points = r.program->memoPoints;
   const std::size_t positions = static_cast<std::size_t>(r.end - r.beginning) + 1;
   r.memoBase.resize(points.size());
@@ -216,12 +263,12 @@ bool startMemo(Runner& r) {
 // The memo bit of the memo point for position pos, or npos where none is kept (memoization
 // not on, or a count outside what the table tells apart).
 constexpr std::size_t kNoBit = static_cast<std::size_t>(-1);
-std::size_t memoBit(const Runner& r, const int* group, int groupTop, int point, int pos) {
+std::size_t memoBit(const Runner& r, const int* groupTop, int point, int pos) {
   if (r.memo != Runner::Memo::On) return kNoBit;
   const MemoPoint& where = r.program->memoPoints[static_cast<std::size_t>(point)];
   int count = 0;
   if (where.countDepth >= 0) {
-    count = group[groupTop - 1 - where.countDepth] - where.countBase;
+    count = groupTop[-1 - where.countDepth] - where.countBase;
     if (count < 0 || count >= r.memoCounts[static_cast<std::size_t>(point)]) return kNoBit;
   }
   return static_cast<std::size_t>(r.memoBase[static_cast<std::size_t>(point)]) +
@@ -237,20 +284,30 @@ bool isMarked(const Runner& r, std::size_t bit) {
 // again; otherwise marks it tried.
 bool triedBefore(Run& m) {
   Runner& r = m.r;
-  if (r.memo == Runner::Memo::Waiting && m.steps - r.searchSteps >= kMemoAfterSteps)
+  if (r.memo == Runner::Memo::Waiting && m.steps() - r.searchSteps >= kMemoAfterSteps)
     r.memo = startMemo(r) ? Runner::Memo::On : Runner::Memo::Off;
-  const std::size_t bit = memoBit(r, m.group, m.groupTop, m.operand(0), m.pos);
+  const std::size_t bit = memoBit(r, m.groupTop, m.operand(0), m.pos);
   if (bit == kNoBit) return false;
   if (isMarked(r, bit)) return true;
   r.memoBits[bit / 64] |= std::uint64_t{1} << (bit % 64);
   return false;
 }
 
+// After a single-unit loop: passes over the Memo that follows it when that Memo can only
+// answer "not tried before" and change nothing (memoization off, or not yet due), so that it
+// costs no step of its own.
+void passIdleMemo(Run& m) {
+  const Runner& r = m.r;
+  const bool idle = r.memo == Runner::Memo::Off ||
+                    (r.memo == Runner::Memo::Waiting && m.steps() - r.searchSteps < kMemoAfterSteps);
+  if (idle && *m.pc == OpMemo) m.pc += 2;
+}
+
 // The memo bit for the text's first position at the memo point right after the single-unit
 // loop at ip, or kNoBit: bit + (pos - beg) then tells whether what follows fails from pos.
 std::size_t memoBitAfterUnitLoop(const Run& m) {
-  const int next = m.ip + 3;
-  return m.code[next] == OpMemo ? memoBit(m.r, m.group, m.groupTop, m.code[next + 1], m.beg) : kNoBit;
+  const int next = m.ip() + 3;
+  return m.code[next] == OpMemo ? memoBit(m.r, m.groupTop, m.code[next + 1], m.beg) : kNoBit;
 }
 
 // Over the memo bits of one point, first + (p - beg) for position p: the first position from
@@ -336,7 +393,7 @@ Step backUnitLoop(Run& m, int base) {
   // Memo points and followers' units are only known for left-to-right loops.
   const std::size_t firstBit = memoBitAfterUnitLoop(m);
   const int follow =
-      m.program.loopFollow.empty() ? -1 : m.program.loopFollow[static_cast<std::size_t>(m.ip)];
+      m.program.loopFollow.empty() ? -1 : m.program.loopFollow[static_cast<std::size_t>(m.ip())];
   if (base == OpOneloop || base == OpNotoneloop || base == OpSetloop) {
     for (;;) {
       if (follow >= 0 && !giveBackToFollower(m.program, follow, m.text, at, left)) return Step::Back;
@@ -366,7 +423,8 @@ Step backUnitLoop(Run& m, int base) {
     }
     if (left > 0) m.trackFrame(left - 1, m.pos);
   }
-  m.ip += 3;
+  m.pc += 3;
+  passIdleMemo(m);
   return Step::Forward;
 }
 
@@ -381,7 +439,7 @@ Step backLoop(Run& m, int base, bool second) {
         const int oldMark = m.popTrack();
         --m.groupTop;  // the mark of the iteration that was not run
         m.trackSecond(oldMark);
-        m.ip += 2;
+        m.pc += 2;
         return Step::Forward;
       }
       // Frame: the old mark.
@@ -396,7 +454,7 @@ Step backLoop(Run& m, int base, bool second) {
         m.trackSecond(oldMark, 1);
         m.pushGroup(at);
         m.pos = at;
-        m.ip = m.operand(0);
+        m.jump(m.operand(0));
         return Step::Forward;
       } else {
         // Frame: the old mark, whether an iteration mark is on the group stack.
@@ -416,7 +474,7 @@ Step backLoop(Run& m, int base, bool second) {
         if (count > 0) {
           m.pos = mark;
           m.trackSecond(oldMark, count - 1);
-          m.ip += 3;
+          m.pc += 3;
           return Step::Forward;
         }
         m.pushGroup(oldMark, count - 1);
@@ -439,7 +497,7 @@ Step backLoop(Run& m, int base, bool second) {
           m.pos = at;
           m.pushGroup(at, count + 1);
           m.trackSecond(mark);
-          m.ip = m.operand(0);
+          m.jump(m.operand(0));
           return Step::Forward;
         }
         m.pushGroup(mark, count);
@@ -479,7 +537,7 @@ Step backGroup(Run& m, int base) {
       return Step::Back;
     case OpForejump: {  // frame: the crawl depth at its Setjump
       const int crawlDepth = m.popTrack();
-      if (!m.canUnwindTo(m.trackTop, crawlDepth)) return Step::Fault;
+      if (!m.canUnwindTo(m.trackDepth(), crawlDepth)) return Step::Fault;
       m.uncaptureTo(crawlDepth);
       return Step::Back;
     }
@@ -491,20 +549,20 @@ Step backGroup(Run& m, int base) {
 // Pops frames until one resumes forward: Back when the attempt has failed (nothing left).
 Step backtrack(Run& m) {
   for (;;) {
-    if (m.trackTop == 0) return Step::Back;
+    if (m.trackTop == m.track) return Step::Back;
     m.makeRoom();
     if (m.spendStep()) return Step::Timeout;
-    assert(m.groupTop >= 0);
-    if (m.groupTop < 0) return Step::Fault;
+    assert(m.groupTop >= m.group);
+    if (m.groupTop < m.group) return Step::Fault;
     const int resume = m.popTrack();
     const bool second = resume < 0;
-    m.ip = second ? -resume : resume;
-    const int base = m.code[m.ip] & OpCodeMask;
+    m.jump(second ? -resume : resume);
+    const int base = *m.pc & OpCodeMask;
     Step step;
     switch (base) {
       case OpLazybranch:
         m.pos = m.popTrack();  // frame: the position to try the other way from
-        m.ip = m.operand(0);
+        m.jump(m.operand(0));
         return Step::Forward;
       case OpOneloop:
       case OpNotoneloop:
@@ -530,39 +588,19 @@ Step backtrack(Run& m) {
 
 enum class RunResult { Done, Timeout, Fault };
 
-RunResult runFrom(Run& m);
-
-// Runs the program once from r.pos; a match leaves a capture in slot 0.
-RunResult run(Runner& r) {
-  if (r.track.size() < 64) r.track.resize(64);
-  if (r.group.size() < 64) r.group.resize(64);
-  Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos};
-  m.track = r.track.data();
-  m.group = r.group.data() + kGroupFloor;
-  m.steps = r.steps;
-  m.trackLimit = static_cast<int>(r.track.size()) - 8;
-  m.groupLimit = static_cast<int>(r.group.size()) - kGroupFloor - 8;
-  const RunResult result = runFrom(m);
-  r.steps = m.steps;
-  return result;
-}
-
-// The run's registers live in one record that every step and every way back reads and writes;
-// with the backtracking functions inlined here the compiler keeps them in registers instead of
-// reloading them through a reference at each step (a fifth to a third of a typical search).
-[[gnu::flatten]] RunResult runFrom(Run& m) {
+// The loop of run, below, which inlines it.
+RunResult runFrom(Run& m) {
   Runner& r = m.r;
   const Program& program = m.program;
-  const int* code = m.code;
   const char16_t* text = m.text;
 
   for (;;) {
     m.makeRoom();
     if (m.spendStep()) return RunResult::Timeout;
-    assert(m.groupTop >= 0 && m.pos >= m.beg && m.pos <= m.end);
-    if (m.groupTop < 0 || m.pos < m.beg || m.pos > m.end) return RunResult::Fault;
+    assert(m.groupTop >= m.group && m.pos >= m.beg && m.pos <= m.end);
+    if (m.brokenState()) return RunResult::Fault;
 
-    const int op = code[m.ip];
+    const int op = *m.pc;
     bool fail = false;
     switch (op & OpCodeMask) {
       // Control.
@@ -573,37 +611,37 @@ RunResult run(Runner& r) {
         fail = true;
         break;
       case OpGoto:
-        m.ip = m.operand(0);
+        m.jump(m.operand(0));
         continue;
       case OpTestref:
         fail = !isMatched(r, m.operand(0));
-        m.ip += 2;
+        m.pc += 2;
         break;
       case OpLazybranch:
         m.trackFrame(m.pos);  // frame: the position to try the other way from
-        m.ip += 2;
+        m.pc += 2;
         break;
       case OpMemo:
         fail = triedBefore(m);
-        m.ip += 2;
+        m.pc += 2;
         break;
 
       // Marks and captures on the group stack.
       case OpSetmark:
         m.pushGroup(m.pos);
         m.trackFrame();
-        m.ip += 1;
+        m.pc += 1;
         break;
       case OpNullmark:
         m.pushGroup(-1);
         m.trackFrame();
-        m.ip += 1;
+        m.pc += 1;
         break;
       case OpGetmark: {
         const int mark = m.popGroup();
         m.trackFrame(mark);
         m.pos = mark;
-        m.ip += 1;
+        m.pc += 1;
         break;
       }
       case OpCapturemark: {
@@ -619,7 +657,13 @@ RunResult run(Runner& r) {
         else
           capture(r, slot, mark, m.pos);
         m.trackFrame(mark);
-        m.ip += 3;
+        m.pc += 3;
+        // Group 0's capture ends every program: the Stop after it, checks and all, is taken
+        // here rather than in a step of its own.
+        if (*m.pc == OpStop && !m.brokenState()) {
+          r.pos = m.pos;
+          return RunResult::Done;
+        }
         break;
       }
 
@@ -628,12 +672,12 @@ RunResult run(Runner& r) {
       case OpSetcount:
         m.pushGroup(m.pos, m.operand(0));
         m.trackFrame();
-        m.ip += 2;
+        m.pc += 2;
         break;
       case OpNullcount:
         m.pushGroup(-1, m.operand(0));
         m.trackFrame();
-        m.ip += 2;
+        m.pc += 2;
         break;
       case OpBranchmark: {
         // Greedy: loop again unless the iteration matched empty.
@@ -641,10 +685,10 @@ RunResult run(Runner& r) {
         if (m.pos != mark) {
           m.trackFrame(mark, m.pos);
           m.pushGroup(m.pos);
-          m.ip = m.operand(0);
+          m.jump(m.operand(0));
         } else {
           m.trackSecond(mark);
-          m.ip += 2;
+          m.pc += 2;
         }
         break;
       }
@@ -657,7 +701,7 @@ RunResult run(Runner& r) {
           m.trackFrame(mark != -1 ? mark : m.pos, m.pos);
         else
           m.trackSecond(mark, 0);
-        m.ip += 2;
+        m.pc += 2;
         break;
       }
       case OpBranchcount: {
@@ -667,11 +711,11 @@ RunResult run(Runner& r) {
         const int mark = m.popGroup();
         if (count >= m.operand(1) || (m.pos == mark && count >= 0)) {
           m.trackSecond(mark, count);
-          m.ip += 3;
+          m.pc += 3;
         } else {
           m.trackFrame(mark);
           m.pushGroup(m.pos, count + 1);
-          m.ip = m.operand(0);
+          m.jump(m.operand(0));
         }
         break;
       }
@@ -682,10 +726,10 @@ RunResult run(Runner& r) {
         if (count < 0) {
           m.trackSecond(mark);
           m.pushGroup(m.pos, count + 1);
-          m.ip = m.operand(0);
+          m.jump(m.operand(0));
         } else {
           m.trackFrame(mark, count, m.pos);
-          m.ip += 3;
+          m.pc += 3;
         }
         break;
       }
@@ -693,9 +737,9 @@ RunResult run(Runner& r) {
       // Atomic groups and lookarounds: Setjump saves the depths, Forejump keeps what matched
       // but drops its choice points, Backjump drops both and fails.
       case OpSetjump:
-        m.pushGroup(m.trackTop, static_cast<int>(r.crawl.size()));
+        m.pushGroup(m.trackDepth(), static_cast<int>(r.crawl.size()));
         m.trackFrame();
-        m.ip += 1;
+        m.pc += 1;
         break;
       case OpBackjump: {
         const int crawlDepth = m.popJump();
@@ -708,59 +752,59 @@ RunResult run(Runner& r) {
         const int crawlDepth = m.popJump();
         if (crawlDepth < 0) return RunResult::Fault;
         m.trackFrame(crawlDepth);
-        m.ip += 1;
+        m.pc += 1;
         break;
       }
 
       // Anchors.
       case OpBol:
         fail = m.pos > m.beg && text[m.pos - 1] != u'\n';
-        m.ip += 1;
+        m.pc += 1;
         break;
       case OpEol:
         fail = m.pos < m.end && text[m.pos] != u'\n';
-        m.ip += 1;
+        m.pc += 1;
         break;
       case OpBoundary:
         fail = !isBoundary(r, m.pos);
-        m.ip += 1;
+        m.pc += 1;
         break;
       case OpNonBoundary:
         fail = isBoundary(r, m.pos);
-        m.ip += 1;
+        m.pc += 1;
         break;
       case OpBeginning:
         fail = m.pos > m.beg;
-        m.ip += 1;
+        m.pc += 1;
         break;
       case OpStart:
         fail = m.pos != r.start;
-        m.ip += 1;
+        m.pc += 1;
         break;
       case OpEndZ:
         fail = m.pos < m.end - 1 || (m.pos == m.end - 1 && text[m.pos] != u'\n');
-        m.ip += 1;
+        m.pc += 1;
         break;
       case OpEnd:
         fail = m.pos < m.end;
-        m.ip += 1;
+        m.pc += 1;
         break;
 
       // Units.
       case OpOne:
         fail = m.forwardChars() < 1 || m.forwardChar() != m.operand(0);
         m.pos += m.bump();
-        m.ip += 2;
+        m.pc += 2;
         break;
       case OpNotone:
         fail = m.forwardChars() < 1 || m.forwardChar() == m.operand(0);
         m.pos += m.bump();
-        m.ip += 2;
+        m.pc += 2;
         break;
       case OpSet:
         fail = m.forwardChars() < 1 || !contains(program.sets, m.operand(0), m.forwardChar());
         m.pos += m.bump();
-        m.ip += 2;
+        m.pc += 2;
         break;
       case OpSetrun: {
         // A row of units, left to right: a set, or -1 - ch for one unit.
@@ -770,12 +814,12 @@ RunResult run(Runner& r) {
           break;
         }
         for (int i = 0; i < count && !fail; ++i) {
-          const int unit = code[m.ip + 2 + i];
+          const int unit = m.pc[2 + i];
           const char16_t c = text[m.pos + i];
           fail = unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c);
         }
         m.pos += count;
-        m.ip += 2 + count;
+        m.pc += 2 + count;
         break;
       }
       case OpLookunit: {
@@ -785,7 +829,7 @@ RunResult run(Runner& r) {
         const bool holds = m.forwardChars() >= 1 && unitMatches(program, OpOnerep + m.operand(0) - OpOne,
                                                                 m.operand(1), m.forwardChar());
         fail = holds == (m.operand(2) != 0);
-        m.ip += 4;
+        m.pc += 4;
         break;
       }
       case OpMulti: {
@@ -798,7 +842,7 @@ RunResult run(Runner& r) {
         const char16_t* from = text + (m.rightToLeft() ? m.pos - length : m.pos);
         fail = !std::equal(str, str + length, from);
         m.pos += m.rightToLeft() ? -length : length;
-        m.ip += 3;
+        m.pc += 3;
         break;
       }
       case OpRef: {
@@ -821,7 +865,7 @@ RunResult run(Runner& r) {
           fail = !std::equal(captured, captured + length, from);
         }
         m.pos += m.rightToLeft() ? -length : length;
-        m.ip += 2;
+        m.pc += 2;
         break;
       }
 
@@ -837,7 +881,7 @@ RunResult run(Runner& r) {
         fail =
             countUnits(program, text, m.pos, m.rightToLeft(), op & OpCodeMask, m.operand(0), count) < count;
         m.pos += count * m.bump();
-        m.ip += 3;
+        m.pc += 3;
         break;
       }
       case OpOneloop:
@@ -850,7 +894,8 @@ RunResult run(Runner& r) {
       case OpNotoneloopatomic:
       case OpSetloopatomic:
         runUnitLoop(m, op & OpCodeMask);
-        m.ip += 3;
+        m.pc += 3;
+        passIdleMemo(m);
         break;
       default:
         return RunResult::Fault;
@@ -869,6 +914,36 @@ RunResult run(Runner& r) {
         return RunResult::Fault;
     }
   }
+}
+
+// Runs the program once from r.pos; a match leaves a capture in slot 0. The run's registers
+// live in one record that every step and every way back reads and writes. With the loop and
+// the backtracking functions inlined here, the record is local to this function and its
+// address goes nowhere else, so the compiler need not reload its fields after every store to
+// a stack (an int* may point into them) and every call, as it must through a reference.
+[[gnu::flatten]] RunResult run(Runner& r) {
+  if (r.track.size() < 64) r.track.resize(64);
+  if (r.group.size() < 64) r.group.resize(64);
+  Run m{r, *r.program, r.program->code.data(), r.text, r.beginning, r.end, r.pos};
+  const StartPlan& start = r.program->start;
+  m.pc = m.code + start.entry;
+  m.span = static_cast<unsigned>(m.end - m.beg);
+  m.track = m.trackTop = r.track.data();
+  m.group = m.groupTop = r.group.data() + kGroupFloor;
+  m.countStepsFrom(r.steps);
+  m.trackLimit = m.track + r.track.size() - 8;
+  m.groupLimit = m.group + (r.group.size() - kGroupFloor - 8);
+  if (start.prefixUnits > 0) {
+    // The Setmark at entry, as it runs (its mark and its frame), then the units after it,
+    // which the start scan has matched here already.
+    m.pushGroup(m.pos);
+    m.pushTrack(start.entry);
+    m.pos += start.prefixUnits;
+    m.pc = m.code + start.afterPrefix;
+  }
+  const RunResult result = runFrom(m);
+  r.steps = m.steps();
+  return result;
 }
 
 }  // namespace
@@ -899,6 +974,7 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   for (;;) {
     r.pos = p;
     r.balancing = false;
+    r.captureOutside = false;
     switch (run(r)) {
       case RunResult::Timeout:
         return SearchResult::Timeout;
@@ -909,9 +985,13 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
         break;
     }
     if (r.captureCount[0] > 0) {
+      // A match must lie inside the text and begin where this search may find one. Each
+      // capture was checked as it was made; balancing groups move entries about, so after
+      // them every capture is looked at again.
+      const bool moved = r.balancing;
       tidyCaptures(r);
-      // A match must lie inside the text and begin where this search may find one.
-      const bool sound = capturesInside(r, beginning, end) && matchIndex(r, 0) >= startAt;
+      const bool inside = !r.captureOutside && (!moved || capturesInside(r, beginning, end));
+      const bool sound = inside && matchIndex(r, 0) >= startAt;
       assert(sound && "the interpreter made a capture outside the text");
       return sound ? SearchResult::Matched : SearchResult::Fault;
     }

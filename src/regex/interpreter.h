@@ -28,6 +28,7 @@ struct Runner {
   std::vector<std::vector<int>> captures;
   std::vector<int> captureCount;
   bool balancing = false;
+  bool captureOutside = false;  // this attempt made a capture outside [beginning, end)
 
   std::uint64_t steps = 0;        // opcodes run and backtracked since the caller reset it
   std::uint64_t searchSteps = 0;  // steps when this search began
@@ -54,10 +55,27 @@ enum class SearchResult { Matched, NoMatch, Timeout, Fault };
 SearchResult search(Runner& runner, const Program& program, const char16_t* text, int beginning, int end,
                     int startAt, int searchStart);
 
-// After a match: does the slot have a capture, and its last one.
-bool isMatched(const Runner& runner, int slot);
-int matchIndex(const Runner& runner, int slot);
-int matchLength(const Runner& runner, int slot);
+// After a match: does the slot have a capture, and its last one. During a run a balancing
+// group's entries may stand in the list: -2 in a length for "none left", and an entry below
+// -2 pointing back (at -3 - entry) at the capture it brings back. Inline, as a replacement
+// reads them for every group it puts in.
+inline bool isMatched(const Runner& runner, int slot) {
+  const int count = runner.captureCount[static_cast<std::size_t>(slot)];
+  return count > 0 &&
+         runner.captures[static_cast<std::size_t>(slot)][static_cast<std::size_t>(count) * 2 - 1] != -2;
+}
+inline int lastCaptureEntry(const Runner& runner, int slot, int which) {
+  const std::vector<int>& list = runner.captures[static_cast<std::size_t>(slot)];
+  const int count = runner.captureCount[static_cast<std::size_t>(slot)];
+  const int entry = list[static_cast<std::size_t>(count) * 2 - 2 + static_cast<std::size_t>(which)];
+  return entry >= 0 ? entry : list[static_cast<std::size_t>(-3 - entry)];
+}
+inline int matchIndex(const Runner& runner, int slot) {
+  return lastCaptureEntry(runner, slot, 0);
+}
+inline int matchLength(const Runner& runner, int slot) {
+  return lastCaptureEntry(runner, slot, 1);
+}
 
 // The Runner of this thread, for reuse.
 Runner& threadRunner();

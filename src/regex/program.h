@@ -88,6 +88,17 @@ struct MemoPoint {
   int countRange = 1;
 };
 
+// Where a run begins. The writer opens every program with a Lazybranch to its Stop, for a
+// failed attempt to backtrack into and end without a match; an empty track stack ends the
+// attempt the same way, so a run begins after it. And where the program then marks the start
+// of group 0 and tests units the start scan has already matched at every place it offers
+// (IMG_ of IMG_\d+), a run takes them as matched and goes on after that opcode.
+struct StartPlan {
+  int entry = 0;        // the first opcode a run executes
+  int prefixUnits = 0;  // units the opcode after the Setmark at entry tests, or 0
+  int afterPrefix = 0;  // the opcode after it
+};
+
 struct Program {
   std::vector<int> code;
   SetPool sets;
@@ -97,6 +108,7 @@ struct Program {
   unsigned options = 0;
 
   FindShortcuts find;
+  StartPlan start;
   std::vector<MemoPoint> memoPoints;  // indexed by OpMemo's operand
   // Per code position of a greedy or lazy unit loop, the set whose units must begin what
   // follows the loop, or -1: backtracking gives back or takes units up to the next position

@@ -10,6 +10,7 @@
 #include "pattern_parser.h"
 #include "pattern_scanner.h"
 #include "program.h"
+#include "start_scan.h"
 #include "tree_reduce.h"
 
 namespace tolbrisk::regex {
@@ -81,6 +82,7 @@ CompileResult compile(std::u16string_view pattern, unsigned options) {
     FindShortcuts find = analyzeFind(tree);
     auto program = std::make_shared<Program>(writeProgram(tree));
     program->find = std::move(find);
+    program->start = planStart(*program);
     result.ok = true;
     result.regex.program = std::move(program);
   } catch (const ParseFailure& failure) {

@@ -10,6 +10,7 @@
 #include "interpreter.h"
 #include "parse_error_text.h"
 #include "program.h"
+#include "start_scan.h"
 
 namespace tolbrisk::regex {
 namespace {
@@ -187,7 +188,7 @@ ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u
   int copied = 0;  // input before this has been written out
   int searchStart = startat;
   int from = startat;
-  while (count != 0) {
+  while (count != 0 && !nothingLeftAt(program, from, end)) {
     SearchResult found = search(runner, program, input.data(), 0, end, from, searchStart);
     if (found == SearchResult::Timeout) return ReplaceStatus::Timeout;
     if (found == SearchResult::Fault) return ReplaceStatus::EngineFault;

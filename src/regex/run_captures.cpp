@@ -9,16 +9,6 @@
 namespace tolbrisk::regex {
 namespace {
 
-void addCapture(Runner& r, int slot, int index, int length) {
-  std::vector<int>& list = r.captures[static_cast<std::size_t>(slot)];
-  int count = r.captureCount[static_cast<std::size_t>(slot)];
-  std::size_t need = static_cast<std::size_t>(count) * 2 + 2;
-  if (list.size() < need) list.resize(std::max(need, list.size() * 2));
-  list[static_cast<std::size_t>(count) * 2] = index;
-  list[static_cast<std::size_t>(count) * 2 + 1] = length;
-  r.captureCount[static_cast<std::size_t>(slot)] = count + 1;
-}
-
 int entry(const Runner& r, int slot, int i) {
   return r.captures[static_cast<std::size_t>(slot)][static_cast<std::size_t>(i)];
 }
@@ -40,10 +30,8 @@ void balanceCapture(Runner& r, int slot) {
 
 }  // namespace
 
-void capture(Runner& r, int slot, int start, int end) {
-  if (end < start) std::swap(start, end);
-  r.crawl.push_back(slot);
-  addCapture(r, slot, start, end - start);
+void growCaptures(std::vector<int>& list, std::size_t need) {
+  list.resize(std::max(need, list.size() * 2));
 }
 
 // (?<a-b>...): the text between b's last capture and here goes to a, and b's capture is popped.
@@ -63,6 +51,7 @@ void transferCapture(Runner& r, int slot, int balanced, int start, int end) {
   r.crawl.push_back(balanced);
   balanceCapture(r, balanced);
   if (slot != -1) {
+    checkCapture(r, start, end);
     r.crawl.push_back(slot);
     addCapture(r, slot, start, end - start);
   }
@@ -102,29 +91,13 @@ void tidyCaptures(Runner& r) {
   r.balancing = false;
 }
 
-bool isMatched(const Runner& r, int slot) {
-  int count = countOf(r, slot);
-  return count > 0 && entry(r, slot, count * 2 - 1) != -2;
-}
-
-int matchIndex(const Runner& r, int slot) {
-  int i = entry(r, slot, countOf(r, slot) * 2 - 2);
-  return i >= 0 ? i : entry(r, slot, -3 - i);
-}
-
-int matchLength(const Runner& r, int slot) {
-  int i = entry(r, slot, countOf(r, slot) * 2 - 1);
-  return i >= 0 ? i : entry(r, slot, -3 - i);
-}
-
 bool capturesInside(const Runner& r, int beginning, int end) {
-  for (std::size_t slot = 0; slot < r.captureCount.size(); ++slot) {
-    const std::vector<int>& list = r.captures[slot];
-    for (int i = 0; i < r.captureCount[slot]; ++i) {
-      int index = list[static_cast<std::size_t>(i) * 2];
-      int length = list[static_cast<std::size_t>(i) * 2 + 1];
-      if (index < beginning || length < 0 || length > end - index) return false;
-    }
+  const std::size_t slots = r.captureCount.size();
+  for (std::size_t slot = 0; slot < slots; ++slot) {
+    const int* entry = r.captures[slot].data();
+    const int* const last = entry + static_cast<std::ptrdiff_t>(r.captureCount[slot]) * 2;
+    for (; entry != last; entry += 2)
+      if (entry[0] < beginning || entry[1] < 0 || entry[1] > end - entry[0]) return false;
   }
   return true;
 }

@@ -1,6 +1,9 @@
 // The start scan; see start_scan.h.
 #include "start_scan.h"
 
+#include <span>
+#include <vector>
+
 namespace tolbrisk::regex {
 namespace {
 
@@ -18,7 +21,86 @@ bool prefixAt(const Program& program, const char16_t* text, int p, int end) {
   return true;
 }
 
+// The sets nextCandidate has matched at every place it gives, one per unit from there on.
+std::vector<int> matchedSets(const FindShortcuts& find) {
+  // A place found by the follower of a loop may begin with any of the loop's units.
+  if (find.followSet >= 0 || find.firstSet < 0) return {};
+  std::vector<int> matched = find.prefixSets;  // the first unit is tested against firstSet
+  if (matched.empty()) matched.push_back(find.firstSet);
+  matched[0] = find.firstSet;
+  return matched;
+}
+
+bool isSetOf(const SetPool& sets, int set, char16_t c) {
+  const std::span<const CharRange> ranges = setRanges(sets, set);
+  return ranges.size() == 1 && ranges[0].first == c && ranges[0].last == c;
+}
+
+// How many units the left-to-right unit opcode at ip tests, when they are the first of
+// matched; else 0.
+int unitsMatchedBefore(const Program& program, int ip, const std::vector<int>& matched) {
+  const std::vector<int>& code = program.code;
+  const int op = code[static_cast<std::size_t>(ip)];
+  auto operand = [&](int i) { return code[static_cast<std::size_t>(ip + 1 + i)]; };
+  // Each unit the opcode tests: a set, or -1 - ch for one unit.
+  std::vector<int> units;
+  switch (op) {
+    case OpOne:
+      units.push_back(-1 - operand(0));
+      break;
+    case OpSet:
+      units.push_back(operand(0));
+      break;
+    case OpMulti:
+      for (int i = 0; i < operand(1); ++i)
+        units.push_back(-1 - program.text[static_cast<std::size_t>(operand(0) + i)]);
+      break;
+    case OpSetrun:
+      for (int i = 0; i < operand(0); ++i) units.push_back(operand(1 + i));
+      break;
+    default:
+      return 0;  // not a unit opcode, or one that runs right to left
+  }
+  if (units.size() > matched.size()) return 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const bool same = units[i] >= 0
+                          ? units[i] == matched[i]
+                          : isSetOf(program.sets, matched[i], static_cast<char16_t>(-1 - units[i]));
+    if (!same) return 0;
+  }
+  return static_cast<int>(units.size());
+}
+
+// The length of the unit opcode at ip: its code, then its operands.
+int opcodeLength(const Program& program, int ip) {
+  switch (program.code[static_cast<std::size_t>(ip)]) {
+    case OpSetrun:
+      return 2 + program.code[static_cast<std::size_t>(ip + 1)];
+    case OpMulti:
+      return 3;
+    default:
+      return 2;  // OpOne, OpSet
+  }
+}
+
 }  // namespace
+
+StartPlan planStart(const Program& program) {
+  StartPlan plan;
+  const std::vector<int>& code = program.code;
+  const std::size_t size = code.size();
+  if (size > 2 && code[0] == OpLazybranch && code[1] > 0 && static_cast<std::size_t>(code[1]) < size &&
+      code[static_cast<std::size_t>(code[1])] == OpStop)
+    plan.entry = 2;
+  const std::vector<int> matched = matchedSets(program.find);
+  const int unitAt = plan.entry + 1;
+  if (matched.empty() || static_cast<std::size_t>(unitAt) >= size ||
+      code[static_cast<std::size_t>(plan.entry)] != OpSetmark)
+    return plan;
+  plan.prefixUnits = unitsMatchedBefore(program, unitAt, matched);
+  if (plan.prefixUnits > 0) plan.afterPrefix = unitAt + opcodeLength(program, unitAt);
+  return plan;
+}
 
 int nextCandidate(const Program& program, const char16_t* text, int beginning, int end, int p,
                   int searchStart) {

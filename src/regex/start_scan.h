@@ -11,4 +11,13 @@ namespace tolbrisk::regex {
 int nextCandidate(const Program& program, const char16_t* text, int beginning, int end, int p,
                   int searchStart);
 
+// Whether nextCandidate finds no place at or after p, known without a call: every match
+// begins with a unit, and none is left (as after a replacement's match that ends the text).
+inline bool nothingLeftAt(const Program& program, int p, int end) {
+  return p >= end && (program.find.firstSet >= 0 || program.find.followSet >= 0);
+}
+
+// Where a run of the program begins from a place nextCandidate gave (see StartPlan).
+StartPlan planStart(const Program& program);
+
 }  // namespace tolbrisk::regex

@@ -7,7 +7,9 @@
 #include "find_analysis.h"
 #include "loop_atomicity.h"
 #include "pattern_parser.h"
+#include "program.h"
 #include "regex_dump.h"
+#include "tolbrisk/regex/dotnet_regex.h"
 #include "tree_reduce.h"
 
 namespace rx = tolbrisk::regex;
@@ -114,6 +116,39 @@ TEST(PipelineDump, ProgramWriter) {
   for (const StageCase& c : cases) {
     rx::Tree& tree = treeOf(c.pattern, true);
     EXPECT_EQ(rx::dumpProgram(rx::writeProgram(tree)), c.dump) << narrow(c.pattern);
+  }
+}
+
+// Where a run begins: past the opening branch, and past the units after group 0's mark when
+// the start scan has matched them already at every place it offers.
+TEST(PipelineDump, StartPlan) {
+  struct PlanCase {
+    const char16_t* pattern;
+    unsigned options;
+    const char* plan;
+  };
+  const PlanCase cases[] = {
+      // Under IgnoreCase a literal is a row of sets, here the scan's own.
+      {u"IMG_([0-9]+)", rx::IgnoreCase, "entry 2, 4 units matched, then 9"},
+      {u"IMG_([0-9]+)", rx::None, "entry 2, 4 units matched, then 6"},
+      {u"ab?", rx::None, "entry 2, 1 units matched, then 5"},
+      // A capture, an alternation or a lookbehind comes first: the scan's units are not the
+      // opcode's.
+      {u"(IMG)_", rx::None, "entry 2"},
+      {u"a|b", rx::None, "entry 2"},
+      {u"(?<=x)ab", rx::None, "entry 2"},
+      // Places found through a loop's follower may begin with the loop's units.
+      {u"\\s*\\(x", rx::None, "entry 2"},
+  };
+  for (const PlanCase& c : cases) {
+    rx::CompileResult compiled = rx::compile(c.pattern, c.options);
+    ASSERT_TRUE(compiled.ok) << narrow(c.pattern);
+    const rx::StartPlan& plan = compiled.regex.program->start;
+    std::string shown = "entry " + std::to_string(plan.entry);
+    if (plan.prefixUnits > 0)
+      shown += ", " + std::to_string(plan.prefixUnits) + " units matched, then " +
+               std::to_string(plan.afterPrefix);
+    EXPECT_EQ(shown, c.plan) << narrow(c.pattern);
   }
 }
 
