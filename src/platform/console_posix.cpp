@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -42,7 +43,10 @@ bool ignoreBrokenPipe() {
 }
 
 struct Output {
-  std::string buffer;
+  // What waits to be written: the first `used` bytes of a buffer kept at its size, so that text
+  // is encoded straight into it with no room zeroed ahead of each line.
+  std::string buffer = std::string(kBufferLimit + 4096, '\0');
+  size_t used = 0;
   bool toTerminal = isatty(STDOUT_FILENO) == 1;  // a person watching sees each line at once
   long lastFlushMs = millisecondsNow();
   bool pipeSignalIgnored = ignoreBrokenPipe();
@@ -159,30 +163,40 @@ int readInputByte(bool soon) {
   }
 }
 
+// Encodes text and, with lineEnd, a line end after what is buffered; the buffer grows only for
+// a text too long for the room it has.
+void bufferText(Output& out, std::u16string_view text, bool lineEnd) {
+  const size_t room = out.used + 3 * text.size() + 1;
+  if (room > out.buffer.size()) out.buffer.resize(std::max(room, 2 * out.buffer.size()));
+  char* end = writeUtf8Lossless(text, out.buffer.data() + out.used);
+  if (lineEnd) *end++ = '\n';
+  out.used = static_cast<size_t>(end - out.buffer.data());
+}
+
 }  // namespace
 
 void writeText(std::u16string_view text) {
   Output& out = output();
-  appendUtf8Lossless(text, out.buffer);
-  if (out.buffer.size() >= kBufferLimit) flushConsole();
+  bufferText(out, text, false);
+  if (out.used >= kBufferLimit) flushConsole();
 }
 
 void writeLine(std::u16string_view text) {
-  writeText(text);
-  output().buffer += '\n';
-  if (output().toTerminal) flushConsole();
+  Output& out = output();
+  bufferText(out, text, true);
+  if (out.toTerminal || out.used >= kBufferLimit) flushConsole();
 }
 
 void flushConsole() {
   Output& out = output();
-  writeBytes(out.buffer);
-  out.buffer.clear();
+  writeBytes(std::string_view(out.buffer.data(), out.used));
+  out.used = 0;
   out.lastFlushMs = millisecondsNow();
 }
 
 void flushConsoleWhenDue() {
   Output& out = output();
-  if (!out.buffer.empty() && millisecondsNow() - out.lastFlushMs >= kFlushDelayMs) flushConsole();
+  if (out.used != 0 && millisecondsNow() - out.lastFlushMs >= kFlushDelayMs) flushConsole();
 }
 
 Key readKey() {

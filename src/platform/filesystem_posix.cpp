@@ -45,7 +45,7 @@ bool isDot(const char* name) {
 // and file systems that leave d_type unknown cost a stat. enter is set for a real folder.
 EntryKind entryKindOf(int folderFd, const dirent& entry, bool& enter) {
   unsigned char type = entry.d_type;
-  struct stat st {};
+  struct stat st;  // filled by fstatat where it is read
   if (type == DT_UNKNOWN && fstatat(folderFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
   }
@@ -67,21 +67,32 @@ bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t f
     return false;
   }
 
+  // Names are decoded straight into the arena, which grows a chunk at a time, so that a million
+  // names cost no allocation and no zeroing each; the rest of the last chunk goes at the end.
+  // A chunk, room for a few names of the longest (255 bytes), is copied from zeros, at memory
+  // speed, where a resize would set it unit by unit.
+  constexpr size_t kNamesChunk = 1024;
+  static constexpr char16_t kZeros[kNamesChunk] = {};
+  std::u16string& names = listing.names;
+  size_t namesEnd = names.size();
   errno = 0;
   while (const dirent* entry = readdir(dir)) {
     if (isDot(entry->d_name)) continue;
     bool enter = false;
     const EntryKind kind = entryKindOf(dirfd(dir), *entry, enter);
-    // Straight into the arena: a million names cost no allocation each.
-    const size_t nameOffset = listing.names.size();
-    appendUtf16Lossless(entry->d_name, listing.names);
-    const std::u16string_view name = std::u16string_view(listing.names).substr(nameOffset);
+    const std::string_view bytes(entry->d_name);
+    // No byte decodes to more than one unit.
+    if (names.size() - namesEnd < bytes.size()) names.append(kZeros, kNamesChunk);
+    const size_t nameOffset = namesEnd;
+    namesEnd = static_cast<size_t>(writeUtf16Lossless(bytes, names.data() + nameOffset) - names.data());
+    const std::u16string_view name(names.data() + nameOffset, namesEnd - nameOffset);
     listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(nameOffset),
                                static_cast<std::uint16_t>(name.size()), kind});
     if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
     errno = 0;
   }
   if (errno != 0) listing.failures.push_back({path, systemReason(errno)});
+  names.resize(namesEnd);
   closedir(dir);
   return true;
 }
@@ -118,8 +129,7 @@ std::u16string nameTooLongReason() {
 std::optional<std::u16string> storedFormIfOther(std::u16string_view name) {
   // Only lone surrogates can spell bytes in more than one way; a text without them is stored
   // and listed back as it is.
-  if (std::none_of(name.begin(), name.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }))
-    return std::nullopt;
+  if (!holdsSurrogate(name)) return std::nullopt;
   std::u16string stored = decodeUtf8Lossless(encodeUtf8Lossless(name));
   if (stored == name) return std::nullopt;
   return stored;

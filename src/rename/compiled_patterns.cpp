@@ -14,14 +14,15 @@ CompiledPatterns compilePatterns(const PatternTable& patterns) {
   for (size_t k = 0; k < count; ++k) {
     const PatternEntry& input = patterns.inputPatterns[k];
     const PatternEntry* output = k < patterns.outputPatterns.size() ? &patterns.outputPatterns[k] : nullptr;
+    std::u16string label = u"RegEx " + decimalText(k + 1);
     if (!input || output == nullptr || !output->has_value()) {
-      notApplied += (notApplied.empty() ? u"RegEx " : u", RegEx ") + decimalText(k + 1);
+      notApplied += (notApplied.empty() ? u"" : u", ") + label;
       continue;
     }
     if (input->empty() && !(*output)->empty()) {
       // An empty pattern matches between every two characters: the output would be put
       // everywhere in every name (an -r#o given without its -r#i, a mistyped kind letter).
-      writeLine(u"RegEx " + decimalText(k + 1) +
+      writeLine(label +
                 u" has an empty input pattern: its output pattern would go between every two characters");
       compiled.allValid = false;
       continue;
@@ -29,19 +30,19 @@ CompiledPatterns compilePatterns(const PatternTable& patterns) {
     regex::CompileResult result = regex::compile(*input, regex::IgnoreCase);
     if (!result.ok) {
       // The engine's message shows the pattern and where in it the fault lies.
-      writeLine(u"RegEx " + decimalText(k + 1) + u" is not a valid regular expression: " +
-                result.error.message);
+      writeLine(label + u" is not a valid regular expression: " + result.error.message);
       compiled.allValid = false;
       continue;
     }
     regex::ReplacementResult replacement = regex::parseReplacement(result.regex, **output);
     if (!replacement.ok) {
-      writeLine(u"RegEx " + decimalText(k + 1) + u" is not a valid replacement pattern: " +
-                replacement.error.message);
+      writeLine(label + u" is not a valid replacement pattern: " + replacement.error.message);
       compiled.allValid = false;
       continue;
     }
-    compiled.pairs.push_back({k, result.regex, std::move(replacement.replacement)});
+    std::u16string lineMiddle = u" > " + label + u" > ";
+    compiled.pairs.push_back(
+        {std::move(label), std::move(lineMiddle), result.regex, std::move(replacement.replacement)});
   }
   if (compiled.allValid && !notApplied.empty()) {
     writeLine(u"Not applied, as its input or output pattern is missing: " + notApplied);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tolbrisk/regex/dotnet_regex.h"
@@ -10,7 +11,8 @@
 namespace tolbrisk {
 
 struct CompiledPair {
-  size_t number = 0;  // the pattern number; messages show number + 1
+  std::u16string label;       // "RegEx " and the pattern number + 1, as the messages name the pair
+  std::u16string lineMiddle;  // what a renaming line holds between the two names: " > ", label, " > "
   regex::Regex input;
   std::shared_ptr<const regex::Replacement> output;
 };

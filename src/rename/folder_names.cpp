@@ -18,33 +18,41 @@ constexpr std::uint32_t kWide = 0x80000000u;  // in a given name's length: two b
 constexpr unsigned kBlockBits = 20;
 constexpr std::uint32_t kInBlockMask = (1u << kBlockBits) - 1;
 
-// Names are short: eight bytes a step (the last step overlapping the one before), then a
-// final mix so that the upper half, which picks the slot, depends on every byte.
+// Both halves of the full product of a and b folded together: one multiply mixes every bit of
+// both into the upper half, which picks the slot.
+std::uint64_t foldedProduct(std::uint64_t a, std::uint64_t b) {
+  __extension__ using Product = unsigned __int128;
+  const Product product = static_cast<Product>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+std::uint64_t wordAt(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Names are short: sixteen bytes a step, the last step overlapping the one before, each one
+// multiply; names of under eight bytes are read one unit at a time.
 std::uint64_t hashOf(std::u16string_view name) {
+  constexpr std::uint64_t kOdd1 = 0x9E3779B97F4A7C15u;
+  constexpr std::uint64_t kOdd2 = 0xBF58476D1CE4E5B9u;
+  constexpr std::uint64_t kOdd3 = 0x94D049BB133111EBu;
   const char* bytes = reinterpret_cast<const char*>(name.data());
   const size_t size = name.size() * sizeof(char16_t);
-  std::uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
-  const auto mix = [&hash](std::uint64_t word) {
-    hash ^= word * 0x9E3779B97F4A7C15u;
-    hash = ((hash << 31) | (hash >> 33)) * 0xBF58476D1CE4E5B9u;
-  };
-  std::uint64_t word = 0;
-  if (size < 8) {
-    std::memcpy(&word, bytes, size);
-    mix(word);
-  } else {
-    for (size_t at = 0; at + 8 < size; at += 8) {
-      std::memcpy(&word, bytes + at, sizeof word);
-      mix(word);
+  std::uint64_t hash = kOdd1 ^ size;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (size >= 8) {
+    for (size_t at = 0; at + 16 < size; at += 16) {
+      hash = foldedProduct(wordAt(bytes + at) ^ kOdd2, wordAt(bytes + at + 8) ^ hash);
     }
-    std::memcpy(&word, bytes + size - 8, sizeof word);
-    mix(word);
+    first = wordAt(bytes + (size > 16 ? size - 16 : 0));
+    last = wordAt(bytes + size - 8);
+  } else {
+    for (const char16_t unit : name) first = first << 16 | unit;
   }
-  hash ^= hash >> 30;
-  hash *= 0xBF58476D1CE4E5B9u;
-  hash ^= hash >> 27;
-  hash *= 0x94D049BB133111EBu;
-  return hash ^ (hash >> 31);
+  return foldedProduct(foldedProduct(first ^ kOdd2, last ^ hash) ^ kOdd3, kOdd1);
 }
 
 size_t homeOf(std::uint64_t hashOrSlot, size_t mask) {
@@ -67,10 +75,20 @@ bool equalsGivenName(const FolderNames& names, std::uint32_t ref, std::u16string
                     [](char16_t k, char unit) { return k == static_cast<unsigned char>(unit); });
 }
 
+bool isVacated(const FolderNames& names, size_t entry) {
+  return (names.vacated[entry / 64] >> (entry % 64) & 1) != 0;
+}
+
+// A slot whose listed name a move has vacated: free to take out.
+bool isVacatedSlot(const FolderNames& names, std::uint64_t slot) {
+  const auto ref = static_cast<std::uint32_t>(slot & kRefMask);
+  return slot != 0 && (ref & kGiven) == 0 && isVacated(names, ref - 1);
+}
+
 bool holdsKey(const FolderNames& names, std::uint64_t slot, std::u16string_view key) {
   const auto ref = static_cast<std::uint32_t>(slot & kRefMask);
   if ((ref & kGiven) != 0) return equalsGivenName(names, ref & ~kGiven, key);
-  return listedName(names, ref - 1) == key;
+  return listedName(names, ref - 1) == key && !isVacated(names, ref - 1);
 }
 
 struct Search {
@@ -95,46 +113,97 @@ void placeSlot(std::vector<std::uint64_t>& slots, std::uint64_t slot) {
 }
 
 // Keeps at least a third of the slots free, so that every search ends soon at a free one.
+// Vacated names are left behind.
 void reserveSlots(FolderNames& names, size_t count) {
   if (3 * count <= 2 * names.slots.size()) return;
   size_t size = 16;
   while (2 * size < 3 * count) size *= 2;
   std::vector<std::uint64_t> slots(size);
   for (std::uint64_t slot : names.slots) {
-    if (slot != 0) placeSlot(slots, slot);
+    if (slot != 0 && !isVacatedSlot(names, slot)) placeSlot(slots, slot);
   }
+  names.used -= names.vacatedSlots;
+  names.vacatedSlots = 0;
   names.slots = std::move(slots);
 }
 
-// Empties slot i and shifts back the slots after it that would no longer be found past the
-// gap, so that no search ever needs a marker of a removed name.
-void removeSlot(FolderNames& names, size_t i) {
-  const size_t mask = names.slots.size() - 1;
-  size_t hole = i;
-  for (size_t j = (i + 1) & mask; names.slots[j] != 0; j = (j + 1) & mask) {
-    const size_t home = homeOf(names.slots[j], mask);
-    if (((j - home) & mask) >= ((j - hole) & mask)) {
-      names.slots[hole] = names.slots[j];
-      hole = j;
+// Takes out the slots of vacated names in one sweep where they stand, so that the table needs
+// no second copy. Each slot kept that is not at its home is put back at the first free slot
+// from there: the sweep starts after a free slot, which ends every run, so every slot is met
+// after the home it needs.
+void dropVacatedSlots(FolderNames& names) {
+  std::vector<std::uint64_t>& slots = names.slots;
+  const size_t mask = slots.size() - 1;
+  size_t start = 0;
+  while (slots[start] != 0) ++start;
+  for (size_t step = 1; step <= mask; ++step) {
+    const size_t i = (start + step) & mask;
+    const std::uint64_t slot = slots[i];
+    if (slot == 0) continue;
+    if (isVacatedSlot(names, slot)) {
+      slots[i] = 0;
+      --names.used;
+    } else if (homeOf(slot, mask) != i) {
+      slots[i] = 0;
+      placeSlot(slots, slot);
     }
   }
-  names.slots[hole] = 0;
-  --names.used;
+  names.vacatedSlots = 0;
 }
 
-// Takes out the listed name of entry, if the folder still holds it.
-void vacateEntry(FolderNames& names, size_t entry, std::uint64_t hash) {
-  const size_t mask = names.slots.size() - 1;
-  for (size_t i = homeOf(hash, mask); names.slots[i] != 0; i = (i + 1) & mask) {
-    if ((names.slots[i] & kRefMask) == entry + 1) return removeSlot(names, i);
+// Room for one more name: the vacated names go once they are an eighth of the table, which
+// keeps the work of taking them out to a few slots a move; until then the table grows.
+void makeRoomForOne(FolderNames& names) {
+  if (3 * (names.used + 1) <= 2 * names.slots.size()) return;
+  if (8 * names.vacatedSlots >= names.slots.size()) dropVacatedSlots(names);
+  reserveSlots(names, names.used + 1);
+}
+
+// Marks the listed name of entry vacated, if the folder still holds it.
+void vacateEntry(FolderNames& names, size_t entry) {
+  std::uint64_t& word = names.vacated[entry / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (entry % 64);
+  if ((word & bit) != 0) return;
+  word |= bit;
+  ++names.vacatedSlots;
+}
+
+using EightUnits = std::uint16_t __attribute__((vector_size(16)));
+using EightBytes = std::uint8_t __attribute__((vector_size(8)));
+
+// True when a unit of key is above 0xFF, so that the name cannot be kept one byte a unit. Eight
+// units a step in the compiler's vectors, the last step overlapping the one before.
+bool isWide(std::u16string_view key) {
+  if (key.size() < 8) return std::any_of(key.begin(), key.end(), [](char16_t c) { return c > 0xFF; });
+  EightUnits high{};
+  for (size_t at = 0;; at = std::min(at + 8, key.size() - 8)) {
+    EightUnits units;
+    std::memcpy(&units, key.data() + at, sizeof units);
+    high |= units;
+    if (at == key.size() - 8) break;
   }
+  std::uint64_t words[2];
+  std::memcpy(words, &high, sizeof words);
+  return ((words[0] | words[1]) & 0xFF00FF00FF00FF00u) != 0;
+}
+
+// Writes key, whose units are all below 0x100, one byte a unit at out.
+void packNarrow(std::u16string_view key, char* out) {
+  size_t at = 0;
+  for (; at + 8 <= key.size(); at += 8) {
+    EightUnits units;
+    std::memcpy(&units, key.data() + at, sizeof units);
+    const EightBytes bytes = __builtin_convertvector(units, EightBytes);
+    std::memcpy(out + at, &bytes, sizeof bytes);
+  }
+  for (; at < key.size(); ++at) out[at] = static_cast<char>(key[at]);
 }
 
 // Appends key to the given names and returns the reference to it. A block is filled and never
 // moves, so the names cost no copy and no room to spare as they grow; a name too big for a
 // block gets one of its own.
 std::uint32_t addGivenName(FolderNames& names, std::u16string_view key) {
-  const bool wide = std::any_of(key.begin(), key.end(), [](char16_t c) { return c > 0xFF; });
+  const bool wide = isWide(key);
   const size_t bytes = sizeof(std::uint32_t) + key.size() * (wide ? 2 : 1);
   std::vector<std::string>& blocks = names.givenBlocks;
   if (blocks.empty() || blocks.back().size() + bytes > blocks.back().capacity() ||
@@ -153,7 +222,7 @@ std::uint32_t addGivenName(FolderNames& names, std::u16string_view key) {
   if (wide) {
     std::memcpy(units, key.data(), key.size() * sizeof(char16_t));
   } else {
-    for (size_t i = 0; i < key.size(); ++i) units[i] = static_cast<char>(key[i]);
+    packNarrow(key, units);
   }
   return static_cast<std::uint32_t>(((blocks.size() - 1) << kBlockBits) | offset) | kGiven;
 }
@@ -177,8 +246,10 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
     names.upperCaseNames = upcaseName(names.listedNames);
     names.listedNames = names.upperCaseNames;
   }
-  // Each move takes a name and vacates one, so the listing's count is all the table needs.
-  reserveSlots(names, folder.entryCount);
+  // Each move takes a name and vacates one; a quarter more is room for the vacated ones, which
+  // then go only every so many moves.
+  reserveSlots(names, folder.entryCount + folder.entryCount / 4);
+  names.vacated.assign((folder.entryCount + 63) / 64, 0);
 
   // Each slot is a likely cache miss in a big folder: the hashes of a batch are taken and
   // their slots fetched ahead, so that the misses of the batch overlap.
@@ -196,23 +267,24 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   names.used = folder.entryCount;
 }
 
-void expectMove(const FolderNames& names, size_t entry, std::u16string_view newName) {
-  const size_t mask = names.slots.size() - 1;
-  __builtin_prefetch(&names.slots[homeOf(hashOf(listedName(names, entry)), mask)]);
-  // Where case is ignored the key is another string; its slot is left to the lookup.
-  if (!names.ignoresCase) __builtin_prefetch(&names.slots[homeOf(hashOf(newName), mask)]);
+std::optional<std::uint64_t> expectMove(const FolderNames& names, std::u16string_view newName) {
+  if (names.ignoresCase) return std::nullopt;
+  const std::uint64_t hash = hashOf(newName);
+  __builtin_prefetch(&names.slots[homeOf(hash, names.slots.size() - 1)]);
+  return hash;
 }
 
-bool takeName(FolderNames& names, size_t entry, std::u16string_view newName) {
+bool takeName(FolderNames& names, size_t entry, std::u16string_view newName,
+              std::optional<std::uint64_t> expected) {
   std::u16string upper;
   if (names.ignoresCase) upper = upcaseName(newName);
   const std::u16string_view key = names.ignoresCase ? std::u16string_view(upper) : newName;
-  const std::uint64_t hash = hashOf(key);
+  const std::uint64_t hash = expected ? *expected : hashOf(key);
   if (findKey(names, key, hash).found) return false;
 
-  vacateEntry(names, entry, hashOf(listedName(names, entry)));
+  vacateEntry(names, entry);
   const std::uint32_t ref = addGivenName(names, key);
-  reserveSlots(names, names.used + 1);
+  makeRoomForOne(names);
   placeSlot(names.slots, (hash & kTagMask) | ref);
   ++names.used;
   return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,10 @@ namespace tolbrisk {
 
 // A flat hash table over the names the folder holds now, since a folder may hold a million: no
 // allocation and no copy per listed name, and a lookup that mostly touches one slot. A move
-// takes out the name it vacates, so the table holds one name per entry however many moves are
-// played. A slot refers to a listed entry by its number, or to a given name by where it lies
-// in givenBlocks, packed one byte a unit where it can be.
+// marks the listed name it vacates instead of looking for its slot, which would cost a hash
+// of that name; the marked slots are taken out once the table fills, so it holds about one
+// name per entry however many moves are played. A slot refers to a listed entry by its number,
+// or to a given name by where it lies in givenBlocks, packed one byte a unit where it can be.
 struct FolderNames {
   bool ignoresCase = false;
   const ListedEntry* entries = nullptr;  // the folder's entries in the listing
@@ -26,6 +28,8 @@ struct FolderNames {
   std::vector<std::string> givenBlocks;  // the names the pass gave, each with its length before it
   std::vector<std::uint64_t> slots;      // 0 when free, else the upper half of the hash and a reference
   size_t used = 0;                       // slots that are not free
+  std::vector<std::uint64_t> vacated;    // a bit per entry: a move has vacated its listed name
+  size_t vacatedSlots = 0;               // slots of vacated names still in the table
 };
 
 // Starts from every entry the listing saw in the folder (files, folders and links alike).
@@ -33,12 +37,15 @@ struct FolderNames {
 void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFolder& folder,
                      bool ignoresCase);
 
-// Fetches ahead the slots that a move of entry to newName meets, so that the wait for memory
-// overlaps the work done before the move is played.
-void expectMove(const FolderNames& names, size_t entry, std::u16string_view newName);
+// Fetches ahead the slot that a move to newName looks at, so that the wait for memory overlaps
+// the work done before the move is played, and gives the hash for takeName to reuse; nothing
+// where case is ignored, as the name looked up is then another string.
+std::optional<std::uint64_t> expectMove(const FolderNames& names, std::u16string_view newName);
 
 // What a move of the folder's entry number `entry` (in listing order) to newName meets: when
-// newName is free, the entry's name is vacated, newName taken, and the result true.
-bool takeName(FolderNames& names, size_t entry, std::u16string_view newName);
+// newName is free, the entry's name is vacated, newName taken, and the result true. expected:
+// what expectMove gave for this newName, if it was asked.
+bool takeName(FolderNames& names, size_t entry, std::u16string_view newName,
+              std::optional<std::uint64_t> expected = std::nullopt);
 
 }  // namespace tolbrisk

@@ -1,5 +1,6 @@
 #include "new_name_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -8,41 +9,40 @@
 namespace tolbrisk {
 namespace {
 
-constexpr std::uint64_t kEveryUnit = 0x0001000100010001u;
+using EightUnits = std::uint16_t __attribute__((vector_size(16)));
 
-// True when one of the four units in block equals unit: the classic test for a zero lane.
-bool holdsUnit(std::uint64_t block, char16_t unit) {
-  const std::uint64_t x = block ^ (kEveryUnit * unit);
-  return ((x - kEveryUnit) & ~x & (kEveryUnit << 15)) != 0;
+// True when name holds any of the three units. Every renamed file comes here: eight units a
+// step in the compiler's vectors (a few instructions on any target), the last step overlapping
+// the one before.
+bool holdsAnyOf(std::u16string_view name, char16_t a, char16_t b, char16_t c) {
+  if (name.size() < 8) {
+    return std::any_of(name.begin(), name.end(),
+                       [&](char16_t unit) { return unit == a || unit == b || unit == c; });
+  }
+  EightUnits found{};
+  const auto test = [&](size_t at) {
+    EightUnits units;
+    std::memcpy(&units, name.data() + at, sizeof units);
+    found |= (units == a) | (units == b) | (units == c);
+  };
+  for (size_t at = 0; at + 8 < name.size(); at += 8) test(at);
+  test(name.size() - 8);
+  std::uint64_t words[2];
+  std::memcpy(words, &found, sizeof words);
+  return (words[0] | words[1]) != 0;
 }
 
 }  // namespace
 
 const char16_t* newNameProblem(std::u16string_view name) {
   if (name.empty()) return u"is empty";
-  if (name == u"." || name == u"..") return u"names a folder, not a file";
-  // Every renamed file comes here: four units a step, with the last step overlapping the one
-  // before, so that a plain name costs a few tests in all.
+  if (name.size() <= 2 && (name == u"." || name == u"..")) return u"names a folder, not a file";
+  // A system has one or two separators.
   const std::u16string_view separators = pathSeparators();
-  bool separator = false;
-  bool nul = false;
-  const auto test = [&](std::uint64_t block) {
-    for (char16_t c : separators) separator |= holdsUnit(block, c);
-    nul |= holdsUnit(block, u'\0');
-  };
-  if (name.size() < 4) {
-    for (char16_t c : name) test(kEveryUnit * c);
-  } else {
-    std::uint64_t block = 0;
-    for (size_t at = 0; at + 4 < name.size(); at += 4) {
-      std::memcpy(&block, name.data() + at, sizeof block);
-      test(block);
-    }
-    std::memcpy(&block, name.data() + name.size() - 4, sizeof block);
-    test(block);
+  if (holdsAnyOf(name, separators.front(), separators.back(), u'\0')) {
+    if (name.find_first_of(separators) != name.npos) return u"holds a path separator";
+    return u"holds a NUL character";
   }
-  if (separator) return u"holds a path separator";
-  if (nul) return u"holds a NUL character";
   return systemNameProblem(name);
 }
 

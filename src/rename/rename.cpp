@@ -7,7 +7,6 @@
 #include "names_may_alias.h"
 #include "new_name_check.h"
 #include "tolbrisk/platform/console.h"
-#include "tolbrisk/platform/decimal_text.h"
 #include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/platform/stop_request.h"
 
@@ -26,7 +25,7 @@ std::u16string shown(std::u16string_view name) {
 struct FolderPass {
   const Listing& listing;
   const ListedFolder& folder;
-  std::u16string prefix;  // the folder's path with its separator, ready for a name
+  std::u16string shownPrefix;  // the folder's path with its separator, as shown before a name
   bool probed = false;
   bool ignoresCase = false;
   bool namesLoaded = false;
@@ -54,6 +53,13 @@ bool isCaseOnlyChange(FolderPass& pass, std::u16string_view name, std::u16string
          ignoresLetterCase(pass);
 }
 
+// The full path of the folder's file name, as the lines show it.
+std::u16string shownPath(const FolderPass& pass, std::u16string_view name) {
+  std::u16string text = pass.shownPrefix;
+  appendShownName(text, name);
+  return text;
+}
+
 bool isListed(const FolderPass& pass, std::u16string_view name) {
   for (std::uint32_t entry = 0; entry < pass.folder.entryCount; ++entry) {
     if (entryName(pass.listing, pass.listing.entries[pass.folder.firstEntry + entry]) == name) return true;
@@ -61,8 +67,8 @@ bool isListed(const FolderPass& pass, std::u16string_view name) {
   return false;
 }
 
-void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16string_view name,
-                std::u16string_view newName, const TwoStepMove& move) {
+void reportMove(const FolderPass& pass, std::u16string_view name, std::u16string_view newName,
+                const TwoStepMove& move) {
   switch (move.result.status) {
     case MoveStatus::Moved:
       break;
@@ -70,12 +76,12 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
       writeLine(u"Skipped file: target already exists");
       break;
     case MoveStatus::OldNameTaken:
-      writeLine(u"Kept both names: another program saved a new file as " + shown(fullPath) +
+      writeLine(u"Kept both names: another program saved a new file as " + shownPath(pass, name) +
                 u" while it was renamed to " + shown(newName) +
                 (move.result.reason.empty() ? u"" : u"; " + move.result.reason));
       break;
     case MoveStatus::Failed:
-      writeLine(u"Could not rename " + shown(fullPath) + u" to " + shown(newName) + u": " +
+      writeLine(u"Could not rename " + shownPath(pass, name) + u" to " + shown(newName) + u": " +
                 move.result.reason);
       break;
   }
@@ -85,8 +91,7 @@ void reportMove(const FolderPass& pass, std::u16string_view fullPath, std::u16st
   }
 }
 
-void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_view name,
-              std::u16string_view newName) {
+void moveFile(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
   const MoveFolder& folder = heldFolder(pass);
   TwoStepMove move;
   if (isCaseOnlyChange(pass, name, newName)) {
@@ -105,78 +110,150 @@ void moveFile(FolderPass& pass, std::u16string_view fullPath, std::u16string_vie
       move = moveThroughTemporaryName(folder, name, newName);
     }
   }
-  reportMove(pass, fullPath, name, newName, move);
+  reportMove(pass, name, newName, move);
 }
 
 // What a real run would meet, played against the folder's names instead of the disk: true
 // when the move would be made.
-bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::u16string_view newName) {
+bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::u16string_view newName,
+                 std::optional<std::uint64_t> expected) {
   if (!pass.namesLoaded) {
     loadFolderNames(pass.names, pass.listing, pass.folder, ignoresLetterCase(pass));
     pass.namesLoaded = true;
   }
-  // A change of letter case alone, where case is ignored, keeps the name the folder knows.
-  if (isCaseOnlyChange(pass, name, newName)) return true;
+  // A change of letter case alone, where case is ignored, keeps the name the folder knows. The
+  // folder is known by now: where it respects case, no name need be upper-cased to tell.
+  if (pass.names.ignoresCase && isCaseOnlyChange(pass, name, newName)) return true;
   // Two texts that spell the same bytes are one name on disk.
-  const std::optional<std::u16string> stored = storedFormIfOther(newName);
-  return takeName(pass.names, entry, stored ? *stored : newName);
+  if (const std::optional<std::u16string> stored = storedFormIfOther(newName)) {
+    return takeName(pass.names, entry, *stored);
+  }
+  return takeName(pass.names, entry, newName, expected);
 }
 
-void renameFile(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
-                std::u16string_view name, std::u16string& newName, std::u16string& fullPath,
-                std::u16string& line) {
-  fullPath.assign(pass.prefix).append(name);
-  if (const Leftover leftover = readLeftover(name); leftover.found) {
-    writeLine(u"Left by a stopped run: " + shown(fullPath) +
-              (leftover.shortened ? u"; its own name begins with " : u"; its own name is ") +
-              shown(leftover.oldName));
+// What the pairs make of one file, found before any of its lines is written.
+struct FileChange {
+  enum class Kind { None, Leftover, Timeout, Fault, Renamed };
+  Kind kind = Kind::None;
+  size_t entry = 0;
+  std::u16string_view name;
+  const CompiledPair* pair = nullptr;  // the pair that gave the outcome
+  std::u16string newName;              // when Renamed; a buffer kept from file to file
+  bool cut = false;                    // newName is only its start: too long to build whole
+  bool fits = true;
+  std::optional<std::uint64_t> expected;  // what expectMove gave, in a preview
+};
+
+void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
+                std::u16string_view name, FileChange& change) {
+  change.kind = FileChange::Kind::None;
+  change.entry = entry;
+  change.name = name;
+  change.expected.reset();
+  if (readLeftover(name).found) {
+    change.kind = FileChange::Kind::Leftover;
     return;
   }
   for (const CompiledPair& pair : patterns.pairs) {
+    change.pair = &pair;
     // No name on disk is longer than the cap, so a longer one is never built whole.
     const regex::ReplaceStatus status =
-        regex::replaceAll(pair.input, *pair.output, name, newName, kLongestNameUnits);
+        regex::replaceAll(pair.input, *pair.output, name, change.newName, kLongestNameUnits);
     if (status == regex::ReplaceStatus::Timeout) {
-      if (stopRequested()) return;  // cut short by the stop, not by its budget
-      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" took too long on " + shown(fullPath) +
-                u"; the file is left alone");
+      // Cut short by the stop, not by its budget: nothing to say of the file.
+      if (!stopRequested()) change.kind = FileChange::Kind::Timeout;
       return;
     }
     if (status == regex::ReplaceStatus::EngineFault) {
-      writeLine(u"RegEx " + decimalText(pair.number + 1) + u" failed on " + shown(fullPath) +
-                u" with a fault of the regex engine; the file is left alone");
+      change.kind = FileChange::Kind::Fault;
       return;
     }
-    const bool cut = status == regex::ReplaceStatus::TooLong;
-    if (!cut && newName == name) continue;
+    change.cut = status == regex::ReplaceStatus::TooLong;
+    if (!change.cut && change.newName == name) continue;
 
-    const bool fits = fitNewName(newName, cut);
-    // A preview's slots are fetched now and its outcome decided once the line is written, so
-    // that the wait for memory overlaps the writing.
-    if (outputOnly && fits && pass.namesLoaded) expectMove(pass.names, entry, newName);
-    // A cut name is known only in part, and its "..." is no part of it: that it is too long is
-    // all there is to say.
-    const char16_t* problem = cut ? nullptr : newNameProblem(newName);
-    line.clear();
-    appendShownName(line, fullPath);
-    line.append(u" > RegEx ").append(decimalText(pair.number + 1)).append(u" > ");
-    appendShownName(line, newName);
-    writeLine(line);
-    const bool previewSkips =
-        problem == nullptr && fits && outputOnly && !previewMove(pass, entry, name, newName);
-    if (problem != nullptr) {
-      writeLine(u"Not renamed: " + shown(fullPath) + u": the new name " + problem);
-    } else if (!fits) {
-      // The line a move to that name would give, written by the preview as well.
-      writeLine(u"Could not rename " + shown(fullPath) + u" to " + shown(newName) + u": " +
-                nameTooLongReason());
-    } else if (previewSkips) {
-      writeLine(u"Skipped file: target already exists");
-    } else if (!outputOnly) {
-      moveFile(pass, fullPath, name, newName);
-    }
+    change.kind = FileChange::Kind::Renamed;
+    change.fits = fitNewName(change.newName, change.cut);
+    if (outputOnly && change.fits && pass.namesLoaded)
+      change.expected = expectMove(pass.names, change.newName);
     return;
   }
+}
+
+void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change, std::u16string& line) {
+  const std::u16string_view name = change.name;
+  switch (change.kind) {
+    case FileChange::Kind::None:
+      return;
+    case FileChange::Kind::Leftover: {
+      const Leftover leftover = readLeftover(name);
+      writeLine(u"Left by a stopped run: " + shownPath(pass, name) +
+                (leftover.shortened ? u"; its own name begins with " : u"; its own name is ") +
+                shown(leftover.oldName));
+      return;
+    }
+    case FileChange::Kind::Timeout:
+      writeLine(change.pair->label + u" took too long on " + shownPath(pass, name) +
+                u"; the file is left alone");
+      return;
+    case FileChange::Kind::Fault:
+      writeLine(change.pair->label + u" failed on " + shownPath(pass, name) +
+                u" with a fault of the regex engine; the file is left alone");
+      return;
+    case FileChange::Kind::Renamed:
+      break;
+  }
+  const std::u16string& newName = change.newName;
+  // A cut name is known only in part, and its "..." is no part of it: that it is too long is
+  // all there is to say.
+  const char16_t* problem = change.cut ? nullptr : newNameProblem(newName);
+  line.assign(pass.shownPrefix);
+  appendShownName(line, name);
+  line.append(change.pair->lineMiddle);
+  appendShownName(line, newName);
+  writeLine(line);
+  const bool previewSkips = problem == nullptr && change.fits && outputOnly &&
+                            !previewMove(pass, change.entry, name, newName, change.expected);
+  if (problem != nullptr) {
+    writeLine(u"Not renamed: " + shownPath(pass, name) + u": the new name " + problem);
+  } else if (!change.fits) {
+    // The line a move to that name would give, written by the preview as well.
+    writeLine(u"Could not rename " + shownPath(pass, name) + u" to " + shown(newName) + u": " +
+              nameTooLongReason());
+  } else if (previewSkips) {
+    writeLine(u"Skipped file: target already exists");
+  } else if (!outputOnly) {
+    moveFile(pass, name, newName);
+  }
+}
+
+// Kept from file to file and folder to folder, so that the pass allocates nothing per file once
+// they have grown.
+struct PassBuffers {
+  FileChange changes[2];
+  std::u16string line;
+};
+
+// The files of one folder, each found and finished. A preview looks one file ahead: the slot a
+// file's new name needs is fetched while the file before it is finished, so that the wait for
+// memory in a big folder overlaps useful work. A real run finishes each file before the next is
+// looked at, so that no move is made after a stop was asked for.
+void passOverFiles(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly,
+                   PassBuffers& buffers) {
+  const FileChange* pending = nullptr;
+  for (size_t entry = 0; entry < pass.folder.entryCount && !stopRequested(); ++entry) {
+    const ListedEntry& listed = pass.listing.entries[pass.folder.firstEntry + entry];
+    if (listed.kind != EntryKind::File) continue;
+    flushConsoleWhenDue();
+    FileChange& change = pending == &buffers.changes[0] ? buffers.changes[1] : buffers.changes[0];
+    findChange(pass, patterns, outputOnly, entry, entryName(pass.listing, listed), change);
+    if (!outputOnly) {
+      finishChange(pass, outputOnly, change, buffers.line);
+      continue;
+    }
+    if (pending != nullptr) finishChange(pass, outputOnly, *pending, buffers.line);
+    pending = &change;
+  }
+  if (pending != nullptr) finishChange(pass, outputOnly, *pending, buffers.line);
 }
 
 std::u16string folderProblem(const FolderLookup& lookup) {
@@ -209,20 +286,11 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
     writeLine(u"Could not list folder " + shown(failure.folder) + u": " + failure.reason);
   }
 
-  // Reused for every file, so that the pass allocates nothing per file once they have grown.
-  std::u16string newName;
-  std::u16string fullPath;
-  std::u16string line;
+  PassBuffers buffers;
   for (const ListedFolder& folder : listing.folders) {
     if (stopRequested()) break;
-    FolderPass pass{.listing = listing, .folder = folder, .prefix = joinPath(folder.path, u"")};
-    for (size_t entry = 0; entry < folder.entryCount && !stopRequested(); ++entry) {
-      const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
-      if (listed.kind != EntryKind::File) continue;
-      flushConsoleWhenDue();
-      renameFile(pass, patterns, settings.outputOnly, entry, entryName(listing, listed), newName, fullPath,
-                 line);
-    }
+    FolderPass pass{.listing = listing, .folder = folder, .shownPrefix = shown(joinPath(folder.path, u""))};
+    passOverFiles(pass, patterns, settings.outputOnly, buffers);
     closeMoveFolder(pass.moveFolder);
   }
   return RenameOutcome::Completed;

@@ -67,6 +67,12 @@ const TrickyTree kTrickyTrees[] = {
     {"two new names that are the same bytes",
      {"x", "y"},
      {"-r0i^x$", "-r0o\xc3\xa9", "-r1i^y()$", "-r1o\xc3$1\xa9"}},
+    // The preview finds a file's new name before it finishes the file ahead: each file's lines
+    // still come together, in listing order, whatever kind they are.
+    {"lines of every kind, file after file",
+     {"a1", "b2", "c3", "d4", "e5", "f6", "taken"},
+     {"-r0i^a", "-r0ox/", "-r1i^b", "-r1o" + std::string(300, 'y'), "-r2i^c3$", "-r2otaken", "-r3i^d",
+      "-r3o.", "-r4i^e", "-r4oE", "-r5i^f6$", "-r5otaken"}},
 };
 
 class PreviewOfTrickyTree : public ::testing::TestWithParam<TrickyTree> {};

@@ -32,6 +32,8 @@ TEST(TextEncoding, DecodesValidUtf8AndEscapesEveryInvalidByte) {
       // Long lines go eight units at a time while they are ASCII.
       {"long ascii then a pair across eight", "/photos/IMG_0042\xF0\x9F\x93\xB7.JPG > RegEx 1 > x",
        u"/photos/IMG_0042\U0001F4F7.JPG > RegEx 1 > x"},
+      {"ascii whose last eight overlap the first", "IMG_0000042.JPG", u"IMG_0000042.JPG"},
+      {"ascii, then the last eight astride a character", "IMG_00042.\xC3\xA9", u"IMG_00042.\u00E9"},
       {"a pair astride eight",
        "1234567\xF0\x9F\x93\xB7\xFF"
        "234567890123456",
@@ -49,6 +51,21 @@ TEST(TextEncoding, EncodesForeignLoneSurrogatesInTheirThreeByteForm) {
   EXPECT_EQ(encodeUtf8Lossless(u"\xDC00z"), "\xED\xB0\x80z");
   EXPECT_EQ(encodeUtf8Lossless(u"\xDBFF\xDBFF"), "\xED\xAF\xBF\xED\xAF\xBF");
   EXPECT_EQ(decodeUtf8Lossless(encodeUtf8Lossless(u"\xD800")), u"\xDCED\xDCA0\xDC80");
+}
+
+// Eight units a step with the last step overlapping: a surrogate must be seen at every place
+// of names of every length around those steps, and the units beside the range never.
+TEST(TextEncoding, HoldsSurrogateSeesOneWhereverItIs) {
+  EXPECT_FALSE(holdsSurrogate(u""));
+  for (size_t length = 1; length <= 20; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (const char16_t unit : {u'\xD800', u'\xDBFF', u'\xDC80', u'\xDFFF', u'\xD7FF', u'\xE000'}) {
+        std::u16string text(length, u'a');
+        text[at] = unit;
+        EXPECT_EQ(holdsSurrogate(text), unit >= 0xD800 && unit <= 0xDFFF) << length << " " << at;
+      }
+    }
+  }
 }
 
 void expectRoundTrip(const std::string& bytes) {

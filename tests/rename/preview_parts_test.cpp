@@ -35,6 +35,20 @@ TEST(NewNameProblem, RefusesWhatIsNoPlainFileName) {
   }
 }
 
+// Eight units a step with the last step overlapping: what a name may not hold is found at every
+// place of names of every length around those steps.
+TEST(NewNameProblem, FindsASeparatorOrANulWhereverItIs) {
+  for (size_t length = 2; length <= 20; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::u16string name(length, u'a');
+      name[at] = u'/';
+      EXPECT_EQ(std::u16string(newNameProblem(name)), u"holds a path separator") << length << " " << at;
+      name[at] = u'\0';
+      EXPECT_EQ(std::u16string(newNameProblem(name)), u"holds a NUL character") << length << " " << at;
+    }
+  }
+}
+
 TEST(NamesMayAlias, IsFalseOnlyForNamesNoVolumeTakesForOneFile) {
   const struct {
     std::u16string_view name, otherName;
@@ -77,7 +91,7 @@ TEST(FitNewName, MeasuresAWholeNameAndMarksACutOneWithoutHalfACharacter) {
   }
 }
 
-Listing listingOf(std::initializer_list<std::u16string_view> names) {
+Listing listingOf(const std::vector<std::u16string>& names) {
   Listing listing;
   listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(names.size())});
   for (std::u16string_view name : names) {
@@ -139,19 +153,36 @@ TEST(FolderNames, KeepsGivenNamesOfEverySizeAcrossBlocks) {
   EXPECT_TRUE(takeName(names, 0, std::u16string(1500000, u'y') + u"y"));
 }
 
+// Every file of a folder moved to a free name: the vacated names pile up in the table until it
+// fills and are then swept out, more than once here, while every name still held stays found.
+TEST(FolderNames, SweepsOutVacatedNamesAndKeepsTheHeldOnes) {
+  std::vector<std::u16string> listed;
+  for (size_t n = 0; n < 1000; ++n) listed.push_back(std::u16string(u"n").append(decimal(n)));
+  const Listing listing = listingOf(listed);
+  FolderNames names;
+  loadFolderNames(names, listing, listing.folders[0], false);
+  for (size_t n = 0; n < listed.size(); ++n) {
+    const std::u16string target = std::u16string(u"m").append(decimal(n));
+    ASSERT_TRUE(takeName(names, n, target, expectMove(names, target))) << n;
+    if (n + 1 < listed.size()) {
+      ASSERT_FALSE(takeName(names, 0, listed[n + 1])) << "still held, " << n;
+    }
+  }
+  EXPECT_LE(names.slots.size(), 2048u) << "swept, not grown";
+  for (size_t n = 0; n < listed.size(); ++n) {
+    EXPECT_FALSE(takeName(names, 0, std::u16string(u"m").append(decimal(n)))) << n;
+    EXPECT_TRUE(takeName(names, 0, listed[n])) << n;
+  }
+}
+
 // Many names in a folder, moved in a scrambled order onto names listed, vacated and given, so
-// that removals shift slots in long runs: the table must answer as a plain set of names would.
+// that lookups meet long runs of slots and vacated ones: the table must answer as a plain set
+// of names would.
 TEST(FolderNames, AgreesWithASetOfNamesOverManyMoves) {
   std::vector<std::u16string> listed;
   for (int n = 0; n < 3000; ++n)
     listed.push_back(std::u16string(u"n").append(1, char16_t(u'a' + n % 26)).append(decimal(n)));
-  Listing listing;
-  listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(listed.size())});
-  for (const std::u16string& name : listed) {
-    listing.entries.push_back({0, static_cast<uint32_t>(listing.names.size()),
-                               static_cast<uint16_t>(name.size()), EntryKind::File});
-    listing.names += name;
-  }
+  const Listing listing = listingOf(listed);
   FolderNames names;
   loadFolderNames(names, listing, listing.folders[0], false);
   std::set<std::u16string> held(listed.begin(), listed.end());

@@ -1,5 +1,6 @@
 #include "tolbrisk/platform/text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -63,25 +64,45 @@ char* writeUtf8(char32_t c, char* out) {
   return out;
 }
 
-// How many units at the start of text are ASCII, looked at eight bytes at a time: names and
-// lines are mostly ASCII, and every one of them passes here.
-size_t asciiRunLength(std::string_view bytes) {
-  size_t n = 0;
-  for (std::uint64_t block; n + 8 <= bytes.size(); n += 8) {
-    std::memcpy(&block, bytes.data() + n, sizeof block);
-    if ((block & 0x8080808080808080u) != 0) break;
-  }
-  while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80) ++n;
-  return n;
+// Names and lines are mostly ASCII, and every one of them passes here: eight units a step while
+// they are, the last step overlapping the one before, each step one test on the words and a
+// copy in the compiler's vectors, which take a few instructions on any target (SSE2 on x86-64).
+using EightUnits = std::uint16_t __attribute__((vector_size(16)));
+using EightBytes = std::uint8_t __attribute__((vector_size(8)));
+constexpr std::uint64_t kHighBytes = 0x8080808080808080u;
+constexpr std::uint64_t kHighUnits = 0xFF80FF80FF80FF80u;
+
+bool copyAsciiBlock(const char* from, char16_t* to) {
+  std::uint64_t word;
+  std::memcpy(&word, from, sizeof word);
+  if ((word & kHighBytes) != 0) return false;
+  EightBytes bytes;
+  std::memcpy(&bytes, &word, sizeof bytes);
+  const EightUnits units = __builtin_convertvector(bytes, EightUnits);
+  std::memcpy(to, &units, sizeof units);
+  return true;
 }
 
-size_t asciiRunLength(std::u16string_view text) {
+bool copyAsciiBlock(const char16_t* from, char* to) {
+  std::uint64_t words[2];
+  std::memcpy(words, from, sizeof words);
+  if (((words[0] | words[1]) & kHighUnits) != 0) return false;
+  EightUnits units;
+  std::memcpy(&units, words, sizeof units);
+  const EightBytes bytes = __builtin_convertvector(units, EightBytes);
+  std::memcpy(to, &bytes, sizeof bytes);
+  return true;
+}
+
+// How many units at the start of text were ASCII and copied to out.
+template <typename From, typename To>
+size_t copyAsciiRun(std::basic_string_view<From> text, To* out) {
   size_t n = 0;
-  for (std::uint64_t block[2]; n + 8 <= text.size(); n += 8) {
-    std::memcpy(block, text.data() + n, sizeof block);
-    if (((block[0] | block[1]) & 0xFF80FF80FF80FF80u) != 0) break;
+  while (n + 8 <= text.size() && copyAsciiBlock(text.data() + n, out + n)) n += 8;
+  const size_t last = text.size() - 8;  // where the last step overlaps, for a text of 8 or more
+  if (n < text.size() && text.size() >= 8 && n > last && copyAsciiBlock(text.data() + last, out + last)) {
+    n = text.size();
   }
-  while (n < text.size() && text[n] < 0x80) ++n;
   return n;
 }
 
@@ -91,6 +112,9 @@ bool isHighSurrogate(char16_t c) {
 bool isLowSurrogate(char16_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
 }
+bool isSurrogate(char16_t c) {
+  return (c & 0xF800) == 0xD800;
+}
 bool isEscapedByte(char16_t c) {
   return c >= kEscapedByteBase + 0x80 && c <= kEscapedByteBase + 0xFF;
 }
@@ -98,50 +122,48 @@ bool isEscapedByte(char16_t c) {
 }  // namespace
 
 std::u16string decodeUtf8Lossless(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size());
-  appendUtf16Lossless(bytes, text);
+  std::u16string text(bytes.size(), u'\0');  // no byte makes more than one unit
+  text.resize(static_cast<size_t>(writeUtf16Lossless(bytes, text.data()) - text.data()));
   return text;
 }
 
-void appendUtf16Lossless(std::string_view bytes, std::u16string& text) {
+char16_t* writeUtf16Lossless(std::string_view bytes, char16_t* out) {
+  const size_t run = copyAsciiRun(bytes, out);
+  out += run;
+  bytes.remove_prefix(run);
   while (!bytes.empty()) {
-    // Names and messages are mostly ASCII: take each run of it in one go.
-    const size_t run = asciiRunLength(bytes);
-    if (run > 0) {
-      const size_t start = text.size();
-      text.resize(start + run);
-      for (size_t i = 0; i < run; ++i) text[start + i] = static_cast<char16_t>(bytes[i]);
-      bytes.remove_prefix(run);
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (lead < 0x80) {
+      *out++ = lead;
+      bytes.remove_prefix(1);
       continue;
     }
     char32_t c = 0;
     const size_t length = decodeSequence(bytes, c);
     if (length == 0) {
-      text.push_back(static_cast<char16_t>(kEscapedByteBase + static_cast<unsigned char>(bytes[0])));
+      *out++ = static_cast<char16_t>(kEscapedByteBase + lead);
       bytes.remove_prefix(1);
       continue;
     }
     if (c >= 0x10000) {
-      text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+      *out++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
-      text.push_back(static_cast<char16_t>(c));
+      *out++ = static_cast<char16_t>(c);
     }
     bytes.remove_prefix(length);
   }
+  return out;
 }
 
 void appendUtf8Lossless(std::u16string_view text, std::string& bytes) {
-  // An ASCII run is one byte a unit. No other unit takes more than three bytes (a surrogate
-  // pair takes four for two), so room for three per unit after the run is enough, and the
-  // loop writes without a test of capacity per byte.
-  const size_t run = asciiRunLength(text);
   const size_t start = bytes.size();
-  bytes.resize(start + run + 3 * (text.size() - run));
-  char* const begin = bytes.data();
-  char* out = begin + start;
-  for (size_t i = 0; i < run; ++i) out[i] = static_cast<char>(text[i]);
+  bytes.resize(start + 3 * text.size());  // no unit makes more than three bytes
+  bytes.resize(static_cast<size_t>(writeUtf8Lossless(text, bytes.data() + start) - bytes.data()));
+}
+
+char* writeUtf8Lossless(std::u16string_view text, char* out) {
+  const size_t run = copyAsciiRun(text, out);
   out += run;
   for (size_t i = run; i < text.size(); ++i) {
     const char16_t c = text[i];
@@ -158,7 +180,23 @@ void appendUtf8Lossless(std::u16string_view text, std::string& bytes) {
       out = writeUtf8(c, out);
     }
   }
-  bytes.resize(static_cast<size_t>(out - begin));
+  return out;
+}
+
+bool holdsSurrogate(std::u16string_view text) {
+  if (text.size() < 8) return std::any_of(text.begin(), text.end(), isSurrogate);
+  // Eight units a step, the last step overlapping the one before.
+  EightUnits found{};
+  const auto test = [&](size_t at) {
+    EightUnits units;
+    std::memcpy(&units, text.data() + at, sizeof units);
+    found |= (units & 0xF800) == 0xD800;
+  };
+  for (size_t at = 0; at + 8 < text.size(); at += 8) test(at);
+  test(text.size() - 8);
+  std::uint64_t words[2];
+  std::memcpy(words, &found, sizeof words);
+  return (words[0] | words[1]) != 0;
 }
 
 void appendUtf8CodePoint(char32_t codePoint, std::string& bytes) {
@@ -168,7 +206,6 @@ void appendUtf8CodePoint(char32_t codePoint, std::string& bytes) {
 
 std::string encodeUtf8Lossless(std::u16string_view text) {
   std::string bytes;
-  bytes.reserve(text.size());
   appendUtf8Lossless(text, bytes);
   return bytes;
 }

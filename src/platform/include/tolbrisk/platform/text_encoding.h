@@ -14,10 +14,18 @@ namespace tolbrisk {
 std::u16string decodeUtf8Lossless(std::string_view bytes);
 std::string encodeUtf8Lossless(std::u16string_view text);
 
-// The same conversions appended to what the caller holds, for writers and readers that keep
-// one buffer.
+// The UTF-8 form appended to what the caller holds, for writers that keep one buffer.
 void appendUtf8Lossless(std::u16string_view text, std::string& bytes);
-void appendUtf16Lossless(std::string_view bytes, std::u16string& text);
+
+// The same conversions written at out, which has room for three bytes a unit (UTF-8) or one
+// unit a byte (UTF-16); each returns the end of what it wrote. For a buffer kept at its size,
+// whose room ahead need not be zeroed before each write as a string's would.
+char* writeUtf8Lossless(std::u16string_view text, char* out);
+char16_t* writeUtf16Lossless(std::string_view bytes, char16_t* out);
+
+// True when text holds a surrogate, half of a pair or alone: the only units whose UTF-8 form
+// needs more than a look at the unit itself.
+bool holdsSurrogate(std::u16string_view text);
 
 // The UTF-8 form (1 to 4 bytes) of one code point up to U+10FFFF, appended to bytes, for
 // formats that map surrogates to code points of their own.
