@@ -4,6 +4,7 @@
 #   flat-100k   100,000 files in one folder
 #   tree-100k   100,000 files in 1,000 folders (-s)
 #   flat-1m     1,000,000 files in one folder
+#   tree-1m     1,000,000 files in 1,000 folders (-s)
 #   taken-100k  100,000 files whose new names are all taken already: every file is skipped
 #   taken-1m    the same with 1,000,000 files
 #   chain-1m    500,000 files IMG_0000001.JPG beside 500,000 Photo0000001.jpg, renamed Photo to
@@ -60,6 +61,7 @@ for work in "${filesystems[@]}"; do
       flat-100k) make=(100000) recurse= ;;
       tree-100k) make=(100000 1000) recurse=-s ;;
       flat-1m) make=(1000000) recurse= ;;
+      tree-1m) make=(1000000 1000) recurse=-s ;;
       chain-1m) make=(500000) recurse= taken=--taken ;;
       taken-100k) make=(100000) recurse= taken=--taken ;;
       taken-1m) make=(1000000) recurse= taken=--taken ;;
