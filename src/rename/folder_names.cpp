@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tolbrisk/platform/unit_blocks.h"
+
 namespace tolbrisk {
 namespace {
 
@@ -168,23 +170,9 @@ void vacateEntry(FolderNames& names, size_t entry) {
   ++names.vacatedSlots;
 }
 
-using EightUnits = std::uint16_t __attribute__((vector_size(16)));
-using EightBytes = std::uint8_t __attribute__((vector_size(8)));
-
-// True when a unit of key is above 0xFF, so that the name cannot be kept one byte a unit. Eight
-// units a step in the compiler's vectors, the last step overlapping the one before.
+// True when a unit of key is above 0xFF, so that the name cannot be kept one byte a unit.
 bool isWide(std::u16string_view key) {
-  if (key.size() < 8) return std::any_of(key.begin(), key.end(), [](char16_t c) { return c > 0xFF; });
-  EightUnits high{};
-  for (size_t at = 0;; at = std::min(at + 8, key.size() - 8)) {
-    EightUnits units;
-    std::memcpy(&units, key.data() + at, sizeof units);
-    high |= units;
-    if (at == key.size() - 8) break;
-  }
-  std::uint64_t words[2];
-  std::memcpy(words, &high, sizeof words);
-  return ((words[0] | words[1]) & 0xFF00FF00FF00FF00u) != 0;
+  return anyUnit(key, [](EightUnits units) { return units & 0xFF00; });
 }
 
 // Writes key, whose units are all below 0x100, one byte a unit at out.

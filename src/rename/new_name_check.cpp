@@ -1,35 +1,16 @@
 #include "new_name_check.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
-
 #include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/unit_blocks.h"
 
 namespace tolbrisk {
 namespace {
 
-using EightUnits = std::uint16_t __attribute__((vector_size(16)));
-
-// True when name holds any of the three units. Every renamed file comes here: eight units a
-// step in the compiler's vectors (a few instructions on any target), the last step overlapping
-// the one before.
+// True when name holds any of the three units. Every renamed file comes here.
 bool holdsAnyOf(std::u16string_view name, char16_t a, char16_t b, char16_t c) {
-  if (name.size() < 8) {
-    return std::any_of(name.begin(), name.end(),
-                       [&](char16_t unit) { return unit == a || unit == b || unit == c; });
-  }
-  EightUnits found{};
-  const auto test = [&](size_t at) {
-    EightUnits units;
-    std::memcpy(&units, name.data() + at, sizeof units);
-    found |= (units == a) | (units == b) | (units == c);
-  };
-  for (size_t at = 0; at + 8 < name.size(); at += 8) test(at);
-  test(name.size() - 8);
-  std::uint64_t words[2];
-  std::memcpy(words, &found, sizeof words);
-  return (words[0] | words[1]) != 0;
+  // Each unit in every lane, as clang compares a vector with vectors only.
+  const EightUnits as{a, a, a, a, a, a, a, a}, bs{b, b, b, b, b, b, b, b}, cs{c, c, c, c, c, c, c, c};
+  return anyUnit(name, [&](EightUnits units) { return (units == as) | (units == bs) | (units == cs); });
 }
 
 }  // namespace

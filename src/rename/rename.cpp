@@ -142,6 +142,7 @@ struct FileChange {
   bool cut = false;                    // newName is only its start: too long to build whole
   bool fits = true;
   std::optional<std::uint64_t> expected;  // what expectMove gave, in a preview
+  Leftover leftover;                      // when Leftover
 };
 
 void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
@@ -150,7 +151,8 @@ void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
   change.entry = entry;
   change.name = name;
   change.expected.reset();
-  if (readLeftover(name).found) {
+  change.leftover = readLeftover(name);
+  if (change.leftover.found) {
     change.kind = FileChange::Kind::Leftover;
     return;
   }
@@ -184,13 +186,11 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change, s
   switch (change.kind) {
     case FileChange::Kind::None:
       return;
-    case FileChange::Kind::Leftover: {
-      const Leftover leftover = readLeftover(name);
+    case FileChange::Kind::Leftover:
       writeLine(u"Left by a stopped run: " + shownPath(pass, name) +
-                (leftover.shortened ? u"; its own name begins with " : u"; its own name is ") +
-                shown(leftover.oldName));
+                (change.leftover.shortened ? u"; its own name begins with " : u"; its own name is ") +
+                shown(change.leftover.oldName));
       return;
-    }
     case FileChange::Kind::Timeout:
       writeLine(change.pair->label + u" took too long on " + shownPath(pass, name) +
                 u"; the file is left alone");

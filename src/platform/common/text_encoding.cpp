@@ -1,6 +1,6 @@
 #include "tolbrisk/platform/text_encoding.h"
+#include "tolbrisk/platform/unit_blocks.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -67,8 +67,6 @@ char* writeUtf8(char32_t c, char* out) {
 // Names and lines are mostly ASCII, and every one of them passes here: eight units a step while
 // they are, the last step overlapping the one before, each step one test on the words and a
 // copy in the compiler's vectors, which take a few instructions on any target (SSE2 on x86-64).
-using EightUnits = std::uint16_t __attribute__((vector_size(16)));
-using EightBytes = std::uint8_t __attribute__((vector_size(8)));
 constexpr std::uint64_t kHighBytes = 0x8080808080808080u;
 constexpr std::uint64_t kHighUnits = 0xFF80FF80FF80FF80u;
 
@@ -111,9 +109,6 @@ bool isHighSurrogate(char16_t c) {
 }
 bool isLowSurrogate(char16_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
-}
-bool isSurrogate(char16_t c) {
-  return (c & 0xF800) == 0xD800;
 }
 bool isEscapedByte(char16_t c) {
   return c >= kEscapedByteBase + 0x80 && c <= kEscapedByteBase + 0xFF;
@@ -184,19 +179,7 @@ char* writeUtf8Lossless(std::u16string_view text, char* out) {
 }
 
 bool holdsSurrogate(std::u16string_view text) {
-  if (text.size() < 8) return std::any_of(text.begin(), text.end(), isSurrogate);
-  // Eight units a step, the last step overlapping the one before.
-  EightUnits found{};
-  const auto test = [&](size_t at) {
-    EightUnits units;
-    std::memcpy(&units, text.data() + at, sizeof units);
-    found |= (units & 0xF800) == 0xD800;
-  };
-  for (size_t at = 0; at + 8 < text.size(); at += 8) test(at);
-  test(text.size() - 8);
-  std::uint64_t words[2];
-  std::memcpy(words, &found, sizeof words);
-  return (words[0] | words[1]) != 0;
+  return anyUnit(text, [](EightUnits units) { return (units & 0xF800) == 0xD800; });
 }
 
 void appendUtf8CodePoint(char32_t codePoint, std::string& bytes) {
