@@ -41,31 +41,49 @@ bool isDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// The kind of one directory entry, from d_type where the file system fills it in; only links
-// and file systems that leave d_type unknown cost a stat. enter is set for a real folder.
-EntryKind entryKindOf(int folderFd, const dirent& entry, bool& enter) {
-  unsigned char type = entry.d_type;
+// The kind of one directory entry, from its type where the file system fills it in; only links
+// and file systems that leave the type unknown cost a stat. enter is set for a real folder.
+EntryKind entryKindOf(int folderFd, unsigned char type, const char* name, bool& enter) {
   struct stat st;  // filled by fstatat where it is read
-  if (type == DT_UNKNOWN && fstatat(folderFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (type == DT_UNKNOWN && fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
   }
   enter = type == DT_DIR;
   if (type == DT_DIR) return EntryKind::Folder;
-  if (type == DT_LNK && fstatat(folderFd, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) {
+  if (type == DT_LNK && fstatat(folderFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode)) {
     return EntryKind::Folder;
   }
   return EntryKind::File;
+}
+
+// Room for what a folder of that size on disk lists, made before it is read, so that a big
+// folder's names are not copied and their memory touched again each time the arena doubles.
+// A folder takes at least a byte on disk for each byte of its names and a dozen for each entry
+// on the usual volumes; room asked for but never filled costs no memory. Where the guess is
+// short, the arena grows as it would have.
+void makeRoomFor(Listing& listing, off_t folderBytes) {
+  const auto bytes = static_cast<size_t>(std::max<off_t>(folderBytes, 0));
+  const size_t units = listing.names.size() + bytes;
+  const size_t entries = listing.entries.size() + bytes / 16;
+  // Doubled at the least, as a reserve of exactly the size would copy it once per folder.
+  if (units > listing.names.capacity())
+    listing.names.reserve(std::max(units, 2 * listing.names.capacity()));
+  if (entries > listing.entries.capacity()) {
+    listing.entries.reserve(std::max(entries, 2 * listing.entries.capacity()));
+  }
 }
 
 }  // namespace
 
 bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t folderIndex,
                    std::vector<std::u16string>* pending) {
-  DIR* dir = opendir(encodeUtf8Lossless(path).c_str());
-  if (dir == nullptr) {
+  const int dir = open(encodeUtf8Lossless(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
     listing.failures.push_back({path, systemReason(errno)});
     return false;
   }
+  struct stat folderStat {};
+  if (fstat(dir, &folderStat) == 0) makeRoomFor(listing, folderStat.st_size);
 
   // Names are decoded straight into the arena, which grows a chunk at a time, so that a million
   // names cost no allocation and no zeroing each; the rest of the last chunk goes at the end.
@@ -75,25 +93,30 @@ bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t f
   static constexpr char16_t kZeros[kNamesChunk] = {};
   std::u16string& names = listing.names;
   size_t namesEnd = names.size();
-  errno = 0;
-  while (const dirent* entry = readdir(dir)) {
-    if (isDot(entry->d_name)) continue;
-    bool enter = false;
-    const EntryKind kind = entryKindOf(dirfd(dir), *entry, enter);
-    const std::string_view bytes(entry->d_name);
-    // No byte decodes to more than one unit.
-    if (names.size() - namesEnd < bytes.size()) names.append(kZeros, kNamesChunk);
-    const size_t nameOffset = namesEnd;
-    namesEnd = static_cast<size_t>(writeUtf16Lossless(bytes, names.data() + nameOffset) - names.data());
-    const std::u16string_view name(names.data() + nameOffset, namesEnd - nameOffset);
-    listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(nameOffset),
-                               static_cast<std::uint16_t>(name.size()), kind});
-    if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
-    errno = 0;
+  // The entries are read many to a call, straight from the system's records.
+  alignas(dirent64) char records[64 * 1024];
+  ssize_t filled = 0;
+  while ((filled = getdents64(dir, records, sizeof records)) > 0) {
+    for (ssize_t at = 0; at < filled;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(records + at);
+      at += entry->d_reclen;
+      if (isDot(entry->d_name)) continue;
+      bool enter = false;
+      const EntryKind kind = entryKindOf(dir, entry->d_type, entry->d_name, enter);
+      const std::string_view bytes(entry->d_name);
+      // No byte decodes to more than one unit.
+      if (names.size() - namesEnd < bytes.size()) names.append(kZeros, kNamesChunk);
+      const size_t nameOffset = namesEnd;
+      namesEnd = static_cast<size_t>(writeUtf16Lossless(bytes, names.data() + nameOffset) - names.data());
+      const std::u16string_view name(names.data() + nameOffset, namesEnd - nameOffset);
+      listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(nameOffset),
+                                 static_cast<std::uint16_t>(name.size()), kind});
+      if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
+    }
   }
-  if (errno != 0) listing.failures.push_back({path, systemReason(errno)});
+  if (filled < 0) listing.failures.push_back({path, systemReason(errno)});
   names.resize(namesEnd);
-  closedir(dir);
+  close(dir);
   return true;
 }
 
