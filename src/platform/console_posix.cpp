@@ -16,6 +16,7 @@
 #include <string>
 
 #include "common/key_bytes.h"
+#include "common/shown_name.h"
 #include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
@@ -163,14 +164,24 @@ int readInputByte(bool soon) {
   }
 }
 
-// Encodes text and, with lineEnd, a line end after what is buffered; the buffer grows only for
-// a text too long for the room it has.
-void bufferText(Output& out, std::u16string_view text, bool lineEnd) {
-  const size_t room = out.used + 3 * text.size() + 1;
+// Room for bytes more after what is buffered; the buffer grows only for a text too long for
+// the room it has.
+char* roomFor(Output& out, size_t bytes) {
+  const size_t room = out.used + bytes;
   if (room > out.buffer.size()) out.buffer.resize(std::max(room, 2 * out.buffer.size()));
-  char* end = writeUtf8Lossless(text, out.buffer.data() + out.used);
-  if (lineEnd) *end++ = '\n';
+  return out.buffer.data() + out.used;
+}
+
+void endBuffering(Output& out, const char* end) {
   out.used = static_cast<size_t>(end - out.buffer.data());
+}
+
+// Encodes text and, with lineEnd, a line end after what is buffered.
+void bufferText(Output& out, std::u16string_view text, bool lineEnd) {
+  char* end =
+      writeUtf8Lossless(text, roomFor(out, 3 * text.size() + 1));  // no unit makes more than three bytes
+  if (lineEnd) *end++ = '\n';
+  endBuffering(out, end);
 }
 
 }  // namespace
@@ -185,6 +196,26 @@ void writeLine(std::u16string_view text) {
   Output& out = output();
   bufferText(out, text, true);
   if (out.toTerminal || out.used >= kBufferLimit) flushConsole();
+}
+
+void writeLine(std::initializer_list<LinePiece> pieces) {
+  Output& out = output();
+  if (out.toTerminal) {
+    // Names are spelled out there, which takes room of its own: the line is made first.
+    thread_local std::u16string line;
+    line.clear();
+    appendPieces(line, pieces);
+    writeLine(line);
+    return;
+  }
+  // Each piece encoded straight into the buffer, with room made once for the whole line.
+  size_t units = 0;
+  for (const LinePiece& piece : pieces) units += piece.text.size();
+  char* end = roomFor(out, 3 * units + 1);
+  for (const LinePiece& piece : pieces) end = writeUtf8Lossless(piece.text, end);
+  *end++ = '\n';
+  endBuffering(out, end);
+  if (out.used >= kBufferLimit) flushConsole();
 }
 
 void flushConsole() {

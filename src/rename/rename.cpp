@@ -181,7 +181,7 @@ void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
   }
 }
 
-void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change, std::u16string& line) {
+void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
   const std::u16string_view name = change.name;
   switch (change.kind) {
     case FileChange::Kind::None:
@@ -206,11 +206,10 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change, s
   // A cut name is known only in part, and its "..." is no part of it: that it is too long is
   // all there is to say.
   const char16_t* problem = change.cut ? nullptr : newNameProblem(newName);
-  line.assign(pass.shownPrefix);
-  appendShownName(line, name);
-  line.append(change.pair->lineMiddle);
-  appendShownName(line, newName);
-  writeLine(line);
+  writeLine({{pass.shownPrefix},
+             {.text = name, .isName = true},
+             {change.pair->lineMiddle},
+             {.text = newName, .isName = true}});
   const bool previewSkips = problem == nullptr && change.fits && outputOnly &&
                             !previewMove(pass, change.entry, name, newName, change.expected);
   if (problem != nullptr) {
@@ -230,7 +229,6 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change, s
 // they have grown.
 struct PassBuffers {
   FileChange changes[2];
-  std::u16string line;
 };
 
 // The files of one folder, each found and finished. A preview looks one file ahead: the slot a
@@ -247,13 +245,13 @@ void passOverFiles(FolderPass& pass, const CompiledPatterns& patterns, bool outp
     FileChange& change = pending == &buffers.changes[0] ? buffers.changes[1] : buffers.changes[0];
     findChange(pass, patterns, outputOnly, entry, entryName(pass.listing, listed), change);
     if (!outputOnly) {
-      finishChange(pass, outputOnly, change, buffers.line);
+      finishChange(pass, outputOnly, change);
       continue;
     }
-    if (pending != nullptr) finishChange(pass, outputOnly, *pending, buffers.line);
+    if (pending != nullptr) finishChange(pass, outputOnly, *pending);
     pending = &change;
   }
-  if (pending != nullptr) finishChange(pass, outputOnly, *pending, buffers.line);
+  if (pending != nullptr) finishChange(pass, outputOnly, *pending);
 }
 
 std::u16string folderProblem(const FolderLookup& lookup) {
