@@ -226,26 +226,34 @@ namespace {
 
 struct MoveNames {
   int folder;
-  std::string from;
-  std::string to;
+  const char* from;  // each ended by a NUL, in a buffer kept from move to move
+  const char* to;
 };
 
+// The bytes of text and a NUL, written into buffer, which keeps its size from move to move, so
+// that a name is encoded with no room set ahead of it.
+const char* systemName(std::u16string_view text, std::string& buffer) {
+  const size_t room = 3 * text.size() + 1;  // no unit makes more than three bytes
+  if (buffer.size() < room) buffer.resize(room);
+  *writeUtf8Lossless(text, buffer.data()) = '\0';
+  return buffer.data();
+}
+
 // Names relative to the open folder; by full paths where it did not open, so that a failure is
-// the move's own, with its own reason. They are written into the same buffers for every move (one
-// move is made at a time), so that a run of refused moves allocates nothing.
+// the move's own, with its own reason. One move is made at a time, so a run of refused moves
+// allocates nothing.
 const MoveNames& moveNames(const MoveFolder& moveFolder, std::u16string_view name,
                            std::u16string_view newName) {
   static MoveNames names{};
+  static std::string fromBytes, toBytes;
   if (moveFolder.handle < 0) {
     names.folder = AT_FDCWD;
-    names.from = systemPath(moveFolder.path, name);
-    names.to = systemPath(moveFolder.path, newName);
+    names.from = systemName(joinPath(moveFolder.path, name), fromBytes);
+    names.to = systemName(joinPath(moveFolder.path, newName), toBytes);
   } else {
     names.folder = static_cast<int>(moveFolder.handle);
-    names.from.clear();
-    names.to.clear();
-    appendUtf8Lossless(name, names.from);
-    appendUtf8Lossless(newName, names.to);
+    names.from = systemName(name, fromBytes);
+    names.to = systemName(newName, toBytes);
   }
   return names;
 }
@@ -259,10 +267,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 bool isSecondName(const MoveNames& names) {
   struct stat source {
   }, target{};
-  return fstatat(names.folder, names.to.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
-         target.st_nlink > 1 &&
-         fstatat(names.folder, names.from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
-         sameFile(source, target);
+  return fstatat(names.folder, names.to, &target, AT_SYMLINK_NOFOLLOW) == 0 && target.st_nlink > 1 &&
+         fstatat(names.folder, names.from, &source, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(source, target);
 }
 
 struct Removal {
@@ -288,14 +294,14 @@ std::string asideName(int folder) {
 // file goes back under the old name, by a link that never replaces a newer one.
 Removal removeOldName(const MoveNames& names) {
   const std::string aside = asideName(names.folder);
-  if (renameat(names.folder, names.from.c_str(), names.folder, aside.c_str()) != 0) {
+  if (renameat(names.folder, names.from, names.folder, aside.c_str()) != 0) {
     // ENOENT: another program moved or removed the old name, and the file has only its new one.
     if (errno == ENOENT) return {{MoveStatus::Moved, {}}};
     return {failedMove(errno), true};
   }
   struct stat linked {
   }, arrived{};
-  const bool linkedFile = fstatat(names.folder, names.to.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+  const bool linkedFile = fstatat(names.folder, names.to, &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
                           fstatat(names.folder, aside.c_str(), &arrived, AT_SYMLINK_NOFOLLOW) == 0 &&
                           sameFile(linked, arrived);
   if (linkedFile) {
@@ -303,7 +309,7 @@ Removal removeOldName(const MoveNames& names) {
     return {{MoveStatus::Failed, u"could not remove its second name " + decodeUtf8Lossless(aside) + u": " +
                                      systemReason(errno)}};
   }
-  if (linkat(names.folder, aside.c_str(), names.folder, names.from.c_str(), 0) == 0 &&
+  if (linkat(names.folder, aside.c_str(), names.folder, names.from, 0) == 0 &&
       unlinkat(names.folder, aside.c_str(), 0) == 0) {
     return {{MoveStatus::OldNameTaken, {}}};
   }
@@ -317,14 +323,14 @@ Removal removeOldName(const MoveNames& names) {
 // and the rename then replaces nothing but that empty file of ours.
 MoveResult moveOntoClaim(const MoveNames& names) {
   const int claim =
-      openat(names.folder, names.to.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+      openat(names.folder, names.to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (claim < 0) return errno == EEXIST ? MoveResult{MoveStatus::TargetExists, {}} : failedMove(errno);
   close(claim);
-  if (renameat(names.folder, names.from.c_str(), names.folder, names.to.c_str()) == 0) {
+  if (renameat(names.folder, names.from, names.folder, names.to) == 0) {
     return {MoveStatus::Moved, {}};
   }
   const int err = errno;
-  unlinkat(names.folder, names.to.c_str(), 0);
+  unlinkat(names.folder, names.to, 0);
   return failedMove(err);
 }
 
@@ -332,7 +338,7 @@ MoveResult moveOntoClaim(const MoveNames& names) {
 
 MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
   const MoveNames& names = moveNames(moveFolder, name, newName);
-  if (renameat2(names.folder, names.from.c_str(), names.folder, names.to.c_str(), RENAME_NOREPLACE) == 0) {
+  if (renameat2(names.folder, names.from, names.folder, names.to, RENAME_NOREPLACE) == 0) {
     return {MoveStatus::Moved, {}};
   }
   if (errno == EEXIST) {
@@ -341,9 +347,9 @@ MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std
   if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);
 
   // The file system refuses the flag; a hard link claims the new name just as atomically.
-  if (linkat(names.folder, names.from.c_str(), names.folder, names.to.c_str(), 0) == 0) {
+  if (linkat(names.folder, names.from, names.folder, names.to, 0) == 0) {
     const Removal removal = removeOldName(names);
-    if (removal.oldNameUntouched) unlinkat(names.folder, names.to.c_str(), 0);
+    if (removal.oldNameUntouched) unlinkat(names.folder, names.to, 0);
     return removal.result;
   }
   if (errno == EEXIST) return {MoveStatus::TargetExists, {}, isSecondName(names)};
@@ -391,12 +397,12 @@ std::optional<bool> volumeIgnoresLetterCase(const MoveFolder& moveFolder) {
 LetterCaseProbe probeLetterCase(const MoveFolder& moveFolder, std::u16string_view probeName) {
   const MoveNames& names = moveNames(moveFolder, probeName, upcaseName(probeName));
   const int probe =
-      openat(names.folder, names.from.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+      openat(names.folder, names.from, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (probe < 0) return errno == EEXIST ? LetterCaseProbe::NameTaken : LetterCaseProbe::Failed;
   close(probe);
   struct stat st {};
-  const bool found = fstatat(names.folder, names.to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  unlinkat(names.folder, names.from.c_str(), 0);
+  const bool found = fstatat(names.folder, names.to, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  unlinkat(names.folder, names.from, 0);
   return found ? LetterCaseProbe::IgnoresCase : LetterCaseProbe::RespectsCase;
 }
 

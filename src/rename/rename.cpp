@@ -10,6 +10,8 @@
 #include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/platform/stop_request.h"
 
+#include <cstring>
+
 namespace tolbrisk {
 namespace {
 
@@ -93,22 +95,22 @@ void reportMove(const FolderPass& pass, std::u16string_view name, std::u16string
 
 void moveFile(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
   const MoveFolder& folder = heldFolder(pass);
-  TwoStepMove move;
   if (isCaseOnlyChange(pass, name, newName)) {
+    reportMove(pass, name, newName, moveThroughTemporaryName(folder, name, newName));
+    return;
+  }
+  // Made in place: every file moved or skipped comes here.
+  TwoStepMove move{moveEntry(folder, name, newName), {}, {}};
+  if (move.result.status == MoveStatus::TargetExists && move.result.sameFile && isListed(pass, newName)) {
+    // A second name of the file, listed as an entry of its own: a hard link that a stopped
+    // run left between its link and its unlink.
+    move.result = finishLinkedMove(folder, name, newName);
+  } else if (move.result.status == MoveStatus::TargetExists && namesMayAlias(name, newName) &&
+             isSameEntry(folder.path, name, newName)) {
+    // A target that is the file itself under another name, on a folder the probe could not
+    // tell apart (a volume that ignores case in ways the probe did not meet). Only names that
+    // could alias are worth the test: a skip should cost no more than the refused move.
     move = moveThroughTemporaryName(folder, name, newName);
-  } else {
-    move.result = moveEntry(folder, name, newName);
-    if (move.result.status == MoveStatus::TargetExists && move.result.sameFile && isListed(pass, newName)) {
-      // A second name of the file, listed as an entry of its own: a hard link that a stopped
-      // run left between its link and its unlink.
-      move.result = finishLinkedMove(folder, name, newName);
-    } else if (move.result.status == MoveStatus::TargetExists && namesMayAlias(name, newName) &&
-               isSameEntry(folder.path, name, newName)) {
-      // A target that is the file itself under another name, on a folder the probe could not
-      // tell apart (a volume that ignores case in ways the probe did not meet). Only names that
-      // could alias are worth the test: a skip should cost no more than the refused move.
-      move = moveThroughTemporaryName(folder, name, newName);
-    }
   }
   reportMove(pass, name, newName, move);
 }
@@ -145,6 +147,14 @@ struct FileChange {
   Leftover leftover;                      // when Leftover
 };
 
+// True when the replace gave the name back as it was, as every file the pairs leave alone does.
+// Compared as bytes, which for equality is the same, in one library call where the string's own
+// compare goes unit by unit.
+bool isUnchanged(const std::u16string& newName, std::u16string_view name) {
+  return newName.size() == name.size() &&
+         std::memcmp(newName.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
+}
+
 void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
                 std::u16string_view name, FileChange& change) {
   change.kind = FileChange::Kind::None;
@@ -171,7 +181,7 @@ void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
       return;
     }
     change.cut = status == regex::ReplaceStatus::TooLong;
-    if (!change.cut && change.newName == name) continue;
+    if (!change.cut && isUnchanged(change.newName, name)) continue;
 
     change.kind = FileChange::Kind::Renamed;
     change.fits = fitNewName(change.newName, change.cut);
