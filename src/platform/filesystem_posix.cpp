@@ -41,6 +41,30 @@ bool isDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// The kind of volume an open folder is on, 0 where the system does not say.
+decltype(statfs::f_type) volumeKind(int folder) {
+  struct statfs volume {};
+  return fstatfs(folder, &volume) == 0 ? volume.f_type : 0;
+}
+
+// Whether the open folder ignores letter case, where its volume says so without a file made.
+std::optional<bool> letterCaseOfFolder(int folder) {
+  switch (volumeKind(folder)) {
+    case BTRFS_SUPER_MAGIC:
+      return false;
+    // These ignore case only in folders flagged so (and only where the kernel can fold case).
+    case EXT4_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      break;
+    default:
+      return std::nullopt;
+  }
+  int flags = 0;
+  if (ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0) return std::nullopt;
+  return (flags & FS_CASEFOLD_FL) != 0;
+}
+
 // The kind of one directory entry, from its type where the file system fills it in; only links
 // and file systems that leave the type unknown cost a stat. enter is set for a real folder.
 EntryKind entryKindOf(int folderFd, unsigned char type, const char* name, bool& enter) {
@@ -75,16 +99,14 @@ void makeRoomFor(Listing& listing, off_t folderBytes) {
 
 }  // namespace
 
-bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t folderIndex,
+bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex,
                    std::vector<std::u16string>* pending) {
+  const std::u16string& path = folder.path;
   const int dir = open(encodeUtf8Lossless(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) {
     listing.failures.push_back({path, systemReason(errno)});
     return false;
   }
-  struct stat folderStat {};
-  if (fstat(dir, &folderStat) == 0) makeRoomFor(listing, folderStat.st_size);
-
   // Names are decoded straight into the arena, which grows a chunk at a time, so that a million
   // names cost no allocation and no zeroing each; the rest of the last chunk goes at the end.
   // A chunk, room for a few names of the longest (255 bytes), is copied from zeros, at memory
@@ -96,7 +118,13 @@ bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t f
   // The entries are read many to a call, straight from the system's records.
   alignas(dirent64) char records[64 * 1024];
   ssize_t filled = 0;
-  while ((filled = getdents64(dir, records, sizeof records)) > 0) {
+  for (bool first = true; (filled = getdents64(dir, records, sizeof records)) > 0; first = false) {
+    // Records past half the room at the first read: a big folder, whose size tells the room its
+    // names and entries take. A small one costs no look at its size.
+    struct stat folderStat {};
+    if (first && filled > static_cast<ssize_t>(sizeof records / 2) && fstat(dir, &folderStat) == 0) {
+      makeRoomFor(listing, folderStat.st_size);
+    }
     for (ssize_t at = 0; at < filled;) {
       const auto* entry = reinterpret_cast<const dirent64*>(records + at);
       at += entry->d_reclen;
@@ -116,6 +144,8 @@ bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t f
   }
   if (filled < 0) listing.failures.push_back({path, systemReason(errno)});
   names.resize(namesEnd);
+  // Asked while the folder is open: a preview then needs not open it again to know.
+  folder.ignoresLetterCase = letterCaseOfFolder(dir);
   close(dir);
   return true;
 }
@@ -189,12 +219,6 @@ FolderLookup findFolder(std::u16string_view path) {
 }
 
 namespace {
-
-// The kind of volume an open folder is on, 0 where the system does not say.
-decltype(statfs::f_type) volumeKind(int folder) {
-  struct statfs volume {};
-  return fstatfs(folder, &volume) == 0 ? volume.f_type : 0;
-}
 
 bool renamesWithoutReplacing(decltype(statfs::f_type) kind) {
   switch (kind) {
@@ -377,21 +401,7 @@ std::u16string upcaseName(std::u16string_view name) {
 
 std::optional<bool> volumeIgnoresLetterCase(const MoveFolder& moveFolder) {
   if (moveFolder.handle < 0) return std::nullopt;
-  const int handle = static_cast<int>(moveFolder.handle);
-  switch (volumeKind(handle)) {
-    case BTRFS_SUPER_MAGIC:
-      return false;
-    // These ignore case only in folders flagged so (and only where the kernel can fold case).
-    case EXT4_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-      break;
-    default:
-      return std::nullopt;
-  }
-  int flags = 0;
-  if (ioctl(handle, FS_IOC_GETFLAGS, &flags) != 0) return std::nullopt;
-  return (flags & FS_CASEFOLD_FL) != 0;
+  return letterCaseOfFolder(static_cast<int>(moveFolder.handle));
 }
 
 LetterCaseProbe probeLetterCase(const MoveFolder& moveFolder, std::u16string_view probeName) {

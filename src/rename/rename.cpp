@@ -40,9 +40,12 @@ const MoveFolder& heldFolder(FolderPass& pass) {
   return pass.moveFolder;
 }
 
+// What the volume said when the folder was listed, where it did: a preview of a tree of small
+// folders then opens none of them again. Else the folder is probed.
 bool ignoresLetterCase(FolderPass& pass) {
   if (!pass.probed) {
-    pass.ignoresCase = probeIgnoresLetterCase(heldFolder(pass));
+    const std::optional<bool> listed = pass.folder.ignoresLetterCase;
+    pass.ignoresCase = listed ? *listed : probeIgnoresLetterCase(heldFolder(pass));
     pass.probed = true;
   }
   return pass.ignoresCase;

@@ -288,6 +288,8 @@ TEST(MoveFolder, VolumesWhoseRenameRefusesToReplaceAnswerWithoutAFileMade) {
     const testing::HeldFolder held(pathText(folder));
     EXPECT_TRUE(held.folder.renamesWithoutLinks) << folder;
     EXPECT_EQ(volumeIgnoresLetterCase(held.folder), false) << folder;
+    EXPECT_EQ(listFolderTree(pathText(folder), false).folders.at(0).ignoresLetterCase, false)
+        << "the listing asks too: " << folder;
   }
   EXPECT_TRUE(fs::is_empty(scratch.path));
   const MoveFolder unopened{pathText(scratch.path / "gone")};
