@@ -54,7 +54,8 @@ struct Output {
   bool failed = false;  // some output could not be written
 };
 
-Output& output() {
+// Inlined where it is used: every line and every file asks for it.
+[[gnu::always_inline]] inline Output& output() {
   static Output out;
   return out;
 }
