@@ -80,21 +80,16 @@ EntryKind entryKindOf(int folderFd, unsigned char type, const char* name, bool& 
   return EntryKind::File;
 }
 
-// Room for what a folder of that size on disk lists, made before it is read, so that a big
-// folder's names are not copied and their memory touched again each time the arena doubles.
+// Room for what a big folder listed first lists, made from its size on disk before it is read,
+// so that its names are not copied and their memory touched again each time the arena doubles.
 // A folder takes at least a byte on disk for each byte of its names and a dozen for each entry
-// on the usual volumes; room asked for but never filled costs no memory. Where the guess is
-// short, the arena grows as it would have.
-void makeRoomFor(Listing& listing, off_t folderBytes) {
+// on the usual volumes; room asked for but never filled costs no memory, and where the guess is
+// short the arena grows on as usual. Only the first folder: room made for later ones would
+// change the arena's steps of growth, and in a tree make the copy at its last step the larger.
+void makeRoomForFirstFolder(Listing& listing, off_t folderBytes) {
   const auto bytes = static_cast<size_t>(std::max<off_t>(folderBytes, 0));
-  const size_t units = listing.names.size() + bytes;
-  const size_t entries = listing.entries.size() + bytes / 16;
-  // Doubled at the least, as a reserve of exactly the size would copy it once per folder.
-  if (units > listing.names.capacity())
-    listing.names.reserve(std::max(units, 2 * listing.names.capacity()));
-  if (entries > listing.entries.capacity()) {
-    listing.entries.reserve(std::max(entries, 2 * listing.entries.capacity()));
-  }
+  listing.names.reserve(bytes);
+  listing.entries.reserve(bytes / 16);
 }
 
 }  // namespace
@@ -122,8 +117,9 @@ bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderI
     // Records past half the room at the first read: a big folder, whose size tells the room its
     // names and entries take. A small one costs no look at its size.
     struct stat folderStat {};
-    if (first && filled > static_cast<ssize_t>(sizeof records / 2) && fstat(dir, &folderStat) == 0) {
-      makeRoomFor(listing, folderStat.st_size);
+    if (first && listing.entries.empty() && filled > static_cast<ssize_t>(sizeof records / 2) &&
+        fstat(dir, &folderStat) == 0) {
+      makeRoomForFirstFolder(listing, folderStat.st_size);
     }
     for (ssize_t at = 0; at < filled;) {
       const auto* entry = reinterpret_cast<const dirent64*>(records + at);
