@@ -15,6 +15,10 @@
 namespace tolbrisk {
 namespace {
 
+// The line of every file whose new name is taken, a view made once: measuring a text of units
+// runs over it unit by unit.
+constexpr std::u16string_view kSkippedLine = u"Skipped file: target already exists";
+
 // A file or folder name as the console may show it: spelled out on a terminal.
 std::u16string shown(std::u16string_view name) {
   std::u16string text;
@@ -78,7 +82,7 @@ void reportMove(const FolderPass& pass, std::u16string_view name, std::u16string
     case MoveStatus::Moved:
       break;
     case MoveStatus::TargetExists:
-      writeLine(u"Skipped file: target already exists");
+      writeLine(kSkippedLine);
       break;
     case MoveStatus::OldNameTaken:
       writeLine(u"Kept both names: another program saved a new file as " + shownPath(pass, name) +
@@ -232,7 +236,7 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
     writeLine(u"Could not rename " + shownPath(pass, name) + u" to " + shown(newName) + u": " +
               nameTooLongReason());
   } else if (previewSkips) {
-    writeLine(u"Skipped file: target already exists");
+    writeLine(kSkippedLine);
   } else if (!outputOnly) {
     moveFile(pass, name, newName);
   }
