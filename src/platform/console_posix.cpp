@@ -28,13 +28,14 @@ constexpr size_t kBufferLimit = 64 * 1024;
 constexpr int kSequenceWaitMs = 100;
 
 // How long buffered output may wait while the program goes on working.
-constexpr long kFlushDelayMs = 100;
+constexpr long long kFlushDelayNs = 100'000'000;
 
 // The coarse clock costs a few nanoseconds and ticks every few milliseconds: plenty for that.
-long millisecondsNow() {
+// In nanoseconds, so that the test made for every file is a subtraction and a compare.
+long long nanosecondsNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
+  return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
 }
 
 // A closed pipe (| head, a pager quit early) must fail a write, not end the pass halfway: the
@@ -49,7 +50,7 @@ struct Output {
   std::string buffer = std::string(kBufferLimit + 4096, '\0');
   size_t used = 0;
   bool toTerminal = isatty(STDOUT_FILENO) == 1;  // a person watching sees each line at once
-  long lastFlushMs = millisecondsNow();
+  long long lastFlushNs = nanosecondsNow();
   bool pipeSignalIgnored = ignoreBrokenPipe();
   bool failed = false;  // some output could not be written
 };
@@ -223,12 +224,12 @@ void flushConsole() {
   Output& out = output();
   writeBytes(std::string_view(out.buffer.data(), out.used));
   out.used = 0;
-  out.lastFlushMs = millisecondsNow();
+  out.lastFlushNs = nanosecondsNow();
 }
 
 void flushConsoleWhenDue() {
   Output& out = output();
-  if (out.used != 0 && millisecondsNow() - out.lastFlushMs >= kFlushDelayMs) flushConsole();
+  if (out.used != 0 && nanosecondsNow() - out.lastFlushNs >= kFlushDelayNs) flushConsole();
 }
 
 Key readKey() {
