@@ -178,10 +178,10 @@ void endBuffering(Output& out, const char* end) {
   out.used = static_cast<size_t>(end - out.buffer.data());
 }
 
-// Encodes text and, with lineEnd, a line end after what is buffered.
+// Encodes text and, with lineEnd, a line end after what is buffered. No unit makes more than
+// three bytes.
 void bufferText(Output& out, std::u16string_view text, bool lineEnd) {
-  char* end =
-      writeUtf8Lossless(text, roomFor(out, 3 * text.size() + 1));  // no unit makes more than three bytes
+  char* end = writeUtf8Lossless(text, roomFor(out, 3 * text.size() + 1));
   if (lineEnd) *end++ = '\n';
   endBuffering(out, end);
 }

@@ -102,6 +102,7 @@ bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderI
     listing.failures.push_back({path, systemReason(errno)});
     return false;
   }
+
   // Names are decoded straight into the arena, which grows a chunk at a time, so that a million
   // names cost no allocation and no zeroing each; the rest of the last chunk goes at the end.
   // A chunk, room for a few names of the longest (255 bytes), is copied from zeros, at memory
@@ -116,10 +117,9 @@ bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderI
   for (bool first = true; (filled = getdents64(dir, records, sizeof records)) > 0; first = false) {
     // Records past half the room at the first read: a big folder, whose size tells the room its
     // names and entries take. A small one costs no look at its size.
-    struct stat folderStat {};
-    if (first && listing.entries.empty() && filled > static_cast<ssize_t>(sizeof records / 2) &&
-        fstat(dir, &folderStat) == 0) {
-      makeRoomForFirstFolder(listing, folderStat.st_size);
+    if (first && listing.entries.empty() && filled > static_cast<ssize_t>(sizeof records / 2)) {
+      struct stat folderStat {};
+      if (fstat(dir, &folderStat) == 0) makeRoomForFirstFolder(listing, folderStat.st_size);
     }
     for (ssize_t at = 0; at < filled;) {
       const auto* entry = reinterpret_cast<const dirent64*>(records + at);
@@ -140,7 +140,7 @@ bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderI
   }
   if (filled < 0) listing.failures.push_back({path, systemReason(errno)});
   names.resize(namesEnd);
-  // Asked while the folder is open: a preview then needs not open it again to know.
+  // Asked while the folder is open: a preview then need not open it again to know.
   folder.ignoresLetterCase = letterCaseOfFolder(dir);
   close(dir);
   return true;
