@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "tolbrisk/platform/unit_blocks.h"
 
 namespace tolbrisk {
 namespace {
 
-// A slot: the upper half of the name's hash, which also picks the slot the name belongs in,
-// so that moving a slot never needs its name; and a reference, an entry number + 1 or, with
-// kGiven, where a given name lies in givenBlocks.
-constexpr std::uint64_t kRefMask = 0xFFFFFFFFu;
-constexpr std::uint64_t kTagMask = ~kRefMask;
+// A reference: an entry number + 1 or, with kGiven, where a given name lies in givenBlocks.
 constexpr std::uint32_t kGiven = 0x80000000u;
 constexpr std::uint32_t kWide = 0x80000000u;  // in a given name's length: two bytes a unit
 // A given name's reference: its block, and where in the block it begins.
@@ -57,8 +54,15 @@ std::uint64_t hashOf(std::u16string_view name) {
   return foldedProduct(foldedProduct(first ^ kOdd2, last ^ hash) ^ kOdd3, kOdd1);
 }
 
-size_t homeOf(std::uint64_t hashOrSlot, size_t mask) {
-  return (hashOrSlot >> 32) & mask;
+// The slot a name belongs in comes from the hash's upper half, its tag from the lowest byte, so
+// that names of one run seldom share a tag.
+size_t homeOf(std::uint64_t hash, size_t mask) {
+  return (hash >> 32) & mask;
+}
+
+std::uint8_t tagOf(std::uint64_t hash) {
+  const auto low = static_cast<std::uint8_t>(hash);
+  return low == 0 ? 1 : low;
 }
 
 std::u16string_view listedName(const FolderNames& names, size_t entry) {
@@ -66,99 +70,109 @@ std::u16string_view listedName(const FolderNames& names, size_t entry) {
   return names.listedNames.substr(listed.nameOffset - names.firstNameOffset, listed.nameLength);
 }
 
-bool equalsGivenName(const FolderNames& names, std::uint32_t ref, std::u16string_view key) {
+struct GivenName {
+  std::uint32_t length = 0;
+  bool wide = false;  // two bytes a unit, else one
+  const char* units = nullptr;
+};
+
+GivenName givenName(const FolderNames& names, std::uint32_t ref) {
   const char* record = names.givenBlocks[ref >> kBlockBits].data() + (ref & kInBlockMask);
   std::uint32_t header = 0;
   std::memcpy(&header, record, sizeof header);
-  const char* units = record + sizeof header;
-  if ((header & ~kWide) != key.size()) return false;
-  if ((header & kWide) != 0) return std::memcmp(units, key.data(), key.size() * sizeof(char16_t)) == 0;
-  return std::equal(key.begin(), key.end(), units,
+  return {header & ~kWide, (header & kWide) != 0, record + sizeof header};
+}
+
+bool equalsGivenName(const FolderNames& names, std::uint32_t ref, std::u16string_view key) {
+  const GivenName given = givenName(names, ref);
+  if (given.length != key.size()) return false;
+  if (given.wide) return std::memcmp(given.units, key.data(), key.size() * sizeof(char16_t)) == 0;
+  return std::equal(key.begin(), key.end(), given.units,
                     [](char16_t k, char unit) { return k == static_cast<unsigned char>(unit); });
+}
+
+// The name that ref stands for, given names widened back into scratch.
+std::u16string_view nameOf(const FolderNames& names, std::uint32_t ref, std::u16string& scratch) {
+  if ((ref & kGiven) == 0) return listedName(names, ref - 1);
+  const GivenName given = givenName(names, ref & ~kGiven);
+  scratch.resize(given.length);
+  if (given.wide) {
+    std::memcpy(scratch.data(), given.units, given.length * sizeof(char16_t));
+  } else {
+    std::transform(given.units, given.units + given.length, scratch.begin(),
+                   [](char unit) { return static_cast<unsigned char>(unit); });
+  }
+  return scratch;
 }
 
 bool isVacated(const FolderNames& names, size_t entry) {
   return (names.vacated[entry / 64] >> (entry % 64) & 1) != 0;
 }
 
-// A slot whose listed name a move has vacated: free to take out.
-bool isVacatedSlot(const FolderNames& names, std::uint64_t slot) {
-  const auto ref = static_cast<std::uint32_t>(slot & kRefMask);
-  return slot != 0 && (ref & kGiven) == 0 && isVacated(names, ref - 1);
+bool isVacatedRef(const FolderNames& names, std::uint32_t ref) {
+  return (ref & kGiven) == 0 && isVacated(names, ref - 1);
 }
 
-bool holdsKey(const FolderNames& names, std::uint64_t slot, std::u16string_view key) {
-  const auto ref = static_cast<std::uint32_t>(slot & kRefMask);
+bool holdsKey(const FolderNames& names, std::uint32_t ref, std::u16string_view key) {
   if ((ref & kGiven) != 0) return equalsGivenName(names, ref & ~kGiven, key);
   return listedName(names, ref - 1) == key && !isVacated(names, ref - 1);
 }
 
 struct Search {
   bool found = false;  // a name the folder holds equals the key
-  size_t slot = 0;     // where it is
+  size_t slot = 0;     // where it is, or else the free slot where the key belongs
 };
 
 Search findKey(const FolderNames& names, std::u16string_view key, std::uint64_t hash) {
-  const size_t mask = names.slots.size() - 1;
+  const size_t mask = names.tags.size() - 1;
+  const std::uint8_t tag = tagOf(hash);
   for (size_t i = homeOf(hash, mask);; i = (i + 1) & mask) {
-    const std::uint64_t slot = names.slots[i];
-    if (slot == 0) return {false, i};
-    if ((slot & kTagMask) == (hash & kTagMask) && holdsKey(names, slot, key)) return {true, i};
+    const std::uint8_t slotTag = names.tags[i];
+    if (slotTag == 0) return {false, i};
+    if (slotTag == tag && holdsKey(names, names.refs[i], key)) return {true, i};
   }
 }
 
-void placeSlot(std::vector<std::uint64_t>& slots, std::uint64_t slot) {
-  const size_t mask = slots.size() - 1;
-  size_t i = homeOf(slot, mask);
-  while (slots[i] != 0) i = (i + 1) & mask;
-  slots[i] = slot;
+void placeSlot(FolderNames& names, std::uint64_t hash, std::uint32_t ref) {
+  const size_t mask = names.tags.size() - 1;
+  size_t i = homeOf(hash, mask);
+  while (names.tags[i] != 0) i = (i + 1) & mask;
+  names.tags[i] = tagOf(hash);
+  names.refs[i] = ref;
 }
 
-// Keeps at least a third of the slots free, so that every search ends soon at a free one.
-// Vacated names are left behind.
-void reserveSlots(FolderNames& names, size_t count) {
-  if (3 * count <= 2 * names.slots.size()) return;
+// Slots enough for count names with a quarter of them free: with a byte a slot to read, a search
+// ends at a free one within a cache line or two.
+size_t slotsFor(size_t count) {
   size_t size = 16;
-  while (2 * size < 3 * count) size *= 2;
-  std::vector<std::uint64_t> slots(size);
-  for (std::uint64_t slot : names.slots) {
-    if (slot != 0 && !isVacatedSlot(names, slot)) placeSlot(slots, slot);
-  }
-  names.used -= names.vacatedSlots;
-  names.vacatedSlots = 0;
-  names.slots = std::move(slots);
+  while (3 * size < 4 * count) size *= 2;
+  return size;
 }
 
-// Takes out the slots of vacated names in one sweep where they stand, so that the table needs
-// no second copy. Each slot kept that is not at its home is put back at the first free slot
-// from there: the sweep starts after a free slot, which ends every run, so every slot is met
-// after the home it needs.
-void dropVacatedSlots(FolderNames& names) {
-  std::vector<std::uint64_t>& slots = names.slots;
-  const size_t mask = slots.size() - 1;
-  size_t start = 0;
-  while (slots[start] != 0) ++start;
-  for (size_t step = 1; step <= mask; ++step) {
-    const size_t i = (start + step) & mask;
-    const std::uint64_t slot = slots[i];
-    if (slot == 0) continue;
-    if (isVacatedSlot(names, slot)) {
-      slots[i] = 0;
-      --names.used;
-    } else if (homeOf(slot, mask) != i) {
-      slots[i] = 0;
-      placeSlot(slots, slot);
-    }
+// Puts every name held into a table of size slots, leaving the vacated ones out. A slot keeps no
+// hash, so each name is hashed again: a pass does this only when it gives more names than the
+// table was made for.
+void rebuildSlots(FolderNames& names, size_t size) {
+  std::vector<std::uint8_t> tags = std::exchange(names.tags, std::vector<std::uint8_t>(size));
+  std::vector<std::uint32_t> refs = std::exchange(names.refs, std::vector<std::uint32_t>(size));
+  std::u16string scratch;
+  names.used = 0;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i] == 0 || isVacatedRef(names, refs[i])) continue;
+    placeSlot(names, hashOf(nameOf(names, refs[i], scratch)), refs[i]);
+    ++names.used;
   }
   names.vacatedSlots = 0;
 }
 
-// Room for one more name: the vacated names go once they are an eighth of the table, which
-// keeps the work of taking them out to a few slots a move; until then the table grows.
-void makeRoomForOne(FolderNames& names) {
-  if (3 * (names.used + 1) <= 2 * names.slots.size()) return;
-  if (8 * names.vacatedSlots >= names.slots.size()) dropVacatedSlots(names);
-  reserveSlots(names, names.used + 1);
+// Room for one more name: the vacated names go once they are an eighth of the table, which keeps
+// the work of a rebuild to a few slots a move; until then the table grows.
+bool makeRoomForOne(FolderNames& names) {
+  const size_t size = names.tags.size();
+  if (4 * (names.used + 1) <= 3 * size) return false;
+  const size_t held = names.used - names.vacatedSlots + 1;
+  rebuildSlots(names, 8 * names.vacatedSlots >= size ? std::max(size, slotsFor(held)) : 2 * size);
+  return true;
 }
 
 // Marks the listed name of entry vacated, if the folder still holds it.
@@ -234,23 +248,27 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
     names.upperCaseNames = upcaseName(names.listedNames);
     names.listedNames = names.upperCaseNames;
   }
-  // Each move takes a name and vacates one; a quarter more is room for the vacated ones, which
-  // then go only every so many moves.
-  reserveSlots(names, folder.entryCount + folder.entryCount / 4);
+  // Each move takes a name and vacates one, whose slot stays: room for every entry's name and
+  // a given one beside each.
+  const size_t size = slotsFor(2 * size_t{folder.entryCount});
+  names.tags.assign(size, 0);
+  names.refs.assign(size, 0);
   names.vacated.assign((folder.entryCount + 63) / 64, 0);
 
   // Each slot is a likely cache miss in a big folder: the hashes of a batch are taken and
   // their slots fetched ahead, so that the misses of the batch overlap.
   constexpr size_t kBatch = 16;
-  const size_t mask = names.slots.size() - 1;
+  const size_t mask = size - 1;
   std::uint64_t hashes[kBatch];
   for (size_t start = 0; start < folder.entryCount; start += kBatch) {
     const size_t count = std::min<size_t>(kBatch, folder.entryCount - start);
     for (size_t i = 0; i < count; ++i) {
       hashes[i] = hashOf(listedName(names, start + i));
-      __builtin_prefetch(&names.slots[homeOf(hashes[i], mask)]);
+      __builtin_prefetch(&names.tags[homeOf(hashes[i], mask)], 1);
+      __builtin_prefetch(&names.refs[homeOf(hashes[i], mask)], 1);
     }
-    for (size_t i = 0; i < count; ++i) placeSlot(names.slots, (hashes[i] & kTagMask) | (start + i + 1));
+    for (size_t i = 0; i < count; ++i)
+      placeSlot(names, hashes[i], static_cast<std::uint32_t>(start + i + 1));
   }
   names.used = folder.entryCount;
 }
@@ -258,7 +276,9 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
 std::optional<std::uint64_t> expectMove(const FolderNames& names, std::u16string_view newName) {
   if (names.ignoresCase) return std::nullopt;
   const std::uint64_t hash = hashOf(newName);
-  __builtin_prefetch(&names.slots[homeOf(hash, names.slots.size() - 1)]);
+  const size_t home = homeOf(hash, names.tags.size() - 1);
+  __builtin_prefetch(&names.tags[home]);
+  __builtin_prefetch(&names.refs[home], 1);
   return hash;
 }
 
@@ -268,12 +288,15 @@ bool takeName(FolderNames& names, size_t entry, std::u16string_view newName,
   if (names.ignoresCase) upper = upcaseName(newName);
   const std::u16string_view key = names.ignoresCase ? std::u16string_view(upper) : newName;
   const std::uint64_t hash = expected ? *expected : hashOf(key);
-  if (findKey(names, key, hash).found) return false;
+  Search search = findKey(names, key, hash);
+  if (search.found) return false;
 
   vacateEntry(names, entry);
   const std::uint32_t ref = addGivenName(names, key);
-  makeRoomForOne(names);
-  placeSlot(names.slots, (hash & kTagMask) | ref);
+  // The search ended at the free slot the name belongs in, unless the table was rebuilt.
+  if (makeRoomForOne(names)) search = findKey(names, key, hash);
+  names.tags[search.slot] = tagOf(hash);
+  names.refs[search.slot] = ref;
   ++names.used;
   return true;
 }

@@ -13,11 +13,12 @@
 namespace tolbrisk {
 
 // A flat hash table over the names the folder holds now, since a folder may hold a million: no
-// allocation and no copy per listed name, and a lookup that mostly touches one slot. A move
-// marks the listed name it vacates instead of looking for its slot, which would cost a hash
-// of that name; the marked slots are taken out once the table fills, so it holds about one
-// name per entry however many moves are played. A slot refers to a listed entry by its number,
-// or to a given name by where it lies in givenBlocks, packed one byte a unit where it can be.
+// allocation and no copy per listed name, and a lookup that mostly reads one byte. A slot is a
+// tag byte from the name's hash (0 when free) and a reference: an entry number, or where a given
+// name lies in givenBlocks, packed one byte a unit where it can be. A move marks the listed name
+// it vacates instead of looking for its slot, which would cost a hash of that name; the table
+// has room for every listed name and a given one beside each, so that a pass neither grows it
+// nor takes the marked slots out.
 struct FolderNames {
   bool ignoresCase = false;
   const ListedEntry* entries = nullptr;  // the folder's entries in the listing
@@ -26,7 +27,8 @@ struct FolderNames {
   std::u16string_view listedNames;       // the folder's names, back to back (upper case if ignored)
   std::u16string upperCaseNames;         // what listedNames shows when case is ignored
   std::vector<std::string> givenBlocks;  // the names the pass gave, each with its length before it
-  std::vector<std::uint64_t> slots;      // 0 when free, else the upper half of the hash and a reference
+  std::vector<std::uint8_t> tags;        // per slot: 0 when free, else a byte of the name's hash
+  std::vector<std::uint32_t> refs;       // per slot: an entry number + 1, or a given name's place
   size_t used = 0;                       // slots that are not free
   std::vector<std::uint64_t> vacated;    // a bit per entry: a move has vacated its listed name
   size_t vacatedSlots = 0;               // slots of vacated names still in the table
