@@ -1,6 +1,7 @@
 #include "folder_names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -119,48 +120,96 @@ bool holdsKey(const FolderNames& names, std::uint32_t ref, std::u16string_view k
 }
 
 struct Search {
-  bool found = false;  // a name the folder holds equals the key
-  size_t slot = 0;     // where it is, or else the free slot where the key belongs
+  bool found = false;       // a name the folder holds equals the key
+  std::uint32_t group = 0;  // where it is, or else the free slot where the key belongs
+  std::uint32_t lane = 0;
 };
 
-Search findKey(const FolderNames& names, std::u16string_view key, std::uint64_t hash) {
-  const size_t mask = names.tags.size() - 1;
+constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The top bit of each byte of word that is zero. A borrow can mark only bytes above a zero one,
+// so the lowest mark is exact; the others are checked.
+std::uint64_t zeroBytes(std::uint64_t word) {
+  return (word - kLowBits) & ~word & kHighBits;
+}
+
+// The slot from hash's home group on that isHeld takes for the name looked for, or else the first
+// free one. A group's slots fill from its first, a full group's names run on into the next, and
+// no slot is emptied but by a rebuild: a free slot ends every search. A group's tags are read
+// eight at a time, the last four with four bytes that are never free and never match.
+template <typename IsHeld>
+Search searchFrom(const FolderNames& names, std::uint64_t hash, IsHeld isHeld) {
+  static_assert(kGroupSlots == 12);
+  const size_t mask = names.groups.size() - 1;
   const std::uint8_t tag = tagOf(hash);
-  for (size_t i = homeOf(hash, mask);; i = (i + 1) & mask) {
-    const std::uint8_t slotTag = names.tags[i];
-    if (slotTag == 0) return {false, i};
-    if (slotTag == tag && holdsKey(names, names.refs[i], key)) return {true, i};
+  for (size_t g = homeOf(hash, mask);; g = (g + 1) & mask) {
+    const SlotGroup& group = names.groups[g];
+    std::uint64_t words[2];
+    std::uint32_t lastFour;
+    std::memcpy(&words[0], group.tags, 8);
+    std::memcpy(&lastFour, group.tags + 8, 4);
+    words[1] = lastFour | 0xFFFFFFFF00000000u;
+    for (size_t half = 0; half < 2; ++half) {
+      const std::uint64_t free = zeroBytes(words[half]);
+      std::uint64_t same =
+          zeroBytes(words[half] ^ (kLowBits * tag)) & (half == 0 ? ~std::uint64_t{0} : 0x80808080u);
+      // Only the tags before the first free slot are names the group holds.
+      if (free != 0) same &= (free & -free) - 1;
+      for (; same != 0; same &= same - 1) {
+        const auto lane = static_cast<std::uint32_t>(8 * half + std::countr_zero(same) / 8);
+        if (group.tags[lane] == tag && isHeld(group.refs[lane]))
+          return {true, static_cast<std::uint32_t>(g), lane};
+      }
+      if (free != 0) {
+        return {false, static_cast<std::uint32_t>(g),
+                static_cast<std::uint32_t>(8 * half + std::countr_zero(free) / 8)};
+      }
+    }
   }
 }
 
+Search findKey(const FolderNames& names, std::u16string_view key, std::uint64_t hash) {
+  return searchFrom(names, hash, [&](std::uint32_t ref) { return holdsKey(names, ref, key); });
+}
+
+void putSlot(FolderNames& names, const Search& at, std::uint64_t hash, std::uint32_t ref) {
+  names.groups[at.group].tags[at.lane] = tagOf(hash);
+  names.groups[at.group].refs[at.lane] = ref;
+  ++names.used;
+}
+
+// The free slot for a name known not to be held.
+Search freeSlotFor(const FolderNames& names, std::uint64_t hash) {
+  return searchFrom(names, hash, [](std::uint32_t) { return false; });
+}
+
 void placeSlot(FolderNames& names, std::uint64_t hash, std::uint32_t ref) {
-  const size_t mask = names.tags.size() - 1;
-  size_t i = homeOf(hash, mask);
-  while (names.tags[i] != 0) i = (i + 1) & mask;
-  names.tags[i] = tagOf(hash);
-  names.refs[i] = ref;
+  putSlot(names, freeSlotFor(names, hash), hash, ref);
 }
 
-// Slots enough for count names with a quarter of them free: with a byte a slot to read, a search
-// ends at a free one within a cache line or two.
-size_t slotsFor(size_t count) {
-  size_t size = 16;
-  while (3 * size < 4 * count) size *= 2;
-  return size;
+// Groups enough for count names with a quarter of the slots free, which keeps most groups from
+// running on into the next.
+size_t groupsFor(size_t count) {
+  size_t groups = 1;
+  while (3 * kGroupSlots * groups < 4 * count) groups *= 2;
+  return groups;
 }
 
-// Puts every name held into a table of size slots, leaving the vacated ones out. A slot keeps no
-// hash, so each name is hashed again: a pass does this only when it gives more names than the
-// table was made for.
-void rebuildSlots(FolderNames& names, size_t size) {
-  std::vector<std::uint8_t> tags = std::exchange(names.tags, std::vector<std::uint8_t>(size));
-  std::vector<std::uint32_t> refs = std::exchange(names.refs, std::vector<std::uint32_t>(size));
+// Puts every name held into a table of groupCount groups, leaving the vacated ones out. A slot
+// keeps no hash, so each name is hashed again: a pass does this only when it gives more names
+// than the table was made for.
+void rebuildSlots(FolderNames& names, size_t groupCount) {
+  const std::vector<SlotGroup> groups =
+      std::exchange(names.groups, std::vector<SlotGroup>(groupCount, SlotGroup{}));
   std::u16string scratch;
   names.used = 0;
-  for (size_t i = 0; i < tags.size(); ++i) {
-    if (tags[i] == 0 || isVacatedRef(names, refs[i])) continue;
-    placeSlot(names, hashOf(nameOf(names, refs[i], scratch)), refs[i]);
-    ++names.used;
+  for (const SlotGroup& group : groups) {
+    for (size_t lane = 0; lane < kGroupSlots; ++lane) {
+      const std::uint32_t ref = group.refs[lane];
+      if (group.tags[lane] == 0 || isVacatedRef(names, ref)) continue;
+      placeSlot(names, hashOf(nameOf(names, ref, scratch)), ref);
+    }
   }
   names.vacatedSlots = 0;
 }
@@ -168,10 +217,11 @@ void rebuildSlots(FolderNames& names, size_t size) {
 // Room for one more name: the vacated names go once they are an eighth of the table, which keeps
 // the work of a rebuild to a few slots a move; until then the table grows.
 bool makeRoomForOne(FolderNames& names) {
-  const size_t size = names.tags.size();
-  if (4 * (names.used + 1) <= 3 * size) return false;
+  const size_t groups = names.groups.size();
+  const size_t slots = kGroupSlots * groups;
+  if (4 * (names.used + 1) <= 3 * slots) return false;
   const size_t held = names.used - names.vacatedSlots + 1;
-  rebuildSlots(names, 8 * names.vacatedSlots >= size ? std::max(size, slotsFor(held)) : 2 * size);
+  rebuildSlots(names, 8 * names.vacatedSlots >= slots ? std::max(groups, groupsFor(held)) : 2 * groups);
   return true;
 }
 
@@ -250,35 +300,29 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   }
   // Each move takes a name and vacates one, whose slot stays: room for every entry's name and
   // a given one beside each.
-  const size_t size = slotsFor(2 * size_t{folder.entryCount});
-  names.tags.assign(size, 0);
-  names.refs.assign(size, 0);
+  names.groups.assign(groupsFor(2 * size_t{folder.entryCount}), SlotGroup{});
   names.vacated.assign((folder.entryCount + 63) / 64, 0);
 
-  // Each slot is a likely cache miss in a big folder: the hashes of a batch are taken and
-  // their slots fetched ahead, so that the misses of the batch overlap.
+  // Each group is a likely cache miss in a big folder: the hashes of a batch are taken and
+  // their groups fetched ahead, so that the misses of the batch overlap.
   constexpr size_t kBatch = 16;
-  const size_t mask = size - 1;
+  const size_t mask = names.groups.size() - 1;
   std::uint64_t hashes[kBatch];
   for (size_t start = 0; start < folder.entryCount; start += kBatch) {
     const size_t count = std::min<size_t>(kBatch, folder.entryCount - start);
     for (size_t i = 0; i < count; ++i) {
       hashes[i] = hashOf(listedName(names, start + i));
-      __builtin_prefetch(&names.tags[homeOf(hashes[i], mask)], 1);
-      __builtin_prefetch(&names.refs[homeOf(hashes[i], mask)], 1);
+      __builtin_prefetch(&names.groups[homeOf(hashes[i], mask)], 1);
     }
     for (size_t i = 0; i < count; ++i)
       placeSlot(names, hashes[i], static_cast<std::uint32_t>(start + i + 1));
   }
-  names.used = folder.entryCount;
 }
 
 std::optional<std::uint64_t> expectMove(const FolderNames& names, std::u16string_view newName) {
   if (names.ignoresCase) return std::nullopt;
   const std::uint64_t hash = hashOf(newName);
-  const size_t home = homeOf(hash, names.tags.size() - 1);
-  __builtin_prefetch(&names.tags[home]);
-  __builtin_prefetch(&names.refs[home], 1);
+  __builtin_prefetch(&names.groups[homeOf(hash, names.groups.size() - 1)], 1);
   return hash;
 }
 
@@ -294,10 +338,8 @@ bool takeName(FolderNames& names, size_t entry, std::u16string_view newName,
   vacateEntry(names, entry);
   const std::uint32_t ref = addGivenName(names, key);
   // The search ended at the free slot the name belongs in, unless the table was rebuilt.
-  if (makeRoomForOne(names)) search = findKey(names, key, hash);
-  names.tags[search.slot] = tagOf(hash);
-  names.refs[search.slot] = ref;
-  ++names.used;
+  if (makeRoomForOne(names)) search = freeSlotFor(names, hash);
+  putSlot(names, search, hash, ref);
   return true;
 }
 

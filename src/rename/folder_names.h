@@ -13,12 +13,20 @@
 namespace tolbrisk {
 
 // A flat hash table over the names the folder holds now, since a folder may hold a million: no
-// allocation and no copy per listed name, and a lookup that mostly reads one byte. A slot is a
-// tag byte from the name's hash (0 when free) and a reference: an entry number, or where a given
-// name lies in givenBlocks, packed one byte a unit where it can be. A move marks the listed name
+// allocation and no copy per listed name, and a lookup that mostly reads one cache line. A slot
+// is a tag byte from the name's hash and a reference: an entry number, or where a given name lies
+// in givenBlocks, packed one byte a unit where it can be. A move marks the listed name
 // it vacates instead of looking for its slot, which would cost a hash of that name; the table
 // has room for every listed name and a given one beside each, so that a pass neither grows it
 // nor takes the marked slots out.
+// Twelve slots in one cache line: a lookup reads the tags of its home group, and the reference
+// of a name it finds or puts in is in the same line.
+inline constexpr size_t kGroupSlots = 12;
+struct alignas(64) SlotGroup {
+  std::uint8_t tags[kGroupSlots];   // 0 when free, else a byte of the name's hash
+  std::uint32_t refs[kGroupSlots];  // an entry number + 1, or a given name's place
+};
+
 struct FolderNames {
   bool ignoresCase = false;
   const ListedEntry* entries = nullptr;  // the folder's entries in the listing
@@ -27,8 +35,7 @@ struct FolderNames {
   std::u16string_view listedNames;       // the folder's names, back to back (upper case if ignored)
   std::u16string upperCaseNames;         // what listedNames shows when case is ignored
   std::vector<std::string> givenBlocks;  // the names the pass gave, each with its length before it
-  std::vector<std::uint8_t> tags;        // per slot: 0 when free, else a byte of the name's hash
-  std::vector<std::uint32_t> refs;       // per slot: an entry number + 1, or a given name's place
+  std::vector<SlotGroup> groups;         // a power of two of them
   size_t used = 0;                       // slots that are not free
   std::vector<std::uint64_t> vacated;    // a bit per entry: a move has vacated its listed name
   size_t vacatedSlots = 0;               // slots of vacated names still in the table

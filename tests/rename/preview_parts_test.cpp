@@ -124,6 +124,8 @@ TEST(FolderNames, IgnoresLetterCaseWhereTheFolderDoes) {
   EXPECT_TRUE(takeName(names, 2, u"X"));
 }
 
+// A folder of one name given a thousand: the table is rebuilt again and again from the names it
+// holds, and in its few groups names run on past the last one into the first.
 TEST(FolderNames, GrowsBeyondWhatTheListingReservedAndLosesNoName) {
   const Listing listing = listingOf({u"a"});
   FolderNames names;
@@ -163,7 +165,7 @@ TEST(FolderNames, MovesEveryFileWithoutGrowingAndKeepsTheHeldOnes) {
     const Listing listing = listingOf(listed);
     FolderNames names;
     loadFolderNames(names, listing, listing.folders[0], false);
-    const size_t slots = names.tags.size();
+    const size_t slots = names.groups.size();
     // The big folder's names are looked at a few hundred apart.
     const size_t stride = count > 1000 ? 997 : 1;
     for (size_t n = 0; n < count; ++n) {
@@ -173,7 +175,7 @@ TEST(FolderNames, MovesEveryFileWithoutGrowingAndKeepsTheHeldOnes) {
         ASSERT_FALSE(takeName(names, 0, listed[n + 1])) << "still held, " << n;
       }
     }
-    EXPECT_EQ(names.tags.size(), slots) << count;
+    EXPECT_EQ(names.groups.size(), slots) << count;
     for (size_t n = 0; n < count; n += stride) {
       EXPECT_FALSE(takeName(names, 0, std::u16string(u"m").append(decimal(n)))) << n;
       EXPECT_TRUE(takeName(names, 0, listed[n])) << n;
@@ -182,10 +184,10 @@ TEST(FolderNames, MovesEveryFileWithoutGrowingAndKeepsTheHeldOnes) {
 }
 
 // Names moved in a scrambled order onto names listed, vacated and given, checked against a plain
-// set of names: a folder of a few slots, whose runs wrap around the table's end and which grows
-// with the names given; long runs of slots among vacated ones; and more names given than the table
-// was made for, once most of the listed ones are vacated, so that it is rebuilt without them
-// and then grows.
+// set of names: a folder of a few slots, which grows with the names given; a big one whose every
+// file moves once, onto names held, vacated and given; and more names given than the table was
+// made for, once most of the listed ones are vacated, so that it is rebuilt without them and
+// then grows.
 TEST(FolderNames, AgreesWithASetOfNamesOverManyMoves) {
   const struct {
     int listedCount, moves, givenNames;
