@@ -198,8 +198,9 @@ size_t groupsFor(size_t count) {
 
 // Puts every name held into a table of groupCount groups, leaving the vacated ones out. A slot
 // keeps no hash, so each name is hashed again: a pass does this only when it gives more names
-// than the table was made for.
-void rebuildSlots(FolderNames& names, size_t groupCount) {
+// than the table was made for, so it is kept out of takeName, whose every call it would otherwise
+// slow with the room for its groups.
+[[gnu::noinline]] void rebuildSlots(FolderNames& names, size_t groupCount) {
   const std::vector<SlotGroup> groups =
       std::exchange(names.groups, std::vector<SlotGroup>(groupCount, SlotGroup{}));
   std::u16string scratch;
