@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -63,7 +64,7 @@ size_t homeOf(std::uint64_t hash, size_t mask) {
 
 std::uint8_t tagOf(std::uint64_t hash) {
   const auto low = static_cast<std::uint8_t>(hash);
-  return low == 0 ? 1 : low;
+  return low == 0 ? 1 : low == kNoSlotTag ? kNoSlotTag - 1 : low;
 }
 
 std::u16string_view listedName(const FolderNames& names, size_t entry) {
@@ -137,33 +138,30 @@ std::uint64_t zeroBytes(std::uint64_t word) {
 // The slot from hash's home group on that isHeld takes for the name looked for, or else the first
 // free one. A group's slots fill from its first, a full group's names run on into the next, and
 // no slot is emptied but by a rebuild: a free slot ends every search. A group's tags are read
-// eight at a time, the last four with four bytes that are never free and never match.
+// eight at a time.
 template <typename IsHeld>
 Search searchFrom(const FolderNames& names, std::uint64_t hash, IsHeld isHeld) {
-  static_assert(kGroupSlots == 12);
+  static_assert(kGroupSlots == 12 && offsetof(SlotGroup, noSlots) == kGroupSlots);
   const size_t mask = names.groups.size() - 1;
   const std::uint8_t tag = tagOf(hash);
   for (size_t g = homeOf(hash, mask);; g = (g + 1) & mask) {
     const SlotGroup& group = names.groups[g];
-    std::uint64_t words[2];
-    std::uint32_t lastFour;
-    std::memcpy(&words[0], group.tags, 8);
-    std::memcpy(&lastFour, group.tags + 8, 4);
-    words[1] = lastFour | 0xFFFFFFFF00000000u;
-    for (size_t half = 0; half < 2; ++half) {
-      const std::uint64_t free = zeroBytes(words[half]);
-      std::uint64_t same =
-          zeroBytes(words[half] ^ (kLowBits * tag)) & (half == 0 ? ~std::uint64_t{0} : 0x80808080u);
+    const auto* tagBytes = reinterpret_cast<const unsigned char*>(&group);
+    for (std::uint32_t first = 0; first < kGroupSlots; first += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, tagBytes + first, sizeof word);
+      const std::uint64_t free = zeroBytes(word);
+      std::uint64_t same = zeroBytes(word ^ (kLowBits * tag));
       // Only the tags before the first free slot are names the group holds.
       if (free != 0) same &= (free & -free) - 1;
       for (; same != 0; same &= same - 1) {
-        const auto lane = static_cast<std::uint32_t>(8 * half + std::countr_zero(same) / 8);
+        const auto lane = first + static_cast<std::uint32_t>(std::countr_zero(same) / 8);
         if (group.tags[lane] == tag && isHeld(group.refs[lane]))
           return {true, static_cast<std::uint32_t>(g), lane};
       }
       if (free != 0) {
         return {false, static_cast<std::uint32_t>(g),
-                static_cast<std::uint32_t>(8 * half + std::countr_zero(free) / 8)};
+                first + static_cast<std::uint32_t>(std::countr_zero(free) / 8)};
       }
     }
   }
@@ -201,8 +199,7 @@ size_t groupsFor(size_t count) {
 // than the table was made for, so it is kept out of takeName, whose every call it would otherwise
 // slow with the room for its groups.
 [[gnu::noinline]] void rebuildSlots(FolderNames& names, size_t groupCount) {
-  const std::vector<SlotGroup> groups =
-      std::exchange(names.groups, std::vector<SlotGroup>(groupCount, SlotGroup{}));
+  const std::vector<SlotGroup> groups = std::exchange(names.groups, std::vector<SlotGroup>(groupCount));
   std::u16string scratch;
   names.used = 0;
   for (const SlotGroup& group : groups) {

@@ -12,21 +12,24 @@
 
 namespace tolbrisk {
 
-// A flat hash table over the names the folder holds now, since a folder may hold a million: no
-// allocation and no copy per listed name, and a lookup that mostly reads one cache line. A slot
-// is a tag byte from the name's hash and a reference: an entry number, or where a given name lies
-// in givenBlocks, packed one byte a unit where it can be. A move marks the listed name
-// it vacates instead of looking for its slot, which would cost a hash of that name; the table
-// has room for every listed name and a given one beside each, so that a pass neither grows it
-// nor takes the marked slots out.
 // Twelve slots in one cache line: a lookup reads the tags of its home group, and the reference
 // of a name it finds or puts in is in the same line.
 inline constexpr size_t kGroupSlots = 12;
+inline constexpr std::uint8_t kNoSlotTag = 0xFF;  // a tag no name has
 struct alignas(64) SlotGroup {
-  std::uint8_t tags[kGroupSlots];   // 0 when free, else a byte of the name's hash
-  std::uint32_t refs[kGroupSlots];  // an entry number + 1, or a given name's place
+  std::uint8_t tags[kGroupSlots] = {};  // 0 when free, else a byte of the name's hash
+  // Never free and never matching, so that the tags can be read eight at a time.
+  std::uint8_t noSlots[4] = {kNoSlotTag, kNoSlotTag, kNoSlotTag, kNoSlotTag};
+  std::uint32_t refs[kGroupSlots] = {};  // an entry number + 1, or a given name's place
 };
 
+// A flat hash table over the names the folder holds now, since a folder may hold a million: no
+// allocation and no copy per listed name, and a lookup that mostly reads one cache line. A slot
+// is a tag byte from the name's hash and a reference: an entry number, or where a given name lies
+// in givenBlocks, packed one byte a unit where it can be. A move marks the listed name it vacates
+// instead of looking for its slot, which would cost a hash of that name; the table has room for
+// every listed name and a given one beside each, so that a pass neither grows it nor takes the
+// marked slots out.
 struct FolderNames {
   bool ignoresCase = false;
   const ListedEntry* entries = nullptr;  // the folder's entries in the listing
