@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -79,7 +80,7 @@ struct GivenName {
 };
 
 GivenName givenName(const FolderNames& names, std::uint32_t ref) {
-  const char* record = names.givenBlocks[ref >> kBlockBits].data() + (ref & kInBlockMask);
+  const char* record = names.givenBlocks[ref >> kBlockBits].bytes.get() + (ref & kInBlockMask);
   std::uint32_t header = 0;
   std::memcpy(&header, record, sizeof header);
   return {header & ~kWide, (header & kWide) != 0, record + sizeof header};
@@ -232,48 +233,49 @@ void vacateEntry(FolderNames& names, size_t entry) {
   ++names.vacatedSlots;
 }
 
-// True when a unit of key is above 0xFF, so that the name cannot be kept one byte a unit.
-bool isWide(std::u16string_view key) {
-  return anyUnit(key, [](EightUnits units) { return units & 0xFF00; });
-}
-
-// Writes key, whose units are all below 0x100, one byte a unit at out.
-void packNarrow(std::u16string_view key, char* out) {
+// Writes key one byte a unit at out, and tells whether every unit fitted in its byte.
+bool packNarrow(std::u16string_view key, char* out) {
+  EightUnits units{};
+  EightUnits seen{};
   size_t at = 0;
   for (; at + 8 <= key.size(); at += 8) {
-    EightUnits units;
     std::memcpy(&units, key.data() + at, sizeof units);
+    seen |= units;
     const EightBytes bytes = __builtin_convertvector(units, EightBytes);
     std::memcpy(out + at, &bytes, sizeof bytes);
   }
-  for (; at < key.size(); ++at) out[at] = static_cast<char>(key[at]);
+  for (; at < key.size(); ++at) {
+    seen[0] |= key[at];
+    out[at] = static_cast<char>(key[at]);
+  }
+  std::uint64_t words[2];
+  std::memcpy(words, &seen, sizeof words);
+  return ((words[0] | words[1]) & 0xFF00FF00FF00FF00u) == 0;
 }
 
 // Appends key to the given names and returns the reference to it. A block is filled and never
 // moves, so the names cost no copy and no room to spare as they grow; a name too big for a
-// block gets one of its own.
+// block gets one of its own. Room is made for two bytes a unit, as whether the name takes one
+// is found while it is packed.
 std::uint32_t addGivenName(FolderNames& names, std::u16string_view key) {
-  const bool wide = isWide(key);
-  const size_t bytes = sizeof(std::uint32_t) + key.size() * (wide ? 2 : 1);
-  std::vector<std::string>& blocks = names.givenBlocks;
-  if (blocks.empty() || blocks.back().size() + bytes > blocks.back().capacity() ||
-      blocks.back().size() > kInBlockMask) {
+  const size_t most = sizeof(std::uint32_t) + key.size() * sizeof(char16_t);
+  std::vector<GivenBlock>& blocks = names.givenBlocks;
+  if (blocks.empty() || blocks.back().size + most > blocks.back().room ||
+      blocks.back().size > kInBlockMask) {
     if (blocks.size() >= (kGiven >> kBlockBits) || key.size() >= kWide) {
       throw std::length_error("too many new names in one folder");
     }
-    blocks.emplace_back().reserve(std::max<size_t>(bytes, size_t{1} << kBlockBits));
+    const size_t room = std::max<size_t>(most, size_t{1} << kBlockBits);
+    blocks.push_back({std::make_unique_for_overwrite<char[]>(room), 0, room});
   }
-  std::string& block = blocks.back();
-  const size_t offset = block.size();
+  GivenBlock& block = blocks.back();
+  const size_t offset = block.size;
+  char* units = block.bytes.get() + offset + sizeof(std::uint32_t);
+  const bool wide = !packNarrow(key, units);
+  if (wide) std::memcpy(units, key.data(), key.size() * sizeof(char16_t));
   const std::uint32_t header = static_cast<std::uint32_t>(key.size()) | (wide ? kWide : 0);
-  block.resize(offset + bytes);
-  std::memcpy(block.data() + offset, &header, sizeof header);
-  char* units = block.data() + offset + sizeof header;
-  if (wide) {
-    std::memcpy(units, key.data(), key.size() * sizeof(char16_t));
-  } else {
-    packNarrow(key, units);
-  }
+  std::memcpy(block.bytes.get() + offset, &header, sizeof header);
+  block.size = offset + sizeof header + key.size() * (wide ? 2 : 1);
   return static_cast<std::uint32_t>(((blocks.size() - 1) << kBlockBits) | offset) | kGiven;
 }
 

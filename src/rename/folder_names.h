@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ struct alignas(64) SlotGroup {
   std::uint32_t refs[kGroupSlots] = {};  // an entry number + 1, or a given name's place
 };
 
+// Room for the names a pass gives, filled from the start.
+struct GivenBlock {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  size_t room = 0;
+};
+
 // A flat hash table over the names the folder holds now, since a folder may hold a million: no
 // allocation and no copy per listed name, and a lookup that mostly reads one cache line. A slot
 // is a tag byte from the name's hash and a reference: an entry number, or where a given name lies
@@ -34,14 +42,14 @@ struct FolderNames {
   bool ignoresCase = false;
   const ListedEntry* entries = nullptr;  // the folder's entries in the listing
   std::uint32_t entryCount = 0;
-  std::uint32_t firstNameOffset = 0;     // where the folder's names begin in the listing's arena
-  std::u16string_view listedNames;       // the folder's names, back to back (upper case if ignored)
-  std::u16string upperCaseNames;         // what listedNames shows when case is ignored
-  std::vector<std::string> givenBlocks;  // the names the pass gave, each with its length before it
-  std::vector<SlotGroup> groups;         // a power of two of them
-  size_t used = 0;                       // slots that are not free
-  std::vector<std::uint64_t> vacated;    // a bit per entry: a move has vacated its listed name
-  size_t vacatedSlots = 0;               // slots of vacated names still in the table
+  std::uint32_t firstNameOffset = 0;    // where the folder's names begin in the listing's arena
+  std::u16string_view listedNames;      // the folder's names, back to back (upper case if ignored)
+  std::u16string upperCaseNames;        // what listedNames shows when case is ignored
+  std::vector<GivenBlock> givenBlocks;  // the names the pass gave, each with its length before it
+  std::vector<SlotGroup> groups;        // a power of two of them
+  size_t used = 0;                      // slots that are not free
+  std::vector<std::uint64_t> vacated;   // a bit per entry: a move has vacated its listed name
+  size_t vacatedSlots = 0;              // slots of vacated names still in the table
 };
 
 // Starts from every entry the listing saw in the folder (files, folders and links alike).
