@@ -57,12 +57,13 @@ std::uint64_t hashOf(std::u16string_view name) {
   return foldedProduct(foldedProduct(first ^ kOdd2, last ^ hash) ^ kOdd3, kOdd1);
 }
 
-// The slot a name belongs in comes from the hash's upper half, its tag from the lowest byte, so
-// that names of one run seldom share a tag.
+// The group a name belongs in comes from the hash's upper half, its tag from the lowest byte,
+// which the group does not depend on, so that the names of one group seldom share a tag.
 size_t homeOf(std::uint64_t hash, size_t mask) {
   return (hash >> 32) & mask;
 }
 
+// 0 marks a free slot and kNoSlotTag the bytes after a group's tags: neither is a name's tag.
 std::uint8_t tagOf(std::uint64_t hash) {
   const auto low = static_cast<std::uint8_t>(hash);
   return low == 0 ? 1 : low == kNoSlotTag ? kNoSlotTag - 1 : low;
