@@ -13,15 +13,16 @@
 #include "interpreter.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
 
+#include "linear_matcher.h"
 #include "run_captures.h"
 #include "start_scan.h"
 #include "stop_flag.h"
 #include "tolbrisk/regex/dotnet_regex.h"
+#include "unit_match.h"
 
 namespace tolbrisk::regex {
 namespace {
@@ -38,36 +39,6 @@ bool equalIgnoringCase(char16_t a, char16_t b) {
   for (int i = 0; i < count; ++i)
     if (equivalents[i] == b) return true;
   return false;
-}
-
-bool isBoundary(const Runner& r, int index) {
-  bool before = index > r.beginning && isBoundaryWordChar(r.text[index - 1]);
-  bool after = index < r.end && isBoundaryWordChar(r.text[index]);
-  return before != after;
-}
-
-// The unit opcodes come in threes from OpOnerep on: one unit (0), any other unit (1), a set
-// (2). A table, as the division would cost more than the test it picks.
-constexpr std::array<unsigned char, OpCodeMask + 1> kUnitKinds = [] {
-  static_assert(OpOneloop - OpOnerep == 3 && OpOnelazy - OpOnerep == 6 && OpOneloopatomic - OpOnerep == 9);
-  std::array<unsigned char, OpCodeMask + 1> kinds{};
-  for (int base = OpOnerep; base <= OpSetloopatomic; ++base)
-    kinds[static_cast<std::size_t>(base)] = static_cast<unsigned char>((base - OpOnerep) % 3);
-  return kinds;
-}();
-inline int unitKind(int base) {
-  return kUnitKinds[static_cast<std::size_t>(base & OpCodeMask)];
-}
-
-inline bool unitMatches(const Program& program, int base, int operand, char16_t c) {
-  switch (unitKind(base)) {
-    case 0:
-      return c == operand;
-    case 1:
-      return c != operand;
-    default:
-      return contains(program.sets, operand, c);
-  }
 }
 
 // Spare entries below the group stack: an opcode pops at most two, so a run whose group stack
@@ -212,41 +183,6 @@ struct Run {
   }
 };
 
-// How many units from pos, leftwards if rightToLeft, and up to limit, the unit opcode base
-// with its operand takes: one tight loop per kind of unit. It takes plain values, not the
-// Run, so that the Run's registers can stay in machine registers.
-template <class Test>
-int countWhile(const char16_t* text, int pos, bool rightToLeft, int limit, Test test) {
-  const int step = rightToLeft ? -1 : 1;
-  int taken = 0;
-  for (int at = rightToLeft ? pos - 1 : pos; taken < limit && test(text[at]); at += step) ++taken;
-  return taken;
-}
-
-int countUnits(const Program& program, const char16_t* text, int pos, bool rightToLeft, int base,
-               int operand, int limit) {
-  switch (unitKind(base)) {
-    case 0:
-      return countWhile(text, pos, rightToLeft, limit, [operand](char16_t c) { return c == operand; });
-    case 1:
-      return countWhile(text, pos, rightToLeft, limit, [operand](char16_t c) { return c != operand; });
-    default: {
-      // A set of one range ([0-9]) by a subtraction and a compare.
-      const SetPool& sets = program.sets;
-      const SetPool::Entry& entry = sets.entries[static_cast<std::size_t>(operand)];
-      if (entry.count == 1) {
-        const CharRange range = sets.ranges[entry.first];
-        const unsigned width = static_cast<unsigned>(range.last - range.first);
-        return countWhile(text, pos, rightToLeft, limit, [range, width](char16_t c) {
-          return static_cast<unsigned>(c - range.first) <= width;
-        });
-      }
-      return countWhile(text, pos, rightToLeft, limit,
-                        [&sets, operand](char16_t c) { return contains(sets, operand, c); });
-    }
-  }
-}
-
 enum class Step { Forward, Back, Timeout, Fault };
 
 // Allocates the memo table for this search, if the text is small enough for it. Rare, and
@@ -350,31 +286,6 @@ int lastClear(const Run& m, std::size_t first, int from, int to) {
     }
     if (bit < inWord + 1 || bit - inWord - 1 < last) return to - 1;
     bit -= inWord + 1;
-  }
-}
-
-// A greedy unit loop giving back to p, with left more it may give: moves p back to the last
-// position where the follower's first unit is, as the follower fails everywhere else; false
-// when there is none.
-bool giveBackToFollower(const Program& program, int set, const char16_t* text, int& p, int& left) {
-  while (!contains(program.sets, set, text[p])) {
-    if (left == 0) return false;
-    --p;
-    --left;
-  }
-  return true;
-}
-
-// A lazy unit loop at q after taking one more unit, with left more it may take: takes units as
-// long as the next is not one the follower can begin with; false when it reaches a unit it
-// cannot take, or its limit, without the follower's unit next.
-bool takeToFollower(const Program& program, int set, int base, int operand, const char16_t* text, int end,
-                    int& q, int& left) {
-  for (;;) {
-    if (q < end && contains(program.sets, set, text[q])) return true;
-    if (left == 0 || !unitMatches(program, base, operand, text[q])) return false;
-    ++q;
-    --left;
   }
 }
 
@@ -767,35 +678,14 @@ RunResult runFrom(Run& m) {
 
       // Anchors.
       case OpBol:
-        fail = m.pos > m.beg && text[m.pos - 1] != u'\n';
-        m.pc += 1;
-        break;
       case OpEol:
-        fail = m.pos < m.end && text[m.pos] != u'\n';
-        m.pc += 1;
-        break;
       case OpBoundary:
-        fail = !isBoundary(r, m.pos);
-        m.pc += 1;
-        break;
       case OpNonBoundary:
-        fail = isBoundary(r, m.pos);
-        m.pc += 1;
-        break;
       case OpBeginning:
-        fail = m.pos > m.beg;
-        m.pc += 1;
-        break;
       case OpStart:
-        fail = m.pos != r.start;
-        m.pc += 1;
-        break;
       case OpEndZ:
-        fail = m.pos < m.end - 1 || (m.pos == m.end - 1 && text[m.pos] != u'\n');
-        m.pc += 1;
-        break;
       case OpEnd:
-        fail = m.pos < m.end;
+        fail = !anchorHolds(op & OpCodeMask, text, m.beg, m.end, r.start, m.pos);
         m.pc += 1;
         break;
 
@@ -818,15 +708,7 @@ RunResult runFrom(Run& m) {
       case OpSetrun: {
         // A row of units, left to right: a set, or -1 - ch for one unit.
         const int count = m.operand(0);
-        if (m.forwardChars() < count) {
-          fail = true;
-          break;
-        }
-        for (int i = 0; i < count && !fail; ++i) {
-          const int unit = m.pc[2 + i];
-          const char16_t c = text[m.pos + i];
-          fail = unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c);
-        }
+        fail = m.forwardChars() < count || !rowMatches(program, m.pc, text, m.pos);
         m.pos += count;
         m.pc += 2 + count;
         break;
@@ -953,6 +835,18 @@ RunResult runFrom(Run& m) {
   return result;
 }
 
+// After a run that matched: a match must lie inside the text and begin where this search may
+// find one. Each capture was checked as it was made; balancing groups move entries about, so
+// after them every capture is looked at again.
+SearchResult checkedMatch(Runner& r, int startAt) {
+  const bool moved = r.balancing;
+  tidyCaptures(r);
+  const bool inside = !r.captureOutside && (!moved || capturesInside(r, r.beginning, r.end));
+  const bool sound = inside && matchIndex(r, 0) >= startAt;
+  assert(sound && "the interpreter made a capture outside the text");
+  return sound ? SearchResult::Matched : SearchResult::Fault;
+}
+
 }  // namespace
 
 Runner& threadRunner() {
@@ -980,6 +874,23 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   // Room for what any one step pushes, which run counts on (it grows the stacks from there).
   if (r.track.size() < 64) r.track.resize(64);
   if (r.group.size() < 64) r.group.resize(64);
+  r.balancing = false;
+  r.captureOutside = false;
+
+  // A plain row runs on the matcher of rows, which gives a search that backtracks long back
+  // to the interpreter, at the place it had reached.
+  if (!program.linear.empty()) {
+    switch (searchLinear(r, p)) {
+      case LinearResult::Matched:
+        return checkedMatch(r, startAt);
+      case LinearResult::NoMatch:
+        return SearchResult::NoMatch;
+      case LinearResult::Timeout:
+        return SearchResult::Timeout;
+      case LinearResult::HandOver:
+        break;
+    }
+  }
 
   for (;;) {
     r.pos = p;
@@ -994,17 +905,7 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
       case RunResult::Done:
         break;
     }
-    if (r.captureCount[0] > 0) {
-      // A match must lie inside the text and begin where this search may find one. Each
-      // capture was checked as it was made; balancing groups move entries about, so after
-      // them every capture is looked at again.
-      const bool moved = r.balancing;
-      tidyCaptures(r);
-      const bool inside = !r.captureOutside && (!moved || capturesInside(r, beginning, end));
-      const bool sound = inside && matchIndex(r, 0) >= startAt;
-      assert(sound && "the interpreter made a capture outside the text");
-      return sound ? SearchResult::Matched : SearchResult::Fault;
-    }
+    if (r.captureCount[0] > 0) return checkedMatch(r, startAt);
     unwindCaptures(r);
     if (p >= end) return SearchResult::NoMatch;
     p = nextCandidate(program, text, beginning, end, p + 1, searchStart);

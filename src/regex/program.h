@@ -3,6 +3,7 @@
 // are already mapped to dense slots (0 .. slotCount-1) here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,30 @@ struct StartPlan {
   int afterPrefix = 0;  // the opcode after it
 };
 
+// A pattern that is one row of units, loops of one unit, anchors and groups around them, with
+// no alternation, backreference, lookaround or repeated group (IMG_([0-9]+)\.JPG), is also
+// run by linear_matcher.cpp, which backtracks over the loops' counts alone. Its items, one
+// per opcode of the row (see linear_plan.h):
+struct LinearItem {
+  enum Kind : std::uint8_t {
+    Units,   // test, operand, count: exactly count units (One, Notone, Set and their reps)
+    Row,     // OpSetrun at code
+    Text,    // OpMulti: count units from Program::text at operand
+    Greedy,  // test, operand, count: up to count units, giving back one at a time
+    Lazy,    // the same, taking one more at a time
+    Atomic,  // the same, never giving back
+    Anchor,  // operand: the opcode (OpBol .. OpEnd)
+    Mark,    // where a group begins
+    Capture  // operand: the slot; count: the item index of the group's Mark
+  };
+  Kind kind = Units;
+  std::uint8_t test = 0;  // the kind of unit: 0 one unit, 1 any other, 2 a set (see unitKind)
+  int code = 0;           // the opcode's position in Program::code
+  int operand = 0;
+  int count = 0;
+  int follow = -1;  // Greedy and Lazy: the set whose units must begin what follows, or -1
+};
+
 struct Program {
   std::vector<int> code;
   SetPool sets;
@@ -130,6 +155,10 @@ struct Program {
   // follows the loop, or -1: backtracking gives back or takes units up to the next position
   // where one of them is, since the follower fails everywhere else. Empty when no loop has one.
   std::vector<int> loopFollow;
+  // The items of a plain row, or none; a run begins at item 0, or at linearAfterPrefix past
+  // the start scan's prefix units (StartPlan).
+  std::vector<LinearItem> linear;
+  int linearAfterPrefix = 0;
 };
 
 // Writes the program of a reduced tree, with copies of its sets and capture table.

@@ -1,10 +1,11 @@
 // The public face of the engine (dotnet_regex.h): compile runs the stages (prescan and parse,
-// reductions, loop atomicity, find analysis, writer) on a tree reused per thread; match and
-// nextMatch run the interpreter and copy its capture slots into Match values.
+// reductions, loop atomicity, find analysis, writer, the plans of a run) on a tree reused per
+// thread; match and nextMatch run a search and copy its capture slots into Match values.
 #include "tolbrisk/regex/dotnet_regex.h"
 
 #include "find_analysis.h"
 #include "interpreter.h"
+#include "linear_plan.h"
 #include "loop_atomicity.h"
 #include "parse_error_text.h"
 #include "pattern_parser.h"
@@ -83,6 +84,7 @@ CompileResult compile(std::u16string_view pattern, unsigned options) {
     auto program = std::make_shared<Program>(writeProgram(tree));
     program->find = std::move(find);
     program->start = planStart(*program);
+    planLinear(*program);
     result.ok = true;
     result.regex.program = std::move(program);
   } catch (const ParseFailure& failure) {
