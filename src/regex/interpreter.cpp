@@ -879,7 +879,7 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
 
   // A plain row runs on the matcher of rows, which gives a search that backtracks long back
   // to the interpreter, at the place it had reached.
-  if (!program.linear.empty()) {
+  if (program.linear.usable) {
     switch (searchLinear(r, p)) {
       case LinearResult::Matched:
         return checkedMatch(r, startAt);

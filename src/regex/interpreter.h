@@ -52,7 +52,7 @@ enum class SearchResult { Matched, NoMatch, Timeout, Fault };
 // opcode run or backtracked into; runner.steps counts on from search to search until the
 // caller resets it, and passing kStepBudget ends the search with Timeout. searchStart is the
 // position \G tests, which stays put when an empty match moves startAt one on.
-// A program that is a plain row (Program::linear) is searched by linear_matcher.h first.
+// A program that is a plain row (Program::linear usable) is searched by linear_matcher.h first.
 SearchResult search(Runner& runner, const Program& program, const char16_t* text, int beginning, int end,
                     int startAt, int searchStart);
 

@@ -1,11 +1,11 @@
 // The backtracker of plain rows; see linear_matcher.h.
 //
-// An attempt runs the items left to right. Each item records where it began (what the marks
-// and captures read), and each loop that may still give back or take more is a choice; the
-// choices stand in item order, so a failure goes back to the last one, which moves its count
-// by a unit, and the items after it run again from there. The per-item records live in the
-// runner's track stack and the choices on its group stack: the interpreter sets both up afresh
-// on each run, and this way neither is needed at the same time.
+// An attempt runs the items left to right. Each item records where it began (what the groups
+// read), and each loop that may still give back or take more is a choice; the choices stand in
+// item order, so a failure goes back to the last one, which moves its count by a unit, and
+// the items after it run again from there. The per-item records live in the runner's track
+// stack and the choices on its group stack: the interpreter sets both up afresh on each run,
+// so the two never need them at the same time.
 #include "linear_matcher.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace tolbrisk::regex {
 namespace {
 
 // Steps a search may take here before the interpreter goes on with it: ordinary names take
-// tens, and past this the interpreter soon memoizes (as it does after kMemoAfterSteps).
+// a few, and past this the interpreter soon memoizes (as it does after kMemoAfterSteps).
 constexpr std::uint64_t kHandOverSteps = 2'048;
 
 enum class Outcome { Match, Fail, Timeout, HandOver };
@@ -36,8 +36,8 @@ struct Row {
   int beg;
   int end;
   int start;  // where \G holds
-  // Per item: where it began; for a loop with a choice, how many more units it may give back
-  // or take, and where its next choice is taken from.
+  // Per item: where it began (and at count, where the match ends); for a loop with a choice,
+  // how many more units it may give back or take, and where its next choice is taken from.
   int* at;
   int* left;
   int* resume;
@@ -49,73 +49,80 @@ struct Row {
   // Counts a step, as the interpreter counts an opcode run or backtracked into.
   bool spendStep() { return ++steps >= checkAt; }
   // At checkAt: the budget spent, the stop flag raised (looked at every kStopCheckSteps
-  // steps, as the interpreter does), or long enough here; else the next checkAt.
+  // steps, as the interpreter does), or long enough here; else Match, to go on.
   Outcome check() {
     if (steps > kStepBudget) return Outcome::Timeout;
     if (steps >= handOverAt) return Outcome::HandOver;
     if ((steps & (kStopCheckSteps - 1)) == 0 && stopFlagRaised()) return Outcome::Timeout;
     countOn();
-    return Outcome::Match;  // go on
+    return Outcome::Match;
   }
   void countOn() { checkAt = std::min({(steps | (kStopCheckSteps - 1)) + 1, kStepBudget + 1, handOverAt}); }
 };
 
+// Whether the fixed units of item, least of them, are at pos.
+bool fixedMatch(const Row& row, const LinearItem& item, int pos) {
+  const Program& program = row.program;
+  if (row.end - pos < item.least) return false;
+  switch (item.kind) {
+    case LinearItem::Units:
+      return item.least == 1 ? kindMatches(program, item.test, item.operand, row.text[pos])
+                             : countKind(program, row.text, pos, false, item.test, item.operand,
+                                         item.least) == item.least;
+    case LinearItem::Row:
+      return rowMatches(program, program.code.data() + item.code, row.text, pos);
+    default: {  // Text
+      const char16_t* units = program.text.data() + item.operand;
+      return std::equal(units, units + item.least, row.text + pos);
+    }
+  }
+}
+
+// A loop forward from pos: its least units, then as many more as it may (greedy, atomic) or
+// none yet (lazy), leaving a choice where there is one.
+bool runLoop(Row& row, int i, const LinearItem& item, int& pos) {
+  const int room = row.end - pos;
+  if (item.kind == LinearItem::Lazy) {
+    if (item.least > 0 && (room < item.least || countKind(row.program, row.text, pos, false, item.test,
+                                                          item.operand, item.least) < item.least))
+      return false;
+    pos += item.least;
+    const int limit = std::min(item.most - item.least, room - item.least);
+    if (limit > 0) {
+      row.left[i] = limit - 1;
+      row.resume[i] = pos;
+      *row.choices++ = i;
+    }
+    return true;
+  }
+  const int taken =
+      countKind(row.program, row.text, pos, false, item.test, item.operand, std::min(item.most, room));
+  if (taken < item.least) return false;
+  pos += taken;
+  if (taken > item.least && item.kind == LinearItem::Greedy) {
+    row.left[i] = taken - item.least - 1;
+    row.resume[i] = pos - 1;
+    *row.choices++ = i;
+  }
+  return true;
+}
+
 // Runs item i forward from pos: false when it fails there.
 bool runItem(Row& row, int i, int& pos) {
   const LinearItem& item = row.items[i];
-  const Program& program = row.program;
   row.at[i] = pos;
   switch (item.kind) {
     case LinearItem::Units:
-      if (item.count == 1) {
-        if (pos == row.end || !kindMatches(program, item.test, item.operand, row.text[pos])) return false;
-      } else if (row.end - pos < item.count || countKind(program, row.text, pos, false, item.test,
-                                                         item.operand, item.count) < item.count) {
-        return false;
-      }
-      pos += item.count;
-      return true;
     case LinearItem::Row:
-      if (row.end - pos < item.count ||
-          !rowMatches(program, program.code.data() + item.code, row.text, pos))
-        return false;
-      pos += item.count;
+    case LinearItem::Text:
+      if (!fixedMatch(row, item, pos)) return false;
+      pos += item.least;
       return true;
-    case LinearItem::Text: {
-      if (row.end - pos < item.count) return false;
-      const char16_t* units = program.text.data() + item.operand;
-      if (!std::equal(units, units + item.count, row.text + pos)) return false;
-      pos += item.count;
-      return true;
-    }
-    case LinearItem::Greedy:
-    case LinearItem::Atomic: {
-      const int limit = std::min(item.count, row.end - pos);
-      const int taken = countKind(program, row.text, pos, false, item.test, item.operand, limit);
-      pos += taken;
-      if (taken > 0 && item.kind == LinearItem::Greedy) {
-        row.left[i] = taken - 1;
-        row.resume[i] = pos - 1;
-        *row.choices++ = i;
-      }
-      return true;
-    }
-    case LinearItem::Lazy: {
-      const int limit = std::min(item.count, row.end - pos);
-      if (limit > 0) {
-        row.left[i] = limit - 1;
-        row.resume[i] = pos;
-        *row.choices++ = i;
-      }
-      return true;
-    }
     case LinearItem::Anchor:
       return anchorHolds(item.operand, row.text, row.beg, row.end, row.start, pos);
-    case LinearItem::Mark:
-    case LinearItem::Capture:
-      return true;
+    default:
+      return runLoop(row, i, item, pos);
   }
-  return false;
 }
 
 // The next choice of loop j: a greedy loop gives back a unit (to where its follower's unit
@@ -143,22 +150,20 @@ bool takeChoice(Row& row, int j, int& pos) {
   return true;
 }
 
-// One attempt from p; on a match, end is where it ends.
-Outcome attempt(Row& row, int p, int& end) {
+// One attempt from p.
+Outcome attempt(Row& row, int p) {
   int* const firstChoice = row.choices;
   int i = 0;
   int pos = p;
-  const StartPlan& plan = row.program.start;
-  if (plan.prefixUnits > 0) {
-    // Group 0's mark, then the units the start scan has matched here already.
+  if (row.program.start.prefixUnits > 0) {
+    // The units the start scan has matched here already: item 0.
     row.at[0] = p;
-    pos = p + plan.prefixUnits;
-    i = row.program.linearAfterPrefix;
+    pos = p + row.program.start.prefixUnits;
+    i = 1;
   }
   for (;;) {
     if (i == row.count) {
-      end = pos;
-      row.choices = firstChoice;
+      row.at[i] = pos;
       return Outcome::Match;
     }
     if (row.spendStep()) {
@@ -189,44 +194,41 @@ Outcome attempt(Row& row, int p, int& end) {
 }
 
 // The captures of a match, in the order the interpreter makes them.
-void keepCaptures(Runner& r, const Row& row, int end) {
-  for (int i = 0; i < row.count; ++i) {
-    const LinearItem& item = row.items[i];
-    if (item.kind == LinearItem::Capture) capture(r, item.operand, row.at[item.count], row.at[i]);
-  }
-  r.pos = end;
+void keepCaptures(Runner& r, const LinearPlan& plan, const int* at) {
+  for (const LinearCapture& group : plan.captures) capture(r, group.slot, at[group.from], at[group.to]);
+  r.pos = at[plan.items.size()];
 }
 
 }  // namespace
 
 LinearResult searchLinear(Runner& r, int& p) {
   const Program& program = *r.program;
-  const std::size_t count = program.linear.size();
-  if (r.track.size() < count * 3) r.track.resize(count * 3);
+  const LinearPlan& plan = program.linear;
+  const std::size_t count = plan.items.size();
+  if (r.track.size() < count * 3 + 1) r.track.resize(count * 3 + 1);
   if (r.group.size() < count) r.group.resize(count);
   int* const records = r.track.data();
   Row row{program,
-          program.linear.data(),
+          plan.items.data(),
           static_cast<int>(count),
           r.text,
           r.beginning,
           r.end,
           r.start,
           records,
-          records + count,
-          records + count * 2,
+          records + count + 1,
+          records + count * 2 + 1,
           r.group.data(),
           r.steps,
           0,
           r.searchSteps + kHandOverSteps};
   row.countOn();
   for (;;) {
-    int end = 0;
-    const Outcome outcome = attempt(row, p, end);
+    const Outcome outcome = attempt(row, p);
     r.steps = row.steps;
     switch (outcome) {
       case Outcome::Match:
-        keepCaptures(r, row, end);
+        keepCaptures(r, plan, row.at);
         return LinearResult::Matched;
       case Outcome::Timeout:
         return LinearResult::Timeout;

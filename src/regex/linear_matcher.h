@@ -1,4 +1,4 @@
-// The second way to run a search, for programs that are a plain row (Program::linear): a
+// The second way to run a search, for programs that are a plain row (a usable Program::linear): a
 // backtracker over the loops' counts alone, which needs no frames per opcode. It tries the
 // loops' choices in the order the interpreter does, so that the match and every capture are
 // the same, and it lands them in the Runner as the interpreter does. It keeps no memo, so a

@@ -1,8 +1,7 @@
-// The items of a plain row; see linear_plan.h.
+// The plan of a plain row; see linear_plan.h.
 #include "linear_plan.h"
 
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 #include "unit_match.h"
@@ -10,57 +9,62 @@
 namespace tolbrisk::regex {
 namespace {
 
-// The item for the opcode at pc, with the number of code entries it takes; none for an
-// opcode a row may not hold. Marks and captures are paired by the caller.
+// What one opcode of a row is: an item, a group's mark or capture, or a memo point, which
+// a row runs past; with the number of code entries it takes (0: not an opcode of a row).
 struct Read {
-  std::optional<LinearItem> item;  // none for a memo point, which a row runs past
-  int width = 0;                   // 0: not an opcode of a row
+  enum What { Item, Mark, Capture, Memo } what = Item;
+  LinearItem item;
+  int width = 0;
 };
 
-LinearItem unitItem(LinearItem::Kind kind, int base, const int* pc, int count) {
-  LinearItem item;
-  item.kind = kind;
-  item.test = static_cast<std::uint8_t>(unitKind(base));
-  item.operand = pc[1];
-  item.count = count;
-  return item;
+Read unitRead(LinearItem::Kind kind, int base, const int* pc, int least, int most, int width) {
+  Read read;
+  read.item.kind = kind;
+  read.item.test = static_cast<std::uint8_t>(unitKind(base));
+  read.item.operand = pc[1];
+  read.item.least = least;
+  read.item.most = most;
+  read.width = width;
+  return read;
 }
 
 Read readOpcode(const int* pc) {
-  if ((*pc & OpRightToLeft) != 0) return {};
+  Read read;
+  if ((*pc & OpRightToLeft) != 0) return read;
   const int base = *pc & OpCodeMask;
-  LinearItem item;
   switch (base) {
     case OpOne:
     case OpNotone:
     case OpSet:
       // As its rep of one, whose kind lines up with the single units' order.
-      return {unitItem(LinearItem::Units, OpOnerep + (base - OpOne), pc, 1), 2};
+      return unitRead(LinearItem::Units, OpOnerep + (base - OpOne), pc, 1, 1, 2);
     case OpOnerep:
     case OpNotonerep:
     case OpSetrep:
-      return {unitItem(LinearItem::Units, base, pc, pc[2]), 3};
+      return unitRead(LinearItem::Units, base, pc, pc[2], pc[2], 3);
     case OpOneloop:
     case OpNotoneloop:
     case OpSetloop:
-      return {unitItem(LinearItem::Greedy, base, pc, pc[2]), 3};
+      return unitRead(LinearItem::Greedy, base, pc, 0, pc[2], 3);
     case OpOnelazy:
     case OpNotonelazy:
     case OpSetlazy:
-      return {unitItem(LinearItem::Lazy, base, pc, pc[2]), 3};
+      return unitRead(LinearItem::Lazy, base, pc, 0, pc[2], 3);
     case OpOneloopatomic:
     case OpNotoneloopatomic:
     case OpSetloopatomic:
-      return {unitItem(LinearItem::Atomic, base, pc, pc[2]), 3};
+      return unitRead(LinearItem::Atomic, base, pc, 0, pc[2], 3);
     case OpSetrun:
-      item.kind = LinearItem::Row;
-      item.count = pc[1];
-      return {item, 2 + pc[1]};
+      read.item.kind = LinearItem::Row;
+      read.item.least = read.item.most = pc[1];
+      read.width = 2 + pc[1];
+      return read;
     case OpMulti:
-      item.kind = LinearItem::Text;
-      item.operand = pc[1];
-      item.count = pc[2];
-      return {item, 3};
+      read.item.kind = LinearItem::Text;
+      read.item.operand = pc[1];
+      read.item.least = read.item.most = pc[2];
+      read.width = 3;
+      return read;
     case OpBol:
     case OpEol:
     case OpBoundary:
@@ -69,60 +73,94 @@ Read readOpcode(const int* pc) {
     case OpStart:
     case OpEndZ:
     case OpEnd:
-      item.kind = LinearItem::Anchor;
-      item.operand = base;
-      return {item, 1};
+      read.item.kind = LinearItem::Anchor;
+      read.item.operand = base;
+      read.width = 1;
+      return read;
     case OpSetmark:
-      item.kind = LinearItem::Mark;
-      return {item, 1};
+      read.what = Read::Mark;
+      read.width = 1;
+      return read;
     case OpCapturemark:
-      if (pc[2] != -1) return {};  // a balancing group
-      item.kind = LinearItem::Capture;
-      item.operand = pc[1];
-      return {item, 3};
+      if (pc[2] != -1) return read;  // a balancing group
+      read.what = Read::Capture;
+      read.item.operand = pc[1];
+      read.width = 3;
+      return read;
     case OpMemo:
-      return {std::nullopt, 2};
+      read.what = Read::Memo;
+      read.width = 2;
+      return read;
     default:
-      return {};
+      return read;
   }
+}
+
+bool isLoop(LinearItem::Kind kind) {
+  return kind == LinearItem::Greedy || kind == LinearItem::Lazy || kind == LinearItem::Atomic;
+}
+
+// A loop after the units it repeats (\d then \d* of \d+, a{2} then a{0,3} of a{2,5}) becomes
+// one loop that must take those units first: the same choices, one item fewer to run.
+bool mergeIntoUnits(LinearItem& units, const LinearItem& loop) {
+  if (units.kind != LinearItem::Units || units.test != loop.test || units.operand != loop.operand)
+    return false;
+  units.kind = loop.kind;
+  units.most = loop.most >= kInfinite - units.least ? kInfinite : units.least + loop.most;
+  units.follow = loop.follow;
+  return true;
 }
 
 }  // namespace
 
 void planLinear(Program& program) {
-  program.linear.clear();
+  program.linear = {};
   const std::vector<int>& code = program.code;
   const int stop = static_cast<int>(code.size()) - 1;
+  const StartPlan& start = program.start;
   // The opening branch to the Stop at the end, which every program has.
   if (code.size() < 3 || code[0] != OpLazybranch || code[1] != stop || code.back() != OpStop ||
-      program.start.entry != 2)
+      start.entry != 2)
     return;
-  std::vector<LinearItem> items;
-  std::vector<int> openMarks;  // item indexes of the Marks not yet closed
-  int afterPrefix = 0;
+  LinearPlan plan;
+  std::vector<int> openMarks;  // per group not yet closed, the item it begins at
+  int boundary = -1;           // the item index the last mark or capture stands before
   for (int at = 2; at < stop;) {
-    const Read read = readOpcode(code.data() + at);
+    Read read = readOpcode(code.data() + at);
     if (read.width == 0) return;
-    if (at == program.start.afterPrefix) afterPrefix = static_cast<int>(items.size());
-    if (read.item) {
-      LinearItem item = *read.item;
-      item.code = at;
-      if (item.kind == LinearItem::Mark) openMarks.push_back(static_cast<int>(items.size()));
-      if (item.kind == LinearItem::Capture) {
+    const int next = static_cast<int>(plan.items.size());
+    // The units the start scan has matched are item 0, and a run goes on at item 1.
+    if (at == start.afterPrefix && start.prefixUnits > 0 && next != 1) return;
+    switch (read.what) {
+      case Read::Mark:
+        openMarks.push_back(next);
+        boundary = next;
+        break;
+      case Read::Capture:
         if (openMarks.empty()) return;
-        item.count = openMarks.back();
+        plan.captures.push_back({read.item.operand, openMarks.back(), next});
         openMarks.pop_back();
+        boundary = next;
+        break;
+      case Read::Memo:
+        break;
+      case Read::Item: {
+        LinearItem& item = read.item;
+        item.code = at;
+        if ((item.kind == LinearItem::Greedy || item.kind == LinearItem::Lazy) &&
+            !program.loopFollow.empty())
+          item.follow = program.loopFollow[static_cast<std::size_t>(at)];
+        const bool mayMerge = next > 0 && boundary != next && at != start.afterPrefix;
+        if (!(isLoop(item.kind) && mayMerge && mergeIntoUnits(plan.items.back(), item)))
+          plan.items.push_back(item);
+        break;
       }
-      if ((item.kind == LinearItem::Greedy || item.kind == LinearItem::Lazy) && !program.loopFollow.empty())
-        item.follow = program.loopFollow[static_cast<std::size_t>(at)];
-      items.push_back(item);
     }
     at += read.width;
   }
-  if (!openMarks.empty() || items.empty()) return;
-  if (program.start.prefixUnits > 0 && afterPrefix == 0) return;
-  program.linear = std::move(items);
-  program.linearAfterPrefix = afterPrefix;
+  if (!openMarks.empty()) return;
+  plan.usable = true;
+  program.linear = std::move(plan);
 }
 
 }  // namespace tolbrisk::regex

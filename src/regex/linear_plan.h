@@ -8,8 +8,8 @@
 
 namespace tolbrisk::regex {
 
-// Fills program.linear with the row's items (after writeProgram and planStart), or leaves it
-// empty when the program is anything else.
+// Fills program.linear with the row's plan (after writeProgram and planStart), usable only
+// when the program is such a row.
 void planLinear(Program& program);
 
 }  // namespace tolbrisk::regex

@@ -118,26 +118,36 @@ struct StartPlan {
 
 // A pattern that is one row of units, loops of one unit, anchors and groups around them, with
 // no alternation, backreference, lookaround or repeated group (IMG_([0-9]+)\.JPG), is also
-// run by linear_matcher.cpp, which backtracks over the loops' counts alone. Its items, one
-// per opcode of the row (see linear_plan.h):
+// run by linear_matcher.cpp, which backtracks over the loops' counts alone. Its plan (see
+// linear_plan.h): the items the row matches with, one per opcode (a loop and the units it
+// must take first are one), and its groups as the items they begin and end before.
 struct LinearItem {
   enum Kind : std::uint8_t {
-    Units,   // test, operand, count: exactly count units (One, Notone, Set and their reps)
-    Row,     // OpSetrun at code
-    Text,    // OpMulti: count units from Program::text at operand
-    Greedy,  // test, operand, count: up to count units, giving back one at a time
+    Units,   // test, operand: exactly least units (One, Notone, Set and their reps)
+    Row,     // OpSetrun at code, of least units
+    Text,    // OpMulti: least units from Program::text at operand
+    Greedy,  // test, operand: least units, then up to most, giving back one at a time
     Lazy,    // the same, taking one more at a time
     Atomic,  // the same, never giving back
-    Anchor,  // operand: the opcode (OpBol .. OpEnd)
-    Mark,    // where a group begins
-    Capture  // operand: the slot; count: the item index of the group's Mark
+    Anchor   // operand: the opcode (OpBol .. OpEnd)
   };
   Kind kind = Units;
   std::uint8_t test = 0;  // the kind of unit: 0 one unit, 1 any other, 2 a set (see unitKind)
-  int code = 0;           // the opcode's position in Program::code
   int operand = 0;
-  int count = 0;
+  int least = 0;
+  int most = 0;
+  int code = 0;     // the opcode's position in Program::code
   int follow = -1;  // Greedy and Lazy: the set whose units must begin what follows, or -1
+};
+struct LinearCapture {
+  int slot = 0;
+  int from = 0;  // the group begins where item `from` begins, and ends where item `to` does
+  int to = 0;    // (the item count for the end of the match)
+};
+struct LinearPlan {
+  bool usable = false;
+  std::vector<LinearItem> items;
+  std::vector<LinearCapture> captures;  // in the order a run of the interpreter makes them
 };
 
 struct Program {
@@ -155,10 +165,7 @@ struct Program {
   // follows the loop, or -1: backtracking gives back or takes units up to the next position
   // where one of them is, since the follower fails everywhere else. Empty when no loop has one.
   std::vector<int> loopFollow;
-  // The items of a plain row, or none; a run begins at item 0, or at linearAfterPrefix past
-  // the start scan's prefix units (StartPlan).
-  std::vector<LinearItem> linear;
-  int linearAfterPrefix = 0;
+  LinearPlan linear;  // usable when the program is a plain row
 };
 
 // Writes the program of a reduced tree, with copies of its sets and capture table.

@@ -31,7 +31,7 @@ rx::Regex compiled(std::u16string_view pattern, unsigned options = rx::None) {
 // The same program as the interpreter alone runs it.
 rx::Program withoutRow(const rx::Regex& regex) {
   rx::Program program = *regex.program;
-  program.linear.clear();
+  program.linear = {};
   return program;
 }
 
@@ -57,7 +57,7 @@ TEST(LinearMatcher, TakesPlainRowsOnly) {
       {u"(?>a+)b", false},           // atomic group
   };
   for (const Case& c : cases)
-    EXPECT_EQ(!compiled(c.pattern).program->linear.empty(), c.row) << narrow(c.pattern);
+    EXPECT_EQ(compiled(c.pattern).program->linear.usable, c.row) << narrow(c.pattern);
 }
 
 // Two runs of one search agree: the same result and, on a match, every capture of every slot.
@@ -133,7 +133,7 @@ TEST(LinearMatcher, AgreesWithTheInterpreterCaptureForCapture) {
     const std::u16string pattern = generatedRow(random);
     const unsigned options = kOptions[random() % std::size(kOptions)];
     const rx::CompileResult compiled = rx::compile(pattern, options);
-    if (!compiled.ok || compiled.regex.program->linear.empty()) continue;
+    if (!compiled.ok || !compiled.regex.program->linear.usable) continue;
     ++rows;
     const rx::Program& row = *compiled.regex.program;
     const rx::Program plain = withoutRow(compiled.regex);
@@ -158,7 +158,7 @@ TEST(LinearMatcher, AgreesWithTheInterpreterCaptureForCapture) {
 TEST(LinearMatcher, HandsLongSearchesToTheInterpreter) {
   // Loops of different sets, which the reductions cannot merge into one.
   const rx::Regex regex = compiled(u"\\d*[0-8]*[1-9]*[2-9]*xy");
-  ASSERT_FALSE(regex.program->linear.empty());
+  ASSERT_TRUE(regex.program->linear.usable);
   const std::u16string digits = std::u16string(3000, u'7') + u"x";
   rx::Runner runner;
   runner.steps = rx::kStepBudget - 300'000;
