@@ -17,7 +17,6 @@
 #include <cassert>
 #include <cstddef>
 
-#include "linear_matcher.h"
 #include "run_captures.h"
 #include "start_scan.h"
 #include "stop_flag.h"
@@ -678,14 +677,35 @@ RunResult runFrom(Run& m) {
 
       // Anchors.
       case OpBol:
+        fail = bolFails(text, m.beg, m.pos);
+        m.pc += 1;
+        break;
       case OpEol:
+        fail = eolFails(text, m.end, m.pos);
+        m.pc += 1;
+        break;
       case OpBoundary:
+        fail = !isBoundary(text, m.beg, m.end, m.pos);
+        m.pc += 1;
+        break;
       case OpNonBoundary:
+        fail = isBoundary(text, m.beg, m.end, m.pos);
+        m.pc += 1;
+        break;
       case OpBeginning:
+        fail = m.pos > m.beg;
+        m.pc += 1;
+        break;
       case OpStart:
+        fail = m.pos != r.start;
+        m.pc += 1;
+        break;
       case OpEndZ:
+        fail = endZFails(text, m.end, m.pos);
+        m.pc += 1;
+        break;
       case OpEnd:
-        fail = !anchorHolds(op & OpCodeMask, text, m.beg, m.end, r.start, m.pos);
+        fail = m.pos < m.end;
         m.pc += 1;
         break;
 
@@ -708,7 +728,11 @@ RunResult runFrom(Run& m) {
       case OpSetrun: {
         // A row of units, left to right: a set, or -1 - ch for one unit.
         const int count = m.operand(0);
-        fail = m.forwardChars() < count || !rowMatches(program, m.pc, text, m.pos);
+        if (m.forwardChars() < count) {
+          fail = true;
+          break;
+        }
+        fail = rowFails(program, m.pc, text, m.pos);
         m.pos += count;
         m.pc += 2 + count;
         break;
@@ -835,18 +859,6 @@ RunResult runFrom(Run& m) {
   return result;
 }
 
-// After a run that matched: a match must lie inside the text and begin where this search may
-// find one. Each capture was checked as it was made; balancing groups move entries about, so
-// after them every capture is looked at again.
-SearchResult checkedMatch(Runner& r, int startAt) {
-  const bool moved = r.balancing;
-  tidyCaptures(r);
-  const bool inside = !r.captureOutside && (!moved || capturesInside(r, r.beginning, r.end));
-  const bool sound = inside && matchIndex(r, 0) >= startAt;
-  assert(sound && "the interpreter made a capture outside the text");
-  return sound ? SearchResult::Matched : SearchResult::Fault;
-}
-
 }  // namespace
 
 Runner& threadRunner() {
@@ -860,12 +872,7 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   // scan alone answers, and the runner is not set up at all.
   int p = nextCandidate(program, text, beginning, end, startAt, searchStart);
   if (p < 0) return SearchResult::NoMatch;
-  r.program = &program;
-  r.text = text;
-  r.beginning = beginning;
-  r.end = end;
-  r.start = searchStart;
-  r.searchSteps = r.steps;
+  aimRunner(r, program, text, beginning, end, searchStart);
   r.memo = program.memoPoints.empty() ? Runner::Memo::Off : Runner::Memo::Waiting;
   std::size_t slots = static_cast<std::size_t>(program.slotCount);
   if (r.captures.size() < slots) r.captures.resize(slots);
@@ -874,23 +881,6 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
   // Room for what any one step pushes, which run counts on (it grows the stacks from there).
   if (r.track.size() < 64) r.track.resize(64);
   if (r.group.size() < 64) r.group.resize(64);
-  r.balancing = false;
-  r.captureOutside = false;
-
-  // A plain row runs on the matcher of rows, which gives a search that backtracks long back
-  // to the interpreter, at the place it had reached.
-  if (program.linear.usable) {
-    switch (searchLinear(r, p)) {
-      case LinearResult::Matched:
-        return checkedMatch(r, startAt);
-      case LinearResult::NoMatch:
-        return SearchResult::NoMatch;
-      case LinearResult::Timeout:
-        return SearchResult::Timeout;
-      case LinearResult::HandOver:
-        break;
-    }
-  }
 
   for (;;) {
     r.pos = p;
@@ -905,7 +895,17 @@ SearchResult search(Runner& r, const Program& program, const char16_t* text, int
       case RunResult::Done:
         break;
     }
-    if (r.captureCount[0] > 0) return checkedMatch(r, startAt);
+    if (r.captureCount[0] > 0) {
+      // A match must lie inside the text and begin where this search may find one. Each
+      // capture was checked as it was made; balancing groups move entries about, so after
+      // them every capture is looked at again.
+      const bool moved = r.balancing;
+      tidyCaptures(r);
+      const bool inside = !r.captureOutside && (!moved || capturesInside(r, beginning, end));
+      const bool sound = inside && matchIndex(r, 0) >= startAt;
+      assert(sound && "the interpreter made a capture outside the text");
+      return sound ? SearchResult::Matched : SearchResult::Fault;
+    }
     unwindCaptures(r);
     if (p >= end) return SearchResult::NoMatch;
     p = nextCandidate(program, text, beginning, end, p + 1, searchStart);

@@ -52,9 +52,19 @@ enum class SearchResult { Matched, NoMatch, Timeout, Fault };
 // opcode run or backtracked into; runner.steps counts on from search to search until the
 // caller resets it, and passing kStepBudget ends the search with Timeout. searchStart is the
 // position \G tests, which stays put when an empty match moves startAt one on.
-// A program that is a plain row (Program::linear usable) is searched by linear_matcher.h first.
 SearchResult search(Runner& runner, const Program& program, const char16_t* text, int beginning, int end,
                     int startAt, int searchStart);
+
+// The search a runner is about to make, as search and the matcher of rows begin it.
+inline void aimRunner(Runner& r, const Program& program, const char16_t* text, int beginning, int end,
+                      int searchStart) {
+  r.program = &program;
+  r.text = text;
+  r.beginning = beginning;
+  r.end = end;
+  r.start = searchStart;
+  r.searchSteps = r.steps;
+}
 
 // After a match: does the slot have a capture, and its last one. During a run a balancing
 // group's entries may stand in the list: -2 in a length for "none left", and an entry below

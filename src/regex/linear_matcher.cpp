@@ -9,6 +9,7 @@
 #include "linear_matcher.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -70,7 +71,7 @@ bool fixedMatch(const Row& row, const LinearItem& item, int pos) {
                              : countKind(program, row.text, pos, false, item.test, item.operand,
                                          item.least) == item.least;
     case LinearItem::Row:
-      return rowMatches(program, program.code.data() + item.code, row.text, pos);
+      return !rowFails(program, program.code.data() + item.code, row.text, pos);
     default: {  // Text
       const char16_t* units = program.text.data() + item.operand;
       return std::equal(units, units + item.least, row.text + pos);
@@ -119,7 +120,7 @@ bool runItem(Row& row, int i, int& pos) {
       pos += item.least;
       return true;
     case LinearItem::Anchor:
-      return anchorHolds(item.operand, row.text, row.beg, row.end, row.start, pos);
+      return !anchorFails(item.operand, row.text, row.beg, row.end, row.start, pos);
     default:
       return runLoop(row, i, item, pos);
   }
@@ -193,15 +194,30 @@ Outcome attempt(Row& row, int p) {
   }
 }
 
-// The captures of a match, in the order the interpreter makes them.
+// The captures of a match, in the order the interpreter makes them, checked as it checks them.
+// The crawl that would undo them is left empty, as nothing undoes a match.
 void keepCaptures(Runner& r, const LinearPlan& plan, const int* at) {
-  for (const LinearCapture& group : plan.captures) capture(r, group.slot, at[group.from], at[group.to]);
+  const std::size_t slots = static_cast<std::size_t>(r.program->slotCount);
+  if (r.captures.size() < slots) r.captures.resize(slots);
+  r.captureCount.assign(slots, 0);
+  r.crawl.clear();
+  r.balancing = false;
+  r.captureOutside = false;
+  for (const LinearCapture& group : plan.captures) {
+    checkCapture(r, at[group.from], at[group.to]);
+    addCapture(r, group.slot, at[group.from], at[group.to] - at[group.from]);
+  }
   r.pos = at[plan.items.size()];
 }
 
-}  // namespace
+enum class LinearResult { Matched, NoMatch, Timeout, HandOver };
+struct LinearSearch {
+  LinearResult result;
+  int place;  // HandOver: where the interpreter is to go on
+};
 
-LinearResult searchLinear(Runner& r, int& p) {
+// The leftmost match from p, a place nextCandidate gave, with the runner aimed at the search.
+LinearSearch searchLinear(Runner& r, int p) {
   const Program& program = *r.program;
   const LinearPlan& plan = program.linear;
   const std::size_t count = plan.items.size();
@@ -229,18 +245,43 @@ LinearResult searchLinear(Runner& r, int& p) {
     switch (outcome) {
       case Outcome::Match:
         keepCaptures(r, plan, row.at);
-        return LinearResult::Matched;
+        return {LinearResult::Matched, p};
       case Outcome::Timeout:
-        return LinearResult::Timeout;
+        return {LinearResult::Timeout, p};
       case Outcome::HandOver:
-        return LinearResult::HandOver;
+        return {LinearResult::HandOver, p};
       case Outcome::Fail:
         break;
     }
-    if (p >= r.end) return LinearResult::NoMatch;
+    if (p >= r.end) return {LinearResult::NoMatch, p};
     p = nextCandidate(program, r.text, r.beginning, r.end, p + 1, r.start);
-    if (p < 0) return LinearResult::NoMatch;
+    if (p < 0) return {LinearResult::NoMatch, p};
   }
+}
+
+}  // namespace
+
+SearchResult searchRow(Runner& r, const Program& program, const char16_t* text, int beginning, int end,
+                       int startAt, int searchStart) {
+  const int p = nextCandidate(program, text, beginning, end, startAt, searchStart);
+  if (p < 0) return SearchResult::NoMatch;
+  aimRunner(r, program, text, beginning, end, searchStart);
+  const LinearSearch row = searchLinear(r, p);
+  switch (row.result) {
+    case LinearResult::Matched: {
+      const bool sound = !r.captureOutside && matchIndex(r, 0) >= startAt;
+      assert(sound && "the matcher of rows made a capture outside the text");
+      return sound ? SearchResult::Matched : SearchResult::Fault;
+    }
+    case LinearResult::NoMatch:
+      return SearchResult::NoMatch;
+    case LinearResult::Timeout:
+      return SearchResult::Timeout;
+    case LinearResult::HandOver:
+      break;
+  }
+  // The interpreter from the place reached: no match begins before it.
+  return search(r, program, text, beginning, end, row.place, searchStart);
 }
 
 }  // namespace tolbrisk::regex

@@ -5,6 +5,7 @@
 
 #include "find_analysis.h"
 #include "interpreter.h"
+#include "linear_matcher.h"
 #include "linear_plan.h"
 #include "loop_atomicity.h"
 #include "parse_error_text.h"
@@ -56,7 +57,7 @@ Match runSearch(const Regex& regex, std::u16string_view input, int beginning, in
   Runner& runner = threadRunner();
   runner.steps = 0;
   Match m;
-  SearchResult found = search(runner, program, input.data(), beginning, end, from, searchStart);
+  SearchResult found = findMatch(runner, program, input.data(), beginning, end, from, searchStart);
   if (found == SearchResult::Matched)
     m = collectMatch(runner, program);
   else if (found == SearchResult::Timeout)

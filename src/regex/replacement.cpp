@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "interpreter.h"
+#include "linear_matcher.h"
 #include "parse_error_text.h"
 #include "program.h"
 #include "start_scan.h"
@@ -219,7 +220,7 @@ ReplaceStatus replaceMatches(const Regex& regex, const Replacement& replacement,
   int searchStart = startat;
   int from = startat;
   while (count != 0 && !nothingLeftAt(program, from, end)) {
-    SearchResult found = search(runner, program, input.data(), 0, end, from, searchStart);
+    SearchResult found = findMatch(runner, program, input.data(), 0, end, from, searchStart);
     if (found == SearchResult::Timeout) return ReplaceStatus::Timeout;
     if (found == SearchResult::Fault) return ReplaceStatus::EngineFault;
     if (found == SearchResult::NoMatch) break;

@@ -79,16 +79,17 @@ inline int countUnits(const Program& program, const char16_t* text, int pos, boo
   return countKind(program, text, pos, rightToLeft, unitKind(base), operand, limit);
 }
 
-// OpSetrun at pc, left to right from pos with at least its count of units ahead: does each
-// unit match its set, or its one unit (-1 - ch)?
-inline bool rowMatches(const Program& program, const int* pc, const char16_t* text, int pos) {
+// OpSetrun at pc, left to right from pos with at least its count of units ahead: whether a
+// unit fails its set, or its one unit (-1 - ch).
+inline bool rowFails(const Program& program, const int* pc, const char16_t* text, int pos) {
   const int count = pc[1];
-  for (int i = 0; i < count; ++i) {
+  bool fail = false;
+  for (int i = 0; i < count && !fail; ++i) {
     const int unit = pc[2 + i];
     const char16_t c = text[pos + i];
-    if (unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c)) return false;
+    fail = unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c);
   }
-  return true;
+  return fail;
 }
 
 // A greedy unit loop giving back to p, with left more it may give: moves p back to the last
@@ -122,26 +123,38 @@ inline bool isBoundary(const char16_t* text, int beginning, int end, int index) 
   return before != after;
 }
 
-// Whether the anchor opcode (OpBol through OpEnd) holds at pos in text[beginning, end), for a
+// The anchors that read the text, as failing at pos: ^ under Multiline, $ under Multiline,
+// and $ (or \Z) without it.
+inline bool bolFails(const char16_t* text, int beginning, int pos) {
+  return pos > beginning && text[pos - 1] != u'\n';
+}
+inline bool eolFails(const char16_t* text, int end, int pos) {
+  return pos < end && text[pos] != u'\n';
+}
+inline bool endZFails(const char16_t* text, int end, int pos) {
+  return pos < end - 1 || (pos == end - 1 && text[pos] != u'\n');
+}
+
+// Whether the anchor opcode (OpBol through OpEnd) fails at pos in text[beginning, end), for a
 // search whose \G is at start.
-inline bool anchorHolds(int op, const char16_t* text, int beginning, int end, int start, int pos) {
+inline bool anchorFails(int op, const char16_t* text, int beginning, int end, int start, int pos) {
   switch (op) {
     case OpBol:
-      return pos == beginning || text[pos - 1] == u'\n';
+      return bolFails(text, beginning, pos);
     case OpEol:
-      return pos == end || text[pos] == u'\n';
+      return eolFails(text, end, pos);
     case OpBoundary:
-      return isBoundary(text, beginning, end, pos);
-    case OpNonBoundary:
       return !isBoundary(text, beginning, end, pos);
+    case OpNonBoundary:
+      return isBoundary(text, beginning, end, pos);
     case OpBeginning:
-      return pos == beginning;
+      return pos > beginning;
     case OpStart:
-      return pos == start;
+      return pos != start;
     case OpEndZ:
-      return pos == end || (pos == end - 1 && text[pos] == u'\n');
+      return endZFails(text, end, pos);
     default:  // OpEnd
-      return pos == end;
+      return pos < end;
   }
 }
 

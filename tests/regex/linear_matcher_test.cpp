@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interpreter.h"
+#include "linear_matcher.h"
 #include "program.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
@@ -26,13 +27,6 @@ rx::Regex compiled(std::u16string_view pattern, unsigned options = rx::None) {
   rx::CompileResult result = rx::compile(pattern, options);
   EXPECT_TRUE(result.ok) << narrow(pattern);
   return result.regex;
-}
-
-// The same program as the interpreter alone runs it.
-rx::Program withoutRow(const rx::Regex& regex) {
-  rx::Program program = *regex.program;
-  program.linear = {};
-  return program;
 }
 
 TEST(LinearMatcher, TakesPlainRowsOnly) {
@@ -60,13 +54,14 @@ TEST(LinearMatcher, TakesPlainRowsOnly) {
     EXPECT_EQ(compiled(c.pattern).program->linear.usable, c.row) << narrow(c.pattern);
 }
 
-// Two runs of one search agree: the same result and, on a match, every capture of every slot.
-void expectSameSearch(const rx::Program& row, const rx::Program& plain, const std::u16string& text,
-                      int beginning, int end, int from, const std::string& what) {
+// The two ways of one search agree: the same result and, on a match, every capture of every
+// slot.
+void expectSameSearch(const rx::Program& row, const std::u16string& text, int beginning, int end, int from,
+                      const std::string& what) {
   rx::Runner a;
   rx::Runner b;
-  const rx::SearchResult ra = rx::search(a, row, text.data(), beginning, end, from, from);
-  const rx::SearchResult rb = rx::search(b, plain, text.data(), beginning, end, from, from);
+  const rx::SearchResult ra = rx::findMatch(a, row, text.data(), beginning, end, from, from);
+  const rx::SearchResult rb = rx::search(b, row, text.data(), beginning, end, from, from);
   ASSERT_EQ(ra, rb) << what;
   if (ra != rx::SearchResult::Matched) return;
   for (int slot = 0; slot < row.slotCount; ++slot) {
@@ -136,7 +131,6 @@ TEST(LinearMatcher, AgreesWithTheInterpreterCaptureForCapture) {
     if (!compiled.ok || !compiled.regex.program->linear.usable) continue;
     ++rows;
     const rx::Program& row = *compiled.regex.program;
-    const rx::Program plain = withoutRow(compiled.regex);
     for (int t = 0; t < 8; ++t) {
       const std::u16string text = generatedText(random);
       const int length = static_cast<int>(text.size());
@@ -144,7 +138,7 @@ TEST(LinearMatcher, AgreesWithTheInterpreterCaptureForCapture) {
       const int beginning = length > 2 && t % 2 == 1 ? 1 : 0;
       const int end = length > 2 && t % 2 == 1 ? length - 1 : length;
       for (int from = beginning; from <= end; ++from)
-        expectSameSearch(row, plain, text, beginning, end, from,
+        expectSameSearch(row, text, beginning, end, from,
                          narrow(pattern) + " options " + std::to_string(options) + " on \"" + narrow(text) +
                              "\" from " + std::to_string(from));
     }
@@ -162,13 +156,13 @@ TEST(LinearMatcher, HandsLongSearchesToTheInterpreter) {
   const std::u16string digits = std::u16string(3000, u'7') + u"x";
   rx::Runner runner;
   runner.steps = rx::kStepBudget - 300'000;
-  EXPECT_EQ(rx::search(runner, *regex.program, digits.data(), 0, 3001, 0, 0), rx::SearchResult::NoMatch);
+  EXPECT_EQ(rx::findMatch(runner, *regex.program, digits.data(), 0, 3001, 0, 0), rx::SearchResult::NoMatch);
 }
 
 // Out of budget, or told to stop, a row gives Timeout where the interpreter does.
 TEST(LinearMatcher, TimesOutAsTheInterpreterDoes) {
   const rx::Regex regex = compiled(u"[0-9]*[0-8]*[1-9]*xy");
-  const rx::Program plain = withoutRow(regex);
+  const rx::Program& program = *regex.program;
   const std::u16string digits = std::u16string(60, u'7') + u"x";
   std::atomic<bool> stop{false};
   rx::watchStopFlag(&stop);
@@ -178,13 +172,15 @@ TEST(LinearMatcher, TimesOutAsTheInterpreterDoes) {
   };
   for (const Case c : {Case{rx::kStepBudget - 500, false}, Case{4'096 - 500, true}}) {
     stop = c.stopRaised;
-    for (const rx::Program* program : {regex.program.get(), &plain}) {
-      rx::Runner runner;
-      runner.steps = c.stepsBefore;
-      EXPECT_EQ(rx::search(runner, *program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
-          << (program == &plain ? "interpreter" : "row")
-          << (c.stopRaised ? " told to stop" : " out of budget");
-    }
+    const std::string what = c.stopRaised ? " told to stop" : " out of budget";
+    rx::Runner row;
+    row.steps = c.stepsBefore;
+    EXPECT_EQ(rx::findMatch(row, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
+        << "row" << what;
+    rx::Runner interpreter;
+    interpreter.steps = c.stepsBefore;
+    EXPECT_EQ(rx::search(interpreter, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
+        << "interpreter" << what;
   }
   rx::watchStopFlag(nullptr);
 }
