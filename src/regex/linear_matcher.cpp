@@ -61,28 +61,9 @@ struct Row {
   void countOn() { checkAt = std::min({(steps | (kStopCheckSteps - 1)) + 1, kStepBudget + 1, handOverAt}); }
 };
 
-// Whether the fixed units of item, least of them, are at pos.
-bool fixedMatch(const Row& row, const LinearItem& item, int pos) {
-  const Program& program = row.program;
-  if (row.end - pos < item.least) return false;
-  switch (item.kind) {
-    case LinearItem::Units:
-      return item.least == 1 ? kindMatches(program, item.test, item.operand, row.text[pos])
-                             : countKind(program, row.text, pos, false, item.test, item.operand,
-                                         item.least) == item.least;
-    case LinearItem::Row:
-      return !rowFails(program, program.code.data() + item.code, row.text, pos);
-    default: {  // Text
-      const char16_t* units = program.text.data() + item.operand;
-      return std::equal(units, units + item.least, row.text + pos);
-    }
-  }
-}
-
-// A loop forward from pos: its least units, then as many more as it may (greedy, atomic) or
-// none yet (lazy), leaving a choice where there is one.
-bool runLoop(Row& row, int i, const LinearItem& item, int& pos) {
-  const int room = row.end - pos;
+// A loop forward from pos, with room units ahead, after its least: as many more as it may
+// (greedy, atomic) or none yet (lazy), leaving a choice where there is one.
+bool runLoop(Row& row, int i, const LinearItem& item, int& pos, int room) {
   if (item.kind == LinearItem::Lazy) {
     if (item.least > 0 && (room < item.least || countKind(row.program, row.text, pos, false, item.test,
                                                           item.operand, item.least) < item.least))
@@ -108,22 +89,36 @@ bool runLoop(Row& row, int i, const LinearItem& item, int& pos) {
   return true;
 }
 
-// Runs item i forward from pos: false when it fails there.
+// Runs item i forward from pos: false when it fails there. The fixed kinds take their least
+// units, one dispatch for all.
 bool runItem(Row& row, int i, int& pos) {
   const LinearItem& item = row.items[i];
+  const Program& program = row.program;
+  const char16_t* const text = row.text;
+  const int room = row.end - pos;
   row.at[i] = pos;
   switch (item.kind) {
     case LinearItem::Units:
+      if (room < item.least || (item.least == 1 ? !kindMatches(program, item.test, item.operand, text[pos])
+                                                : countKind(program, text, pos, false, item.test,
+                                                            item.operand, item.least) < item.least))
+        return false;
+      break;
     case LinearItem::Row:
-    case LinearItem::Text:
-      if (!fixedMatch(row, item, pos)) return false;
-      pos += item.least;
-      return true;
+      if (room < item.least || rowFails(program, program.code.data() + item.code, text, pos)) return false;
+      break;
+    case LinearItem::Text: {
+      const char16_t* units = program.text.data() + item.operand;
+      if (room < item.least || !std::equal(units, units + item.least, text + pos)) return false;
+      break;
+    }
     case LinearItem::Anchor:
-      return !anchorFails(item.operand, row.text, row.beg, row.end, row.start, pos);
+      return !anchorFails(item.operand, text, row.beg, row.end, row.start, pos);
     default:
-      return runLoop(row, i, item, pos);
+      return runLoop(row, i, item, pos, room);
   }
+  pos += item.least;
+  return true;
 }
 
 // The next choice of loop j: a greedy loop gives back a unit (to where its follower's unit
@@ -199,7 +194,9 @@ Outcome attempt(Row& row, int p) {
 void keepCaptures(Runner& r, const LinearPlan& plan, const int* at) {
   const std::size_t slots = static_cast<std::size_t>(r.program->slotCount);
   if (r.captures.size() < slots) r.captures.resize(slots);
-  r.captureCount.assign(slots, 0);
+  // A name's few slots zeroed by hand, which costs less than the call a fill makes.
+  r.captureCount.resize(slots);
+  for (std::size_t slot = 0; slot < slots; ++slot) r.captureCount[slot] = 0;
   r.crawl.clear();
   r.balancing = false;
   r.captureOutside = false;
