@@ -266,7 +266,8 @@ FindShortcuts::FewUnits fewUnitsOf(const SetPool& sets, int set) {
   return few;
 }
 
-// The cheapest test of a unit against the set (see FindShortcuts::UnitTest).
+}  // namespace
+
 FindShortcuts::UnitTest unitTestOf(const SetPool& sets, int set) {
   const FindShortcuts::FewUnits few = fewUnitsOf(sets, set);
   const char16_t differ = static_cast<char16_t>(few.units[0] ^ few.units[1]);
@@ -275,8 +276,6 @@ FindShortcuts::UnitTest unitTestOf(const SetPool& sets, int set) {
     return {differ, static_cast<char16_t>(few.units[0] | differ), -1};
   return {0, 0, set};
 }
-
-}  // namespace
 
 FindShortcuts analyzeFind(Tree& tree) {
   FindShortcuts find;

@@ -61,12 +61,63 @@ struct Row {
   void countOn() { checkAt = std::min({(steps | (kStopCheckSteps - 1)) + 1, kStepBudget + 1, handOverAt}); }
 };
 
+// Whether c passes the unit test of item.
+bool passes(const Program& program, const LinearItem& item, char16_t c) {
+  switch (item.test) {
+    case LinearItem::One:
+      return c == item.operand;
+    case LinearItem::Notone:
+      return c != item.operand;
+    case LinearItem::Set:
+      return contains(program.sets, item.operand, c);
+    case LinearItem::Fold:
+      return (c | item.extra) == item.operand;
+    default:  // Range
+      return static_cast<unsigned>(c - item.operand) <= static_cast<unsigned>(item.extra);
+  }
+}
+
+// How many units from pos, up to limit, pass the unit test of item: a tight loop per test.
+int countPassing(const Program& program, const LinearItem& item, const char16_t* text, int pos, int limit) {
+  const int operand = item.operand;
+  const unsigned extra = static_cast<unsigned>(item.extra);
+  switch (item.test) {
+    case LinearItem::One:
+      return countWhile(text, pos, false, limit, [operand](char16_t c) { return c == operand; });
+    case LinearItem::Notone:
+      return countWhile(text, pos, false, limit, [operand](char16_t c) { return c != operand; });
+    case LinearItem::Set:
+      return countWhile(text, pos, false, limit,
+                        [&program, operand](char16_t c) { return contains(program.sets, operand, c); });
+    case LinearItem::Fold:
+      return countWhile(text, pos, false, limit, [operand, extra](char16_t c) {
+        return (c | extra) == static_cast<unsigned>(operand);
+      });
+    default:  // Range
+      return countWhile(text, pos, false, limit, [operand, extra](char16_t c) {
+        return static_cast<unsigned>(c - operand) <= extra;
+      });
+  }
+}
+
+// Whether the units of a Row, from its first test on, pass at pos.
+bool rowPasses(const LinearPlan& plan, const Program& program, const LinearItem& item, const char16_t* text,
+               int pos) {
+  const FindShortcuts::UnitTest* test = plan.rowTests.data() + item.operand;
+  for (int i = 0; i < item.least; ++i, ++test) {
+    const char16_t c = text[pos + i];
+    if (test->set >= 0 ? !contains(program.sets, test->set, c) : (c | test->fold) != test->value)
+      return false;
+  }
+  return true;
+}
+
 // A loop forward from pos, with room units ahead, after its least: as many more as it may
 // (greedy, atomic) or none yet (lazy), leaving a choice where there is one.
 bool runLoop(Row& row, int i, const LinearItem& item, int& pos, int room) {
   if (item.kind == LinearItem::Lazy) {
-    if (item.least > 0 && (room < item.least || countKind(row.program, row.text, pos, false, item.test,
-                                                          item.operand, item.least) < item.least))
+    if (item.least > 0 &&
+        (room < item.least || countPassing(row.program, item, row.text, pos, item.least) < item.least))
       return false;
     pos += item.least;
     const int limit = std::min(item.most - item.least, room - item.least);
@@ -77,8 +128,7 @@ bool runLoop(Row& row, int i, const LinearItem& item, int& pos, int room) {
     }
     return true;
   }
-  const int taken =
-      countKind(row.program, row.text, pos, false, item.test, item.operand, std::min(item.most, room));
+  const int taken = countPassing(row.program, item, row.text, pos, std::min(item.most, room));
   if (taken < item.least) return false;
   pos += taken;
   if (taken > item.least && item.kind == LinearItem::Greedy) {
@@ -99,13 +149,13 @@ bool runItem(Row& row, int i, int& pos) {
   row.at[i] = pos;
   switch (item.kind) {
     case LinearItem::Units:
-      if (room < item.least || (item.least == 1 ? !kindMatches(program, item.test, item.operand, text[pos])
-                                                : countKind(program, text, pos, false, item.test,
-                                                            item.operand, item.least) < item.least))
+      if (room < item.least ||
+          (item.least == 1 ? !passes(program, item, text[pos])
+                           : countPassing(program, item, text, pos, item.least) < item.least))
         return false;
       break;
     case LinearItem::Row:
-      if (room < item.least || rowFails(program, program.code.data() + item.code, text, pos)) return false;
+      if (room < item.least || !rowPasses(program.linear, program, item, text, pos)) return false;
       break;
     case LinearItem::Text: {
       const char16_t* units = program.text.data() + item.operand;
@@ -135,10 +185,10 @@ bool takeChoice(Row& row, int j, int& pos) {
     row.resume[j] = at - 1;
   } else {
     pos = row.resume[j];
-    if (!kindMatches(program, item.test, item.operand, row.text[pos])) return false;
+    auto takes = [&program, &item](char16_t c) { return passes(program, item, c); };
+    if (!takes(row.text[pos])) return false;
     ++pos;
-    if (item.follow >= 0 && !takeToFollower(program, item.follow, OpOnerep + item.test, item.operand,
-                                            row.text, row.end, pos, left))
+    if (item.follow >= 0 && !takeToFollower(program, item.follow, takes, row.text, row.end, pos, left))
       return false;
     row.resume[j] = pos;
   }

@@ -2,8 +2,10 @@
 #include "linear_plan.h"
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
+#include "find_analysis.h"
 #include "unit_match.h"
 
 namespace tolbrisk::regex {
@@ -20,7 +22,7 @@ struct Read {
 Read unitRead(LinearItem::Kind kind, int base, const int* pc, int least, int most, int width) {
   Read read;
   read.item.kind = kind;
-  read.item.test = static_cast<std::uint8_t>(unitKind(base));
+  read.item.test = static_cast<LinearItem::Test>(unitKind(base));
   read.item.operand = pc[1];
   read.item.least = least;
   read.item.most = most;
@@ -96,6 +98,33 @@ Read readOpcode(const int* pc) {
   }
 }
 
+// A set's test in a cheaper form where it has one: one range, or a unit or two that differ in
+// one bit (a letter's two cases).
+void cheapenTest(const SetPool& sets, LinearItem& item) {
+  if (item.test != LinearItem::Set) return;
+  const std::span<const CharRange> ranges = setRanges(sets, item.operand);
+  if (ranges.size() == 1) {
+    item.test = LinearItem::Range;
+    item.operand = ranges[0].first;
+    item.extra = ranges[0].last - ranges[0].first;
+    return;
+  }
+  const FindShortcuts::UnitTest test = unitTestOf(sets, item.operand);
+  if (test.set >= 0) return;
+  item.test = LinearItem::Fold;
+  item.operand = test.value;
+  item.extra = test.fold;
+}
+
+// The tests of a Row's units, as the start scan's prefix tests: -1 - ch stands for one unit.
+void addRowTests(const SetPool& sets, const int* pc, std::vector<FindShortcuts::UnitTest>& tests) {
+  for (int i = 0; i < pc[1]; ++i) {
+    const int unit = pc[2 + i];
+    tests.push_back(unit < 0 ? FindShortcuts::UnitTest{0, static_cast<char16_t>(-1 - unit), -1}
+                             : unitTestOf(sets, unit));
+  }
+}
+
 bool isLoop(LinearItem::Kind kind) {
   return kind == LinearItem::Greedy || kind == LinearItem::Lazy || kind == LinearItem::Atomic;
 }
@@ -103,7 +132,8 @@ bool isLoop(LinearItem::Kind kind) {
 // A loop after the units it repeats (\d then \d* of \d+, a{2} then a{0,3} of a{2,5}) becomes
 // one loop that must take those units first: the same choices, one item fewer to run.
 bool mergeIntoUnits(LinearItem& units, const LinearItem& loop) {
-  if (units.kind != LinearItem::Units || units.test != loop.test || units.operand != loop.operand)
+  if (units.kind != LinearItem::Units || units.test != loop.test || units.operand != loop.operand ||
+      units.extra != loop.extra)
     return false;
   units.kind = loop.kind;
   units.most = loop.most >= kInfinite - units.least ? kInfinite : units.least + loop.most;
@@ -147,6 +177,11 @@ void planLinear(Program& program) {
       case Read::Item: {
         LinearItem& item = read.item;
         item.code = at;
+        cheapenTest(program.sets, item);
+        if (item.kind == LinearItem::Row) {
+          item.operand = static_cast<int>(plan.rowTests.size());
+          addRowTests(program.sets, code.data() + at, plan.rowTests);
+        }
         if ((item.kind == LinearItem::Greedy || item.kind == LinearItem::Lazy) &&
             !program.loopFollow.empty())
           item.follow = program.loopFollow[static_cast<std::size_t>(at)];

@@ -131,9 +131,14 @@ struct LinearItem {
     Atomic,  // the same, never giving back
     Anchor   // operand: the opcode (OpBol .. OpEnd)
   };
+  // How a unit is tested, as the interpreter's unit kinds (0 one unit, 1 any other, 2 a set;
+  // see unitKind) and two cheaper forms of a set: 3, a unit or two that differ in one bit,
+  // (c | extra) == operand; 4, one range, c - operand <= extra.
+  enum Test : std::uint8_t { One, Notone, Set, Fold, Range };
   Kind kind = Units;
-  std::uint8_t test = 0;  // the kind of unit: 0 one unit, 1 any other, 2 a set (see unitKind)
-  int operand = 0;
+  Test test = One;
+  int operand = 0;  // Row: the first of its units' tests in LinearPlan::rowTests
+  int extra = 0;
   int least = 0;
   int most = 0;
   int code = 0;     // the opcode's position in Program::code
@@ -147,7 +152,8 @@ struct LinearCapture {
 struct LinearPlan {
   bool usable = false;
   std::vector<LinearItem> items;
-  std::vector<LinearCapture> captures;  // in the order a run of the interpreter makes them
+  std::vector<FindShortcuts::UnitTest> rowTests;  // per unit of each Row, its test
+  std::vector<LinearCapture> captures;            // in the order a run of the interpreter makes them
 };
 
 struct Program {

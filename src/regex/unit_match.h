@@ -106,15 +106,23 @@ inline bool giveBackToFollower(const Program& program, int set, const char16_t* 
 
 // A lazy unit loop at q after taking one more unit, with left more it may take: takes units as
 // long as the next is not one the follower can begin with; false when it reaches a unit it
-// cannot take, or its limit, without the follower's unit next.
-inline bool takeToFollower(const Program& program, int set, int base, int operand, const char16_t* text,
-                           int end, int& q, int& left) {
+// cannot take (by takes), or its limit, without the follower's unit next.
+template <class Takes>
+bool takeToFollower(const Program& program, int set, Takes takes, const char16_t* text, int end, int& q,
+                    int& left) {
   for (;;) {
     if (q < end && contains(program.sets, set, text[q])) return true;
-    if (left == 0 || !unitMatches(program, base, operand, text[q])) return false;
+    if (left == 0 || !takes(text[q])) return false;
     ++q;
     --left;
   }
+}
+inline bool takeToFollower(const Program& program, int set, int base, int operand, const char16_t* text,
+                           int end, int& q, int& left) {
+  return takeToFollower(
+      program, set,
+      [&program, base, operand](char16_t c) { return unitMatches(program, base, operand, c); }, text, end,
+      q, left);
 }
 
 inline bool isBoundary(const char16_t* text, int beginning, int end, int index) {

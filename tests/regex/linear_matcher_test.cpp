@@ -19,7 +19,12 @@ namespace {
 
 std::string narrow(std::u16string_view text) {
   std::string out;
-  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  for (char16_t c : text) {
+    if (c < 0x80)
+      out.push_back(static_cast<char>(c));
+    else
+      out += "\\u" + std::to_string(static_cast<int>(c));
+  }
   return out;
 }
 
