@@ -81,10 +81,10 @@ void expectSameSearch(const rx::Program& row, const std::u16string& text, int be
 // A random row: units of every kind under every quantifier, anchors, and groups numbered and
 // named around runs of them.
 std::u16string generatedRow(std::mt19937& random) {
-  static const char16_t* const kUnits[] = {u"a",   u"b",      u"A",      u"1",      u"_",    u"-",
-                                           u" ",   u"\\.",    u".",      u"[a-c]",  u"[^b]", u"\\d",
-                                           u"\\w", u"\\s",    u"\\W",    u"[aB1]",  u"\\n",  u"i",
-                                           u"k",   u"\u212A", u"\u0130", u"[^\\n]", u"x"};
+  static const char16_t* const kUnits[] = {u"a",   u"b",   u"A",      u"1",      u"_",      u"-",
+                                           u" ",   u"\\.", u".",      u"[a-c]",  u"[^b]",   u"\\d",
+                                           u"\\w", u"\\s", u"\\W",    u"[aB1]",  u"[0-9]",  u"\\n",
+                                           u"i",   u"k",   u"\u212A", u"\u0130", u"[^\\n]", u"x"};
   static const char16_t* const kQuantifiers[] = {u"",  u"",    u"",      u"*",     u"+",
                                                  u"?", u"{2}", u"{1,3}", u"{0,2}", u"{2,}"};
   static const char16_t* const kAnchors[] = {u"^", u"$", u"\\A", u"\\z", u"\\Z", u"\\b", u"\\B", u"\\G"};
@@ -116,7 +116,7 @@ std::u16string generatedRow(std::mt19937& random) {
 }
 
 std::u16string generatedText(std::mt19937& random) {
-  static const std::u16string kAlphabet = u"aabbAB1_- .\nikK\u212A\u0130x";
+  static const std::u16string kAlphabet = u"aabbcAB019_- .\nikK\u212A\u0130x";
   std::u16string text(std::uniform_int_distribution<std::size_t>(0, 10)(random), u'a');
   for (char16_t& c : text) c = kAlphabet[random() % kAlphabet.size()];
   return text;
