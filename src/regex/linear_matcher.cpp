@@ -239,18 +239,18 @@ Outcome attempt(Row& row, int p) {
   }
 }
 
-// The captures of a match, in the order the interpreter makes them, checked as it checks them.
-// The crawl that would undo them is left empty, as nothing undoes a match.
+// The captures of a match, in the order the interpreter makes them, checked as it checks them;
+// each slot counted from zero at its first. The crawl that would undo them is left empty, as
+// nothing undoes a match.
 void keepCaptures(Runner& r, const LinearPlan& plan, const int* at) {
   const std::size_t slots = static_cast<std::size_t>(r.program->slotCount);
   if (r.captures.size() < slots) r.captures.resize(slots);
-  // A name's few slots zeroed by hand, which costs less than the call a fill makes.
   r.captureCount.resize(slots);
-  for (std::size_t slot = 0; slot < slots; ++slot) r.captureCount[slot] = 0;
   r.crawl.clear();
   r.balancing = false;
   r.captureOutside = false;
   for (const LinearCapture& group : plan.captures) {
+    if (group.first) r.captureCount[static_cast<std::size_t>(group.slot)] = 0;
     checkCapture(r, at[group.from], at[group.to]);
     addCapture(r, group.slot, at[group.from], at[group.to] - at[group.from]);
   }

@@ -1,6 +1,7 @@
 // The plan of a plain row; see linear_plan.h.
 #include "linear_plan.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -167,7 +168,7 @@ void planLinear(Program& program) {
         boundary = next;
         break;
       case Read::Capture:
-        if (openMarks.empty()) return;
+        if (openMarks.empty() || read.item.operand < 0 || read.item.operand >= program.slotCount) return;
         plan.captures.push_back({read.item.operand, openMarks.back(), next});
         openMarks.pop_back();
         boundary = next;
@@ -194,6 +195,15 @@ void planLinear(Program& program) {
     at += read.width;
   }
   if (!openMarks.empty()) return;
+  // Each slot's first capture, which a match counts from zero; every slot has one, as every
+  // group of a row is on the way of each match.
+  std::vector<char> seen(static_cast<std::size_t>(program.slotCount), 0);
+  for (LinearCapture& group : plan.captures) {
+    char& slotSeen = seen[static_cast<std::size_t>(group.slot)];
+    group.first = slotSeen == 0;
+    slotSeen = 1;
+  }
+  if (std::find(seen.begin(), seen.end(), 0) != seen.end()) return;
   plan.usable = true;
   program.linear = std::move(plan);
 }

@@ -146,8 +146,9 @@ struct LinearItem {
 };
 struct LinearCapture {
   int slot = 0;
-  int from = 0;  // the group begins where item `from` begins, and ends where item `to` does
-  int to = 0;    // (the item count for the end of the match)
+  int from = 0;        // the group begins where item `from` begins, and ends where item `to` does
+  int to = 0;          // (the item count for the end of the match)
+  bool first = false;  // the slot's first capture in the row (every slot has one)
 };
 struct LinearPlan {
   bool usable = false;
