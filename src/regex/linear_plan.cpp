@@ -20,20 +20,31 @@ struct Read {
   int width = 0;
 };
 
-Read unitRead(LinearItem::Kind kind, int base, const int* pc, int least, int most, int width) {
+// An opcode that is not an item (a mark, a capture of the slot in operand, a memo point), and
+// the items with and without a unit test.
+Read otherRead(Read::What what, int width, int operand = 0) {
   Read read;
-  read.item.kind = kind;
-  read.item.test = static_cast<LinearItem::Test>(unitKind(base));
-  read.item.operand = pc[1];
-  read.item.least = least;
-  read.item.most = most;
+  read.what = what;
+  read.item.operand = operand;
   read.width = width;
+  return read;
+}
+Read itemRead(LinearItem::Kind kind, int operand, int least, int width) {
+  Read read = otherRead(Read::Item, width, operand);
+  read.item.kind = kind;
+  read.item.least = read.item.most = least;
+  return read;
+}
+
+Read unitRead(LinearItem::Kind kind, int base, const int* pc, int least, int most, int width) {
+  Read read = itemRead(kind, pc[1], least, width);
+  read.item.test = static_cast<LinearItem::Test>(unitKind(base));
+  read.item.most = most;
   return read;
 }
 
 Read readOpcode(const int* pc) {
-  Read read;
-  if ((*pc & OpRightToLeft) != 0) return read;
+  if ((*pc & OpRightToLeft) != 0) return {};
   const int base = *pc & OpCodeMask;
   switch (base) {
     case OpOne:
@@ -58,16 +69,9 @@ Read readOpcode(const int* pc) {
     case OpSetloopatomic:
       return unitRead(LinearItem::Atomic, base, pc, 0, pc[2], 3);
     case OpSetrun:
-      read.item.kind = LinearItem::Row;
-      read.item.least = read.item.most = pc[1];
-      read.width = 2 + pc[1];
-      return read;
+      return itemRead(LinearItem::Row, 0, pc[1], 2 + pc[1]);
     case OpMulti:
-      read.item.kind = LinearItem::Text;
-      read.item.operand = pc[1];
-      read.item.least = read.item.most = pc[2];
-      read.width = 3;
-      return read;
+      return itemRead(LinearItem::Text, pc[1], pc[2], 3);
     case OpBol:
     case OpEol:
     case OpBoundary:
@@ -76,26 +80,16 @@ Read readOpcode(const int* pc) {
     case OpStart:
     case OpEndZ:
     case OpEnd:
-      read.item.kind = LinearItem::Anchor;
-      read.item.operand = base;
-      read.width = 1;
-      return read;
+      return itemRead(LinearItem::Anchor, base, 0, 1);
     case OpSetmark:
-      read.what = Read::Mark;
-      read.width = 1;
-      return read;
+      return otherRead(Read::Mark, 1);
     case OpCapturemark:
-      if (pc[2] != -1) return read;  // a balancing group
-      read.what = Read::Capture;
-      read.item.operand = pc[1];
-      read.width = 3;
-      return read;
+      // Not a balancing group's, which pops another group's capture.
+      return pc[2] == -1 ? otherRead(Read::Capture, 3, pc[1]) : Read{};
     case OpMemo:
-      read.what = Read::Memo;
-      read.width = 2;
-      return read;
+      return otherRead(Read::Memo, 2);
     default:
-      return read;
+      return {};
   }
 }
 

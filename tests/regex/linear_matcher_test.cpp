@@ -11,26 +11,16 @@
 #include "interpreter.h"
 #include "linear_matcher.h"
 #include "program.h"
+#include "regex_dump.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace rx = tolbrisk::regex;
 
 namespace {
 
-std::string narrow(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80)
-      out.push_back(static_cast<char>(c));
-    else
-      out += "\\u" + std::to_string(static_cast<int>(c));
-  }
-  return out;
-}
-
 rx::Regex compiled(std::u16string_view pattern, unsigned options = rx::None) {
   rx::CompileResult result = rx::compile(pattern, options);
-  EXPECT_TRUE(result.ok) << narrow(pattern);
+  EXPECT_TRUE(result.ok) << rx::dumpText(pattern);
   return result.regex;
 }
 
@@ -56,7 +46,7 @@ TEST(LinearMatcher, TakesPlainRowsOnly) {
       {u"(?>a+)b", false},           // atomic group
   };
   for (const Case& c : cases)
-    EXPECT_EQ(compiled(c.pattern).program->linear.usable, c.row) << narrow(c.pattern);
+    EXPECT_EQ(compiled(c.pattern).program->linear.usable, c.row) << rx::dumpText(c.pattern);
 }
 
 // The two ways of one search agree: the same result and, on a match, every capture of every
@@ -144,8 +134,8 @@ TEST(LinearMatcher, AgreesWithTheInterpreterCaptureForCapture) {
       const int end = length > 2 && t % 2 == 1 ? length - 1 : length;
       for (int from = beginning; from <= end; ++from)
         expectSameSearch(row, text, beginning, end, from,
-                         narrow(pattern) + " options " + std::to_string(options) + " on \"" + narrow(text) +
-                             "\" from " + std::to_string(from));
+                         rx::dumpText(pattern) + " options " + std::to_string(options) + " on \"" +
+                             rx::dumpText(text) + "\" from " + std::to_string(from));
     }
   }
   // Nearly every generated pattern is a row; the rest (a quantifier on an anchor) is refused.
