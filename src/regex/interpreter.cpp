@@ -861,11 +861,6 @@ RunResult runFrom(Run& m) {
 
 }  // namespace
 
-Runner& threadRunner() {
-  thread_local Runner runner;
-  return runner;
-}
-
 SearchResult search(Runner& r, const Program& program, const char16_t* text, int beginning, int end,
                     int startAt, int searchStart) {
   // Where no match can begin (as after a replacement's last match, most often) the start

@@ -88,7 +88,10 @@ inline int matchLength(const Runner& runner, int slot) {
   return lastCaptureEntry(runner, slot, 1);
 }
 
-// The Runner of this thread, for reuse.
-Runner& threadRunner();
+// The Runner of this thread, for reuse. Inline, as each replace and match asks for it.
+inline Runner& threadRunner() {
+  thread_local Runner runner;
+  return runner;
+}
 
 }  // namespace tolbrisk::regex

@@ -94,6 +94,15 @@ struct FindShortcuts {
     int set = -1;
   };
   std::vector<UnitTest> prefixTests;
+  // The same tests as one compare of the four units after the first, where there are at most
+  // four and each is of one unit or a letter's two cases (MG_ of IMG_ under IgnoreCase): unit
+  // i in bits 16i to 16i + 15, ((units | fold) & care) == value. count is 0 where not.
+  struct PrefixWord {
+    int count = 0;
+    std::uint64_t fold = 0;
+    std::uint64_t care = 0;
+    std::uint64_t value = 0;
+  } prefixWord;
 };
 
 // Where OpMemo may remember failures: the code after it fails or not by the position alone

@@ -176,7 +176,8 @@ Replacement::Simple simpleForm(const std::vector<Replacement::Piece>& pieces) {
     simple.tailLength = pieces[i].b;
     ++i;
   }
-  simple.usable = i == pieces.size();
+  // An empty replacement costs the walk nothing: it puts only the text before the match.
+  simple.usable = !pieces.empty() && i == pieces.size();
   return simple;
 }
 
