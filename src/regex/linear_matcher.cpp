@@ -254,7 +254,7 @@ void keepCaptures(Runner& r, const LinearPlan& plan, const int* at) {
     checkCapture(r, at[group.from], at[group.to]);
     addCapture(r, group.slot, at[group.from], at[group.to] - at[group.from]);
   }
-  r.pos = at[plan.items.size()];
+  r.pos = at[plan.itemCount];
 }
 
 enum class LinearResult { Matched, NoMatch, Timeout, HandOver };
@@ -267,7 +267,7 @@ struct LinearSearch {
 LinearSearch searchLinear(Runner& r, int p) {
   const Program& program = *r.program;
   const LinearPlan& plan = program.linear;
-  const std::size_t count = plan.items.size();
+  const std::size_t count = static_cast<std::size_t>(plan.itemCount);
   if (r.track.size() < count * 3 + 1) r.track.resize(count * 3 + 1);
   if (r.group.size() < count) r.group.resize(count);
   int* const records = r.track.data();

@@ -198,6 +198,7 @@ void planLinear(Program& program) {
     slotSeen = 1;
   }
   if (std::find(seen.begin(), seen.end(), 0) != seen.end()) return;
+  plan.itemCount = static_cast<int>(plan.items.size());
   plan.usable = true;
   program.linear = std::move(plan);
 }

@@ -162,6 +162,7 @@ struct LinearCapture {
 struct LinearPlan {
   bool usable = false;
   std::vector<LinearItem> items;
+  int itemCount = 0;  // items.size(), kept as a count, which a search reads without a division
   std::vector<FindShortcuts::UnitTest> rowTests;  // per unit of each Row, its test
   std::vector<LinearCapture> captures;            // in the order a run of the interpreter makes them
 };
