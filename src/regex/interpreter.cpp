@@ -182,6 +182,19 @@ struct Run {
   }
 };
 
+// OpSetrun at pc, left to right from pos with at least its count of units ahead: whether a
+// unit fails its set, or its one unit (-1 - ch).
+inline bool rowFails(const Program& program, const int* pc, const char16_t* text, int pos) {
+  const int count = pc[1];
+  bool fail = false;
+  for (int i = 0; i < count && !fail; ++i) {
+    const int unit = pc[2 + i];
+    const char16_t c = text[pos + i];
+    fail = unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c);
+  }
+  return fail;
+}
+
 enum class Step { Forward, Back, Timeout, Fault };
 
 // Allocates the memo table for this search, if the text is small enough for it. Rare, and

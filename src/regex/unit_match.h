@@ -1,6 +1,6 @@
-// The tests of units and anchors that both ways of running a program make: the interpreter
-// (interpreter.cpp) and the matcher of plain rows (linear_matcher.cpp). Inline, as each is
-// a step of its own in the loops that call them.
+// The tests of units and anchors of the engine's two ways of running a program, the
+// interpreter (interpreter.cpp) and the matcher of plain rows (linear_matcher.cpp). Inline, as
+// each is a step of its own in the loops that call them.
 #pragma once
 
 #include <array>
@@ -77,19 +77,6 @@ inline int countKind(const Program& program, const char16_t* text, int pos, bool
 inline int countUnits(const Program& program, const char16_t* text, int pos, bool rightToLeft, int base,
                       int operand, int limit) {
   return countKind(program, text, pos, rightToLeft, unitKind(base), operand, limit);
-}
-
-// OpSetrun at pc, left to right from pos with at least its count of units ahead: whether a
-// unit fails its set, or its one unit (-1 - ch).
-inline bool rowFails(const Program& program, const int* pc, const char16_t* text, int pos) {
-  const int count = pc[1];
-  bool fail = false;
-  for (int i = 0; i < count && !fail; ++i) {
-    const int unit = pc[2 + i];
-    const char16_t c = text[pos + i];
-    fail = unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c);
-  }
-  return fail;
 }
 
 // A greedy unit loop giving back to p, with left more it may give: moves p back to the last
