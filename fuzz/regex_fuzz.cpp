@@ -2,7 +2,9 @@
 // start position and inside a range) and replaces random inputs, and checks what every caller
 // relies on: errors point inside the pattern, the group tables agree with every match, groups
 // and captures lie inside the searched text, matches move forward, and the engine never
-// reports a fault of its own (a result it cannot stand behind).
+// reports a fault of its own (a result it cannot stand behind). A pattern that is a plain row
+// is searched both ways, by the matcher of rows and by the interpreter, which must agree
+// capture for capture.
 //
 // Input layout: byte 0 holds the options (low five bits, mapped onto the RegexOptions bits)
 // and a replace count (top three bits), byte 1 a start position; the rest is pattern, input and replacement
@@ -10,6 +12,10 @@
 // no valid sequence is taken as the code unit of that value, and ED A0..BF sequences give lone surrogates,
 // so every UTF-16 string is reachable while the seeds stay readable.
 #include "tolbrisk/regex/dotnet_regex.h"
+
+#include "interpreter.h"
+#include "linear_matcher.h"
+#include "program.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -117,6 +123,25 @@ bool followChain(const rx::Regex& regex, const rx::Replacement& replacement, std
   return m.status != rx::MatchStatus::Timeout;
 }
 
+// For a plain row: the same search from startat by both ways gives the same result and the
+// same captures.
+void checkBothWays(const rx::Program& program, std::u16string_view input, int startat) {
+  if (!program.linear.usable) return;
+  rx::Runner row;
+  rx::Runner interpreter;
+  const int end = static_cast<int>(input.size());
+  const rx::SearchResult a = rx::findMatch(row, program, input.data(), 0, end, startat, startat);
+  const rx::SearchResult b = rx::search(interpreter, program, input.data(), 0, end, startat, startat);
+  require(a == b);
+  if (a != rx::SearchResult::Matched) return;
+  for (std::size_t slot = 0; slot < static_cast<std::size_t>(program.slotCount); ++slot) {
+    const int count = row.captureCount[slot];
+    require(count == interpreter.captureCount[slot]);
+    require(std::equal(row.captures[slot].begin(), row.captures[slot].begin() + count * 2,
+                       interpreter.captures[slot].begin()));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -144,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::shared_ptr<const rx::Replacement>& parsed = refused.replacement;
   int units = static_cast<int>(input.size());
   int startat = data[1] % (units + 1);
+  checkBothWays(*compiled.regex.program, input, startat);
   if (!followChain(compiled.regex, *parsed, input, rx::match(compiled.regex, input, startat), 0, units))
     return 0;
   // The start byte also picks a range: [startat, units - startat), empty past the middle.

@@ -266,7 +266,8 @@ FindShortcuts::FewUnits fewUnitsOf(const SetPool& sets, int set) {
   return few;
 }
 
-// The cheapest test of a unit against the set (see FindShortcuts::UnitTest).
+}  // namespace
+
 FindShortcuts::UnitTest unitTestOf(const SetPool& sets, int set) {
   const FindShortcuts::FewUnits few = fewUnitsOf(sets, set);
   const char16_t differ = static_cast<char16_t>(few.units[0] ^ few.units[1]);
@@ -276,7 +277,20 @@ FindShortcuts::UnitTest unitTestOf(const SetPool& sets, int set) {
   return {0, 0, set};
 }
 
-}  // namespace
+// The prefix tests as one compare of four units (see FindShortcuts::PrefixWord), where they
+// can be.
+FindShortcuts::PrefixWord prefixWordOf(const std::vector<FindShortcuts::UnitTest>& tests) {
+  FindShortcuts::PrefixWord word;
+  if (tests.empty() || tests.size() > 4) return word;
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    if (tests[i].set >= 0) return {};
+    word.fold |= std::uint64_t{tests[i].fold} << (16 * i);
+    word.care |= std::uint64_t{0xFFFF} << (16 * i);
+    word.value |= std::uint64_t{tests[i].value} << (16 * i);
+  }
+  word.count = static_cast<int>(tests.size());
+  return word;
+}
 
 FindShortcuts analyzeFind(Tree& tree) {
   FindShortcuts find;
@@ -297,6 +311,7 @@ FindShortcuts analyzeFind(Tree& tree) {
   find.skipUnits = fewUnitsOf(tree.sets, find.followSet >= 0 ? find.followSet : find.firstSet);
   for (std::size_t i = 1; i < find.prefixSets.size(); ++i)
     find.prefixTests.push_back(unitTestOf(tree.sets, find.prefixSets[i]));
+  find.prefixWord = prefixWordOf(find.prefixTests);
   return find;
 }
 

@@ -12,6 +12,9 @@ namespace tolbrisk::regex {
 // Uses the tree's scratch, and changes nothing else.
 FindShortcuts analyzeFind(Tree& tree);
 
+// The cheapest test of a unit against the set (see FindShortcuts::UnitTest).
+FindShortcuts::UnitTest unitTestOf(const SetPool& sets, int set);
+
 // Sets that guard where matching can go on, indexed by node, -1 for none: for each unit loop
 // that backtracking gives back from or extends (greedy or lazy, left to right), the set whose
 // units must begin whatever follows it, such as \d for .+? in ^(.+?)(\d+); for each lookahead

@@ -13,7 +13,6 @@
 #include "interpreter.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -22,6 +21,7 @@
 #include "start_scan.h"
 #include "stop_flag.h"
 #include "tolbrisk/regex/dotnet_regex.h"
+#include "unit_match.h"
 
 namespace tolbrisk::regex {
 namespace {
@@ -38,36 +38,6 @@ bool equalIgnoringCase(char16_t a, char16_t b) {
   for (int i = 0; i < count; ++i)
     if (equivalents[i] == b) return true;
   return false;
-}
-
-bool isBoundary(const Runner& r, int index) {
-  bool before = index > r.beginning && isBoundaryWordChar(r.text[index - 1]);
-  bool after = index < r.end && isBoundaryWordChar(r.text[index]);
-  return before != after;
-}
-
-// The unit opcodes come in threes from OpOnerep on: one unit (0), any other unit (1), a set
-// (2). A table, as the division would cost more than the test it picks.
-constexpr std::array<unsigned char, OpCodeMask + 1> kUnitKinds = [] {
-  static_assert(OpOneloop - OpOnerep == 3 && OpOnelazy - OpOnerep == 6 && OpOneloopatomic - OpOnerep == 9);
-  std::array<unsigned char, OpCodeMask + 1> kinds{};
-  for (int base = OpOnerep; base <= OpSetloopatomic; ++base)
-    kinds[static_cast<std::size_t>(base)] = static_cast<unsigned char>((base - OpOnerep) % 3);
-  return kinds;
-}();
-inline int unitKind(int base) {
-  return kUnitKinds[static_cast<std::size_t>(base & OpCodeMask)];
-}
-
-inline bool unitMatches(const Program& program, int base, int operand, char16_t c) {
-  switch (unitKind(base)) {
-    case 0:
-      return c == operand;
-    case 1:
-      return c != operand;
-    default:
-      return contains(program.sets, operand, c);
-  }
 }
 
 // Spare entries below the group stack: an opcode pops at most two, so a run whose group stack
@@ -212,39 +182,17 @@ struct Run {
   }
 };
 
-// How many units from pos, leftwards if rightToLeft, and up to limit, the unit opcode base
-// with its operand takes: one tight loop per kind of unit. It takes plain values, not the
-// Run, so that the Run's registers can stay in machine registers.
-template <class Test>
-int countWhile(const char16_t* text, int pos, bool rightToLeft, int limit, Test test) {
-  const int step = rightToLeft ? -1 : 1;
-  int taken = 0;
-  for (int at = rightToLeft ? pos - 1 : pos; taken < limit && test(text[at]); at += step) ++taken;
-  return taken;
-}
-
-int countUnits(const Program& program, const char16_t* text, int pos, bool rightToLeft, int base,
-               int operand, int limit) {
-  switch (unitKind(base)) {
-    case 0:
-      return countWhile(text, pos, rightToLeft, limit, [operand](char16_t c) { return c == operand; });
-    case 1:
-      return countWhile(text, pos, rightToLeft, limit, [operand](char16_t c) { return c != operand; });
-    default: {
-      // A set of one range ([0-9]) by a subtraction and a compare.
-      const SetPool& sets = program.sets;
-      const SetPool::Entry& entry = sets.entries[static_cast<std::size_t>(operand)];
-      if (entry.count == 1) {
-        const CharRange range = sets.ranges[entry.first];
-        const unsigned width = static_cast<unsigned>(range.last - range.first);
-        return countWhile(text, pos, rightToLeft, limit, [range, width](char16_t c) {
-          return static_cast<unsigned>(c - range.first) <= width;
-        });
-      }
-      return countWhile(text, pos, rightToLeft, limit,
-                        [&sets, operand](char16_t c) { return contains(sets, operand, c); });
-    }
+// OpSetrun at pc, left to right from pos with at least its count of units ahead: whether a
+// unit fails its set, or its one unit (-1 - ch).
+inline bool rowFails(const Program& program, const int* pc, const char16_t* text, int pos) {
+  const int count = pc[1];
+  bool fail = false;
+  for (int i = 0; i < count && !fail; ++i) {
+    const int unit = pc[2 + i];
+    const char16_t c = text[pos + i];
+    fail = unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c);
   }
+  return fail;
 }
 
 enum class Step { Forward, Back, Timeout, Fault };
@@ -350,31 +298,6 @@ int lastClear(const Run& m, std::size_t first, int from, int to) {
     }
     if (bit < inWord + 1 || bit - inWord - 1 < last) return to - 1;
     bit -= inWord + 1;
-  }
-}
-
-// A greedy unit loop giving back to p, with left more it may give: moves p back to the last
-// position where the follower's first unit is, as the follower fails everywhere else; false
-// when there is none.
-bool giveBackToFollower(const Program& program, int set, const char16_t* text, int& p, int& left) {
-  while (!contains(program.sets, set, text[p])) {
-    if (left == 0) return false;
-    --p;
-    --left;
-  }
-  return true;
-}
-
-// A lazy unit loop at q after taking one more unit, with left more it may take: takes units as
-// long as the next is not one the follower can begin with; false when it reaches a unit it
-// cannot take, or its limit, without the follower's unit next.
-bool takeToFollower(const Program& program, int set, int base, int operand, const char16_t* text, int end,
-                    int& q, int& left) {
-  for (;;) {
-    if (q < end && contains(program.sets, set, text[q])) return true;
-    if (left == 0 || !unitMatches(program, base, operand, text[q])) return false;
-    ++q;
-    --left;
   }
 }
 
@@ -767,19 +690,19 @@ RunResult runFrom(Run& m) {
 
       // Anchors.
       case OpBol:
-        fail = m.pos > m.beg && text[m.pos - 1] != u'\n';
+        fail = bolFails(text, m.beg, m.pos);
         m.pc += 1;
         break;
       case OpEol:
-        fail = m.pos < m.end && text[m.pos] != u'\n';
+        fail = eolFails(text, m.end, m.pos);
         m.pc += 1;
         break;
       case OpBoundary:
-        fail = !isBoundary(r, m.pos);
+        fail = !isBoundary(text, m.beg, m.end, m.pos);
         m.pc += 1;
         break;
       case OpNonBoundary:
-        fail = isBoundary(r, m.pos);
+        fail = isBoundary(text, m.beg, m.end, m.pos);
         m.pc += 1;
         break;
       case OpBeginning:
@@ -791,7 +714,7 @@ RunResult runFrom(Run& m) {
         m.pc += 1;
         break;
       case OpEndZ:
-        fail = m.pos < m.end - 1 || (m.pos == m.end - 1 && text[m.pos] != u'\n');
+        fail = endZFails(text, m.end, m.pos);
         m.pc += 1;
         break;
       case OpEnd:
@@ -822,11 +745,7 @@ RunResult runFrom(Run& m) {
           fail = true;
           break;
         }
-        for (int i = 0; i < count && !fail; ++i) {
-          const int unit = m.pc[2 + i];
-          const char16_t c = text[m.pos + i];
-          fail = unit < 0 ? c != -1 - unit : !contains(program.sets, unit, c);
-        }
+        fail = rowFails(program, m.pc, text, m.pos);
         m.pos += count;
         m.pc += 2 + count;
         break;
@@ -955,23 +874,13 @@ RunResult runFrom(Run& m) {
 
 }  // namespace
 
-Runner& threadRunner() {
-  thread_local Runner runner;
-  return runner;
-}
-
 SearchResult search(Runner& r, const Program& program, const char16_t* text, int beginning, int end,
                     int startAt, int searchStart) {
   // Where no match can begin (as after a replacement's last match, most often) the start
   // scan alone answers, and the runner is not set up at all.
   int p = nextCandidate(program, text, beginning, end, startAt, searchStart);
   if (p < 0) return SearchResult::NoMatch;
-  r.program = &program;
-  r.text = text;
-  r.beginning = beginning;
-  r.end = end;
-  r.start = searchStart;
-  r.searchSteps = r.steps;
+  aimRunner(r, program, text, beginning, end, searchStart);
   r.memo = program.memoPoints.empty() ? Runner::Memo::Off : Runner::Memo::Waiting;
   std::size_t slots = static_cast<std::size_t>(program.slotCount);
   if (r.captures.size() < slots) r.captures.resize(slots);

@@ -55,6 +55,17 @@ enum class SearchResult { Matched, NoMatch, Timeout, Fault };
 SearchResult search(Runner& runner, const Program& program, const char16_t* text, int beginning, int end,
                     int startAt, int searchStart);
 
+// The search a runner is about to make, as search and the matcher of rows begin it.
+inline void aimRunner(Runner& r, const Program& program, const char16_t* text, int beginning, int end,
+                      int searchStart) {
+  r.program = &program;
+  r.text = text;
+  r.beginning = beginning;
+  r.end = end;
+  r.start = searchStart;
+  r.searchSteps = r.steps;
+}
+
 // After a match: does the slot have a capture, and its last one. During a run a balancing
 // group's entries may stand in the list: -2 in a length for "none left", and an entry below
 // -2 pointing back (at -3 - entry) at the capture it brings back. Inline, as a replacement
@@ -77,7 +88,10 @@ inline int matchLength(const Runner& runner, int slot) {
   return lastCaptureEntry(runner, slot, 1);
 }
 
-// The Runner of this thread, for reuse.
-Runner& threadRunner();
+// The Runner of this thread, for reuse. Inline, as each replace and match asks for it.
+inline Runner& threadRunner() {
+  thread_local Runner runner;
+  return runner;
+}
 
 }  // namespace tolbrisk::regex

@@ -3,6 +3,7 @@
 // are already mapped to dense slots (0 .. slotCount-1) here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,15 @@ struct FindShortcuts {
     int set = -1;
   };
   std::vector<UnitTest> prefixTests;
+  // The same tests as one compare of the four units after the first, where there are at most
+  // four and each is of one unit or a letter's two cases (MG_ of IMG_ under IgnoreCase): unit
+  // i in bits 16i to 16i + 15, ((units | fold) & care) == value. count is 0 where not.
+  struct PrefixWord {
+    int count = 0;
+    std::uint64_t fold = 0;
+    std::uint64_t care = 0;
+    std::uint64_t value = 0;
+  } prefixWord;
 };
 
 // Where OpMemo may remember failures: the code after it fails or not by the position alone
@@ -115,6 +125,48 @@ struct StartPlan {
   int afterPrefix = 0;  // the opcode after it
 };
 
+// A pattern that is one row of units, loops of one unit, anchors and groups around them, with
+// no alternation, backreference, lookaround or repeated group (IMG_([0-9]+)\.JPG), is also
+// run by linear_matcher.cpp, which backtracks over the loops' counts alone. Its plan (see
+// linear_plan.h): the items the row matches with, one per opcode (a loop and the units it
+// must take first are one), and its groups as the items they begin and end before.
+struct LinearItem {
+  enum Kind : std::uint8_t {
+    Units,   // test, operand: exactly least units (One, Notone, Set and their reps)
+    Row,     // OpSetrun at code, of least units
+    Text,    // OpMulti: least units from Program::text at operand
+    Greedy,  // test, operand: least units, then up to most, giving back one at a time
+    Lazy,    // the same, taking one more at a time
+    Atomic,  // the same, never giving back
+    Anchor   // operand: the opcode (OpBol .. OpEnd)
+  };
+  // How a unit is tested, as the interpreter's unit kinds (0 one unit, 1 any other, 2 a set;
+  // see unitKind) and two cheaper forms of a set: 3, a unit or two that differ in one bit,
+  // (c | extra) == operand; 4, one range, c - operand <= extra.
+  enum Test : std::uint8_t { One, Notone, Set, Fold, Range };
+  Kind kind = Units;
+  Test test = One;
+  int operand = 0;  // Row: the first of its units' tests in LinearPlan::rowTests
+  int extra = 0;
+  int least = 0;
+  int most = 0;
+  int code = 0;     // the opcode's position in Program::code
+  int follow = -1;  // Greedy and Lazy: the set whose units must begin what follows, or -1
+};
+struct LinearCapture {
+  int slot = 0;
+  int from = 0;        // the group begins where item `from` begins, and ends where item `to` does
+  int to = 0;          // (the item count for the end of the match)
+  bool first = false;  // the slot's first capture in the row (every slot has one)
+};
+struct LinearPlan {
+  bool usable = false;
+  std::vector<LinearItem> items;
+  int itemCount = 0;  // items.size(), kept as a count, which a search reads without a division
+  std::vector<FindShortcuts::UnitTest> rowTests;  // per unit of each Row, its test
+  std::vector<LinearCapture> captures;            // in the order a run of the interpreter makes them
+};
+
 struct Program {
   std::vector<int> code;
   SetPool sets;
@@ -130,6 +182,7 @@ struct Program {
   // follows the loop, or -1: backtracking gives back or takes units up to the next position
   // where one of them is, since the follower fails everywhere else. Empty when no loop has one.
   std::vector<int> loopFollow;
+  LinearPlan linear;  // usable when the program is a plain row
 };
 
 // Writes the program of a reduced tree, with copies of its sets and capture table.

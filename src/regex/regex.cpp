@@ -1,10 +1,12 @@
 // The public face of the engine (dotnet_regex.h): compile runs the stages (prescan and parse,
-// reductions, loop atomicity, find analysis, writer) on a tree reused per thread; match and
-// nextMatch run the interpreter and copy its capture slots into Match values.
+// reductions, loop atomicity, find analysis, writer, the plans of a run) on a tree reused per
+// thread; match and nextMatch run a search and copy its capture slots into Match values.
 #include "tolbrisk/regex/dotnet_regex.h"
 
 #include "find_analysis.h"
 #include "interpreter.h"
+#include "linear_matcher.h"
+#include "linear_plan.h"
 #include "loop_atomicity.h"
 #include "parse_error_text.h"
 #include "pattern_parser.h"
@@ -55,7 +57,7 @@ Match runSearch(const Regex& regex, std::u16string_view input, int beginning, in
   Runner& runner = threadRunner();
   runner.steps = 0;
   Match m;
-  SearchResult found = search(runner, program, input.data(), beginning, end, from, searchStart);
+  SearchResult found = findMatch(runner, program, input.data(), beginning, end, from, searchStart);
   if (found == SearchResult::Matched)
     m = collectMatch(runner, program);
   else if (found == SearchResult::Timeout)
@@ -83,6 +85,7 @@ CompileResult compile(std::u16string_view pattern, unsigned options) {
     auto program = std::make_shared<Program>(writeProgram(tree));
     program->find = std::move(find);
     program->start = planStart(*program);
+    planLinear(*program);
     result.ok = true;
     result.regex.program = std::move(program);
   } catch (const ParseFailure& failure) {

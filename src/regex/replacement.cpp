@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "interpreter.h"
+#include "linear_matcher.h"
 #include "parse_error_text.h"
 #include "program.h"
 #include "start_scan.h"
@@ -160,6 +161,50 @@ bool putPieces(const Replacement& replacement, SpanOf spanOf, std::u16string_vie
   return true;
 }
 
+// The simple form of the pieces, where they have it.
+Replacement::Simple simpleForm(const std::vector<Replacement::Piece>& pieces) {
+  Replacement::Simple simple;
+  std::size_t i = 0;
+  if (i < pieces.size() && pieces[i].kind == Replacement::Literal) {
+    simple.leadAt = pieces[i].a;
+    simple.leadLength = pieces[i].b;
+    ++i;
+  }
+  if (i < pieces.size() && pieces[i].kind == Replacement::GroupSlot) simple.slot = pieces[i++].a;
+  if (i < pieces.size() && pieces[i].kind == Replacement::Literal) {
+    simple.tailAt = pieces[i].a;
+    simple.tailLength = pieces[i].b;
+    ++i;
+  }
+  // An empty replacement costs the walk nothing: it puts only the text before the match.
+  simple.usable = !pieces.empty() && i == pieces.size();
+  return simple;
+}
+
+// Writes the text from copied up to the match at index, then the replacement of the simple
+// form for a match whose group is at groupIndex (-1 for none): a few copies into room made
+// big enough at once. False, having written nothing, where maxLength would cut it.
+bool putSimple(const Replacement& replacement, std::u16string_view input, int copied, int index,
+               int groupIndex, int groupLength, Writer& out) {
+  const Replacement::Simple& simple = replacement.simple;
+  const std::size_t before = static_cast<std::size_t>(index - copied);
+  const std::size_t group = groupIndex >= 0 ? static_cast<std::size_t>(groupLength) : 0;
+  const std::size_t lead = static_cast<std::size_t>(simple.leadLength);
+  const std::size_t tail = static_cast<std::size_t>(simple.tailLength);
+  const std::size_t units = before + lead + group + tail;
+  if (units > out.maxLength - out.used) return false;
+  if (out.used + units > out.room.size()) makeRoom(out, units);
+  char16_t* to = out.room.data() + out.used;
+  const char16_t* literals = replacement.literals.data();
+  using Traits = std::char_traits<char16_t>;
+  Traits::copy(to, input.data() + copied, before);
+  Traits::copy(to + before, literals + simple.leadAt, lead);
+  if (group > 0) Traits::copy(to + before + lead, input.data() + groupIndex, group);
+  Traits::copy(to + before + lead + group, literals + simple.tailAt, tail);
+  out.used += units;
+  return true;
+}
+
 }  // namespace
 
 ReplacementResult parseReplacement(const Regex& regex, std::u16string_view text) {
@@ -187,6 +232,7 @@ ReplacementResult parseReplacement(const Regex& regex, std::u16string_view text)
     else
       parsed->pieces.push_back({dollar.kind, dollar.slot, 0});
   }
+  parsed->simple = simpleForm(parsed->pieces);
   return {true, std::move(parsed), {}};
 }
 
@@ -219,20 +265,28 @@ ReplaceStatus replaceMatches(const Regex& regex, const Replacement& replacement,
   int searchStart = startat;
   int from = startat;
   while (count != 0 && !nothingLeftAt(program, from, end)) {
-    SearchResult found = search(runner, program, input.data(), 0, end, from, searchStart);
+    SearchResult found = findMatch(runner, program, input.data(), 0, end, from, searchStart);
     if (found == SearchResult::Timeout) return ReplaceStatus::Timeout;
     if (found == SearchResult::Fault) return ReplaceStatus::EngineFault;
     if (found == SearchResult::NoMatch) break;
     int index = matchIndex(runner, 0);
     int length = matchLength(runner, 0);
-    if (!put(out, input.substr(static_cast<std::size_t>(copied), static_cast<std::size_t>(index - copied))))
-      return ReplaceStatus::TooLong;
     auto spanOf = [&](int slot) {
       return slot < program.slotCount && isMatched(runner, slot)
                  ? std::pair<int, int>{matchIndex(runner, slot), matchLength(runner, slot)}
                  : std::pair<int, int>{-1, 0};
     };
-    if (!putPieces(replacement, spanOf, input, out)) return ReplaceStatus::TooLong;
+    const bool simple = replacement.simple.usable;
+    const std::pair<int, int> group = simple && replacement.simple.slot >= 0
+                                          ? spanOf(replacement.simple.slot)
+                                          : std::pair<int, int>{-1, 0};
+    // The simple form, or where maxLength cuts it, the pieces one by one.
+    if (!simple || !putSimple(replacement, input, copied, index, group.first, group.second, out)) {
+      if (!put(out,
+               input.substr(static_cast<std::size_t>(copied), static_cast<std::size_t>(index - copied))))
+        return ReplaceStatus::TooLong;
+      if (!putPieces(replacement, spanOf, input, out)) return ReplaceStatus::TooLong;
+    }
     copied = index + length;
     if (count > 0) --count;
     searchStart = from = copied;

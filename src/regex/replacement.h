@@ -18,6 +18,17 @@ struct Replacement {
   };
   std::u16string literals;
   std::vector<Piece> pieces;
+  // Where the pieces are at most a literal, one group and a literal, in that order (the
+  // Photo$1.jpg of most renames), a match is put from these without a walk over the pieces:
+  // the literals as offsets and lengths in literals, and the group's slot (-1 for none).
+  struct Simple {
+    bool usable = false;
+    int leadAt = 0;
+    int leadLength = 0;
+    int slot = -1;
+    int tailAt = 0;
+    int tailLength = 0;
+  } simple;
 };
 
 }  // namespace tolbrisk::regex

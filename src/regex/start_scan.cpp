@@ -71,8 +71,17 @@ int skipTo(const Program& program, const char16_t* text, int p, int end) {
   return p;
 }
 
-// Whether the units after p are those of the prefix sets after the first.
+// Whether the units after p are those of the prefix sets after the first: where four units
+// follow and the tests allow, in one compare of them all.
 bool prefixAt(const Program& program, const char16_t* text, int p, int end) {
+  const FindShortcuts::PrefixWord& word = program.find.prefixWord;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (word.count > 0 && end - p > 4) {
+      std::uint64_t units;
+      std::memcpy(&units, text + p + 1, sizeof units);
+      return ((units | word.fold) & word.care) == word.value;
+    }
+  }
   const std::vector<FindShortcuts::UnitTest>& tests = program.find.prefixTests;
   if (end - p <= static_cast<int>(tests.size())) return false;
   const char16_t* at = text + p + 1;

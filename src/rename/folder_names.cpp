@@ -1,19 +1,19 @@
 #include "folder_names.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "tolbrisk/platform/unit_blocks.h"
 
 namespace tolbrisk {
 namespace {
 
-// A slot: the upper half of the name's hash, which also picks the slot the name belongs in,
-// so that moving a slot never needs its name; and a reference, an entry number + 1 or, with
-// kGiven, where a given name lies in givenBlocks.
-constexpr std::uint64_t kRefMask = 0xFFFFFFFFu;
-constexpr std::uint64_t kTagMask = ~kRefMask;
+// A reference: an entry number + 1 or, with kGiven, where a given name lies in givenBlocks.
 constexpr std::uint32_t kGiven = 0x80000000u;
 constexpr std::uint32_t kWide = 0x80000000u;  // in a given name's length: two bytes a unit
 // A given name's reference: its block, and where in the block it begins.
@@ -57,8 +57,16 @@ std::uint64_t hashOf(std::u16string_view name) {
   return foldedProduct(foldedProduct(first ^ kOdd2, last ^ hash) ^ kOdd3, kOdd1);
 }
 
-size_t homeOf(std::uint64_t hashOrSlot, size_t mask) {
-  return (hashOrSlot >> 32) & mask;
+// The group a name belongs in comes from the hash's upper half, its tag from the lowest byte,
+// which the group does not depend on, so that the names of one group seldom share a tag.
+size_t homeOf(std::uint64_t hash, size_t mask) {
+  return (hash >> 32) & mask;
+}
+
+// 0 marks a free slot and kNoSlotTag the bytes after a group's tags: neither is a name's tag.
+std::uint8_t tagOf(std::uint64_t hash) {
+  const auto low = static_cast<std::uint8_t>(hash);
+  return low == 0 ? 1 : low == kNoSlotTag ? kNoSlotTag - 1 : low;
 }
 
 std::u16string_view listedName(const FolderNames& names, size_t entry) {
@@ -66,99 +74,155 @@ std::u16string_view listedName(const FolderNames& names, size_t entry) {
   return names.listedNames.substr(listed.nameOffset - names.firstNameOffset, listed.nameLength);
 }
 
-bool equalsGivenName(const FolderNames& names, std::uint32_t ref, std::u16string_view key) {
-  const char* record = names.givenBlocks[ref >> kBlockBits].data() + (ref & kInBlockMask);
+struct GivenName {
+  std::uint32_t length = 0;
+  bool wide = false;  // two bytes a unit, else one
+  const char* units = nullptr;
+};
+
+GivenName givenName(const FolderNames& names, std::uint32_t ref) {
+  const char* record = names.givenBlocks[ref >> kBlockBits].bytes.get() + (ref & kInBlockMask);
   std::uint32_t header = 0;
   std::memcpy(&header, record, sizeof header);
-  const char* units = record + sizeof header;
-  if ((header & ~kWide) != key.size()) return false;
-  if ((header & kWide) != 0) return std::memcmp(units, key.data(), key.size() * sizeof(char16_t)) == 0;
-  return std::equal(key.begin(), key.end(), units,
+  return {header & ~kWide, (header & kWide) != 0, record + sizeof header};
+}
+
+bool equalsGivenName(const FolderNames& names, std::uint32_t ref, std::u16string_view key) {
+  const GivenName given = givenName(names, ref);
+  if (given.length != key.size()) return false;
+  if (given.wide) return std::memcmp(given.units, key.data(), key.size() * sizeof(char16_t)) == 0;
+  return std::equal(key.begin(), key.end(), given.units,
                     [](char16_t k, char unit) { return k == static_cast<unsigned char>(unit); });
+}
+
+// The name that ref stands for, given names widened back into scratch.
+std::u16string_view nameOf(const FolderNames& names, std::uint32_t ref, std::u16string& scratch) {
+  if ((ref & kGiven) == 0) return listedName(names, ref - 1);
+  const GivenName given = givenName(names, ref & ~kGiven);
+  scratch.resize(given.length);
+  if (given.wide) {
+    std::memcpy(scratch.data(), given.units, given.length * sizeof(char16_t));
+  } else {
+    std::transform(given.units, given.units + given.length, scratch.begin(),
+                   [](char unit) { return static_cast<unsigned char>(unit); });
+  }
+  return scratch;
 }
 
 bool isVacated(const FolderNames& names, size_t entry) {
   return (names.vacated[entry / 64] >> (entry % 64) & 1) != 0;
 }
 
-// A slot whose listed name a move has vacated: free to take out.
-bool isVacatedSlot(const FolderNames& names, std::uint64_t slot) {
-  const auto ref = static_cast<std::uint32_t>(slot & kRefMask);
-  return slot != 0 && (ref & kGiven) == 0 && isVacated(names, ref - 1);
+bool isVacatedRef(const FolderNames& names, std::uint32_t ref) {
+  return (ref & kGiven) == 0 && isVacated(names, ref - 1);
 }
 
-bool holdsKey(const FolderNames& names, std::uint64_t slot, std::u16string_view key) {
-  const auto ref = static_cast<std::uint32_t>(slot & kRefMask);
+bool holdsKey(const FolderNames& names, std::uint32_t ref, std::u16string_view key) {
   if ((ref & kGiven) != 0) return equalsGivenName(names, ref & ~kGiven, key);
   return listedName(names, ref - 1) == key && !isVacated(names, ref - 1);
 }
 
 struct Search {
-  bool found = false;  // a name the folder holds equals the key
-  size_t slot = 0;     // where it is
+  bool found = false;       // a name the folder holds equals the key
+  std::uint32_t group = 0;  // where it is, or else the free slot where the key belongs
+  std::uint32_t lane = 0;
 };
 
+constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The top bit of each byte of word that is zero. A borrow can mark only bytes above a zero one,
+// so the lowest mark is exact; the others are checked.
+std::uint64_t zeroBytes(std::uint64_t word) {
+  return (word - kLowBits) & ~word & kHighBits;
+}
+
+// The slot from hash's home group on that isHeld takes for the name looked for, or else the first
+// free one. A group's slots fill from its first, a full group's names run on into the next, and
+// no slot is emptied but by a rebuild: a free slot ends every search. A group's tags are read
+// eight at a time.
+template <typename IsHeld>
+Search searchFrom(const FolderNames& names, std::uint64_t hash, IsHeld isHeld) {
+  static_assert(kGroupSlots == 12 && offsetof(SlotGroup, noSlots) == kGroupSlots);
+  const size_t mask = names.groups.size() - 1;
+  const std::uint8_t tag = tagOf(hash);
+  for (size_t g = homeOf(hash, mask);; g = (g + 1) & mask) {
+    const SlotGroup& group = names.groups[g];
+    const auto* tagBytes = reinterpret_cast<const unsigned char*>(&group);
+    for (std::uint32_t first = 0; first < kGroupSlots; first += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, tagBytes + first, sizeof word);
+      const std::uint64_t free = zeroBytes(word);
+      std::uint64_t same = zeroBytes(word ^ (kLowBits * tag));
+      // Only the tags before the first free slot are names the group holds.
+      if (free != 0) same &= (free & -free) - 1;
+      for (; same != 0; same &= same - 1) {
+        const auto lane = first + static_cast<std::uint32_t>(std::countr_zero(same) / 8);
+        if (group.tags[lane] == tag && isHeld(group.refs[lane]))
+          return {true, static_cast<std::uint32_t>(g), lane};
+      }
+      if (free != 0) {
+        return {false, static_cast<std::uint32_t>(g),
+                first + static_cast<std::uint32_t>(std::countr_zero(free) / 8)};
+      }
+    }
+  }
+}
+
 Search findKey(const FolderNames& names, std::u16string_view key, std::uint64_t hash) {
-  const size_t mask = names.slots.size() - 1;
-  for (size_t i = homeOf(hash, mask);; i = (i + 1) & mask) {
-    const std::uint64_t slot = names.slots[i];
-    if (slot == 0) return {false, i};
-    if ((slot & kTagMask) == (hash & kTagMask) && holdsKey(names, slot, key)) return {true, i};
-  }
+  return searchFrom(names, hash, [&](std::uint32_t ref) { return holdsKey(names, ref, key); });
 }
 
-void placeSlot(std::vector<std::uint64_t>& slots, std::uint64_t slot) {
-  const size_t mask = slots.size() - 1;
-  size_t i = homeOf(slot, mask);
-  while (slots[i] != 0) i = (i + 1) & mask;
-  slots[i] = slot;
+void putSlot(FolderNames& names, const Search& at, std::uint64_t hash, std::uint32_t ref) {
+  names.groups[at.group].tags[at.lane] = tagOf(hash);
+  names.groups[at.group].refs[at.lane] = ref;
+  ++names.used;
 }
 
-// Keeps at least a third of the slots free, so that every search ends soon at a free one.
-// Vacated names are left behind.
-void reserveSlots(FolderNames& names, size_t count) {
-  if (3 * count <= 2 * names.slots.size()) return;
-  size_t size = 16;
-  while (2 * size < 3 * count) size *= 2;
-  std::vector<std::uint64_t> slots(size);
-  for (std::uint64_t slot : names.slots) {
-    if (slot != 0 && !isVacatedSlot(names, slot)) placeSlot(slots, slot);
-  }
-  names.used -= names.vacatedSlots;
-  names.vacatedSlots = 0;
-  names.slots = std::move(slots);
+// The free slot for a name known not to be held.
+Search freeSlotFor(const FolderNames& names, std::uint64_t hash) {
+  return searchFrom(names, hash, [](std::uint32_t) { return false; });
 }
 
-// Takes out the slots of vacated names in one sweep where they stand, so that the table needs
-// no second copy. Each slot kept that is not at its home is put back at the first free slot
-// from there: the sweep starts after a free slot, which ends every run, so every slot is met
-// after the home it needs.
-void dropVacatedSlots(FolderNames& names) {
-  std::vector<std::uint64_t>& slots = names.slots;
-  const size_t mask = slots.size() - 1;
-  size_t start = 0;
-  while (slots[start] != 0) ++start;
-  for (size_t step = 1; step <= mask; ++step) {
-    const size_t i = (start + step) & mask;
-    const std::uint64_t slot = slots[i];
-    if (slot == 0) continue;
-    if (isVacatedSlot(names, slot)) {
-      slots[i] = 0;
-      --names.used;
-    } else if (homeOf(slot, mask) != i) {
-      slots[i] = 0;
-      placeSlot(slots, slot);
+void placeSlot(FolderNames& names, std::uint64_t hash, std::uint32_t ref) {
+  putSlot(names, freeSlotFor(names, hash), hash, ref);
+}
+
+// Groups enough for count names with a quarter of the slots free, which keeps most groups from
+// running on into the next.
+size_t groupsFor(size_t count) {
+  size_t groups = 1;
+  while (3 * kGroupSlots * groups < 4 * count) groups *= 2;
+  return groups;
+}
+
+// Puts every name held into a table of groupCount groups, leaving the vacated ones out. A slot
+// keeps no hash, so each name is hashed again: a pass does this only when it gives more names
+// than the table was made for, so it is kept out of takeName, whose every call it would otherwise
+// slow with the room for its groups.
+[[gnu::noinline]] void rebuildSlots(FolderNames& names, size_t groupCount) {
+  const std::vector<SlotGroup> groups = std::exchange(names.groups, std::vector<SlotGroup>(groupCount));
+  std::u16string scratch;
+  names.used = 0;
+  for (const SlotGroup& group : groups) {
+    for (size_t lane = 0; lane < kGroupSlots; ++lane) {
+      const std::uint32_t ref = group.refs[lane];
+      if (group.tags[lane] == 0 || isVacatedRef(names, ref)) continue;
+      placeSlot(names, hashOf(nameOf(names, ref, scratch)), ref);
     }
   }
   names.vacatedSlots = 0;
 }
 
-// Room for one more name: the vacated names go once they are an eighth of the table, which
-// keeps the work of taking them out to a few slots a move; until then the table grows.
-void makeRoomForOne(FolderNames& names) {
-  if (3 * (names.used + 1) <= 2 * names.slots.size()) return;
-  if (8 * names.vacatedSlots >= names.slots.size()) dropVacatedSlots(names);
-  reserveSlots(names, names.used + 1);
+// Room for one more name: the vacated names go once they are an eighth of the table, which keeps
+// the work of a rebuild to a few slots a move; until then the table grows.
+bool makeRoomForOne(FolderNames& names) {
+  const size_t groups = names.groups.size();
+  const size_t slots = kGroupSlots * groups;
+  if (4 * (names.used + 1) <= 3 * slots) return false;
+  const size_t held = names.used - names.vacatedSlots + 1;
+  rebuildSlots(names, 8 * names.vacatedSlots >= slots ? std::max(groups, groupsFor(held)) : 2 * groups);
+  return true;
 }
 
 // Marks the listed name of entry vacated, if the folder still holds it.
@@ -170,48 +234,49 @@ void vacateEntry(FolderNames& names, size_t entry) {
   ++names.vacatedSlots;
 }
 
-// True when a unit of key is above 0xFF, so that the name cannot be kept one byte a unit.
-bool isWide(std::u16string_view key) {
-  return anyUnit(key, [](EightUnits units) { return units & 0xFF00; });
-}
-
-// Writes key, whose units are all below 0x100, one byte a unit at out.
-void packNarrow(std::u16string_view key, char* out) {
+// Writes key one byte a unit at out, and tells whether every unit fitted in its byte.
+bool packNarrow(std::u16string_view key, char* out) {
+  EightUnits units{};
+  EightUnits seen{};
   size_t at = 0;
   for (; at + 8 <= key.size(); at += 8) {
-    EightUnits units;
     std::memcpy(&units, key.data() + at, sizeof units);
+    seen |= units;
     const EightBytes bytes = __builtin_convertvector(units, EightBytes);
     std::memcpy(out + at, &bytes, sizeof bytes);
   }
-  for (; at < key.size(); ++at) out[at] = static_cast<char>(key[at]);
+  for (; at < key.size(); ++at) {
+    seen[0] |= key[at];
+    out[at] = static_cast<char>(key[at]);
+  }
+  std::uint64_t words[2];
+  std::memcpy(words, &seen, sizeof words);
+  return ((words[0] | words[1]) & 0xFF00FF00FF00FF00u) == 0;
 }
 
 // Appends key to the given names and returns the reference to it. A block is filled and never
 // moves, so the names cost no copy and no room to spare as they grow; a name too big for a
-// block gets one of its own.
+// block gets one of its own. Room is made for two bytes a unit, as whether the name takes one
+// is found while it is packed.
 std::uint32_t addGivenName(FolderNames& names, std::u16string_view key) {
-  const bool wide = isWide(key);
-  const size_t bytes = sizeof(std::uint32_t) + key.size() * (wide ? 2 : 1);
-  std::vector<std::string>& blocks = names.givenBlocks;
-  if (blocks.empty() || blocks.back().size() + bytes > blocks.back().capacity() ||
-      blocks.back().size() > kInBlockMask) {
+  const size_t most = sizeof(std::uint32_t) + key.size() * sizeof(char16_t);
+  std::vector<GivenBlock>& blocks = names.givenBlocks;
+  if (blocks.empty() || blocks.back().size + most > blocks.back().room ||
+      blocks.back().size > kInBlockMask) {
     if (blocks.size() >= (kGiven >> kBlockBits) || key.size() >= kWide) {
       throw std::length_error("too many new names in one folder");
     }
-    blocks.emplace_back().reserve(std::max<size_t>(bytes, size_t{1} << kBlockBits));
+    const size_t room = std::max<size_t>(most, size_t{1} << kBlockBits);
+    blocks.push_back({std::make_unique_for_overwrite<char[]>(room), 0, room});
   }
-  std::string& block = blocks.back();
-  const size_t offset = block.size();
+  GivenBlock& block = blocks.back();
+  const size_t offset = block.size;
+  char* units = block.bytes.get() + offset + sizeof(std::uint32_t);
+  const bool wide = !packNarrow(key, units);
+  if (wide) std::memcpy(units, key.data(), key.size() * sizeof(char16_t));
   const std::uint32_t header = static_cast<std::uint32_t>(key.size()) | (wide ? kWide : 0);
-  block.resize(offset + bytes);
-  std::memcpy(block.data() + offset, &header, sizeof header);
-  char* units = block.data() + offset + sizeof header;
-  if (wide) {
-    std::memcpy(units, key.data(), key.size() * sizeof(char16_t));
-  } else {
-    packNarrow(key, units);
-  }
+  std::memcpy(block.bytes.get() + offset, &header, sizeof header);
+  block.size = offset + sizeof header + key.size() * (wide ? 2 : 1);
   return static_cast<std::uint32_t>(((blocks.size() - 1) << kBlockBits) | offset) | kGiven;
 }
 
@@ -234,31 +299,31 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
     names.upperCaseNames = upcaseName(names.listedNames);
     names.listedNames = names.upperCaseNames;
   }
-  // Each move takes a name and vacates one; a quarter more is room for the vacated ones, which
-  // then go only every so many moves.
-  reserveSlots(names, folder.entryCount + folder.entryCount / 4);
+  // Each move takes a name and vacates one, whose slot stays: room for every entry's name and
+  // a given one beside each.
+  names.groups.assign(groupsFor(2 * size_t{folder.entryCount}), SlotGroup{});
   names.vacated.assign((folder.entryCount + 63) / 64, 0);
 
-  // Each slot is a likely cache miss in a big folder: the hashes of a batch are taken and
-  // their slots fetched ahead, so that the misses of the batch overlap.
+  // Each group is a likely cache miss in a big folder: the hashes of a batch are taken and
+  // their groups fetched ahead, so that the misses of the batch overlap.
   constexpr size_t kBatch = 16;
-  const size_t mask = names.slots.size() - 1;
+  const size_t mask = names.groups.size() - 1;
   std::uint64_t hashes[kBatch];
   for (size_t start = 0; start < folder.entryCount; start += kBatch) {
     const size_t count = std::min<size_t>(kBatch, folder.entryCount - start);
     for (size_t i = 0; i < count; ++i) {
       hashes[i] = hashOf(listedName(names, start + i));
-      __builtin_prefetch(&names.slots[homeOf(hashes[i], mask)]);
+      __builtin_prefetch(&names.groups[homeOf(hashes[i], mask)], 1);
     }
-    for (size_t i = 0; i < count; ++i) placeSlot(names.slots, (hashes[i] & kTagMask) | (start + i + 1));
+    for (size_t i = 0; i < count; ++i)
+      placeSlot(names, hashes[i], static_cast<std::uint32_t>(start + i + 1));
   }
-  names.used = folder.entryCount;
 }
 
 std::optional<std::uint64_t> expectMove(const FolderNames& names, std::u16string_view newName) {
   if (names.ignoresCase) return std::nullopt;
   const std::uint64_t hash = hashOf(newName);
-  __builtin_prefetch(&names.slots[homeOf(hash, names.slots.size() - 1)]);
+  __builtin_prefetch(&names.groups[homeOf(hash, names.groups.size() - 1)], 1);
   return hash;
 }
 
@@ -268,13 +333,14 @@ bool takeName(FolderNames& names, size_t entry, std::u16string_view newName,
   if (names.ignoresCase) upper = upcaseName(newName);
   const std::u16string_view key = names.ignoresCase ? std::u16string_view(upper) : newName;
   const std::uint64_t hash = expected ? *expected : hashOf(key);
-  if (findKey(names, key, hash).found) return false;
+  Search search = findKey(names, key, hash);
+  if (search.found) return false;
 
   vacateEntry(names, entry);
   const std::uint32_t ref = addGivenName(names, key);
-  makeRoomForOne(names);
-  placeSlot(names.slots, (hash & kTagMask) | ref);
-  ++names.used;
+  // The search ended at the free slot the name belongs in, unless the table was rebuilt.
+  if (makeRoomForOne(names)) search = freeSlotFor(names, hash);
+  putSlot(names, search, hash, ref);
   return true;
 }
 

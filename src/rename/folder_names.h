@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,24 +13,43 @@
 
 namespace tolbrisk {
 
+// Twelve slots in one cache line: a lookup reads the tags of its home group, and the reference
+// of a name it finds or puts in is in the same line.
+inline constexpr size_t kGroupSlots = 12;
+inline constexpr std::uint8_t kNoSlotTag = 0xFF;  // a tag no name has
+struct alignas(64) SlotGroup {
+  std::uint8_t tags[kGroupSlots] = {};  // 0 when free, else a byte of the name's hash
+  // Never free and never matching, so that the tags can be read eight at a time.
+  std::uint8_t noSlots[4] = {kNoSlotTag, kNoSlotTag, kNoSlotTag, kNoSlotTag};
+  std::uint32_t refs[kGroupSlots] = {};  // an entry number + 1, or a given name's place
+};
+
+// Room for the names a pass gives, filled from the start.
+struct GivenBlock {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  size_t room = 0;
+};
+
 // A flat hash table over the names the folder holds now, since a folder may hold a million: no
-// allocation and no copy per listed name, and a lookup that mostly touches one slot. A move
-// marks the listed name it vacates instead of looking for its slot, which would cost a hash
-// of that name; the marked slots are taken out once the table fills, so it holds about one
-// name per entry however many moves are played. A slot refers to a listed entry by its number,
-// or to a given name by where it lies in givenBlocks, packed one byte a unit where it can be.
+// allocation and no copy per listed name, and a lookup that mostly reads one cache line. A slot
+// is a tag byte from the name's hash and a reference: an entry number, or where a given name lies
+// in givenBlocks, packed one byte a unit where it can be. A move marks the listed name it vacates
+// instead of looking for its slot, which would cost a hash of that name; the table has room for
+// every listed name and a given one beside each, so that a pass neither grows it nor takes the
+// marked slots out.
 struct FolderNames {
   bool ignoresCase = false;
   const ListedEntry* entries = nullptr;  // the folder's entries in the listing
   std::uint32_t entryCount = 0;
-  std::uint32_t firstNameOffset = 0;     // where the folder's names begin in the listing's arena
-  std::u16string_view listedNames;       // the folder's names, back to back (upper case if ignored)
-  std::u16string upperCaseNames;         // what listedNames shows when case is ignored
-  std::vector<std::string> givenBlocks;  // the names the pass gave, each with its length before it
-  std::vector<std::uint64_t> slots;      // 0 when free, else the upper half of the hash and a reference
-  size_t used = 0;                       // slots that are not free
-  std::vector<std::uint64_t> vacated;    // a bit per entry: a move has vacated its listed name
-  size_t vacatedSlots = 0;               // slots of vacated names still in the table
+  std::uint32_t firstNameOffset = 0;    // where the folder's names begin in the listing's arena
+  std::u16string_view listedNames;      // the folder's names, back to back (upper case if ignored)
+  std::u16string upperCaseNames;        // what listedNames shows when case is ignored
+  std::vector<GivenBlock> givenBlocks;  // the names the pass gave, each with its length before it
+  std::vector<SlotGroup> groups;        // a power of two of them
+  size_t used = 0;                      // slots that are not free
+  std::vector<std::uint64_t> vacated;   // a bit per entry: a move has vacated its listed name
+  size_t vacatedSlots = 0;              // slots of vacated names still in the table
 };
 
 // Starts from every entry the listing saw in the folder (files, folders and links alike).

@@ -168,6 +168,12 @@ void appendNode(std::string& out, const Tree& tree, const Node& node) {
 
 }  // namespace
 
+std::string dumpText(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) appendUnit(out, c);
+  return out;
+}
+
 std::string dumpTree(const Tree& tree) {
   std::string out;
   std::vector<std::pair<int, int>> stack{{tree.root, 0}};  // node, depth

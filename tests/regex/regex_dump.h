@@ -3,11 +3,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "program.h"
 #include "regex_tree.h"
 
 namespace tolbrisk::regex {
+
+// Text as the dumps show units: printable ASCII as it is, any other unit as \uXXXX.
+std::string dumpText(std::u16string_view text);
 
 // One node a line, children indented below their parent: kind and payload, e.g.
 // "Setloopatomic [0-9] 1..inf" or "Capture 1".

@@ -131,6 +131,8 @@ TEST(FolderNames, IgnoresLetterCaseWhereTheFolderDoes) {
   EXPECT_TRUE(takeName(names, 2, u"X"));
 }
 
+// A folder of one name given a thousand: the table is rebuilt again and again from the names it
+// holds, and in its few groups names run on past the last one into the first.
 TEST(FolderNames, GrowsBeyondWhatTheListingReservedAndLosesNoName) {
   const Listing listing = listingOf({u"a"});
   FolderNames names;
@@ -160,54 +162,70 @@ TEST(FolderNames, KeepsGivenNamesOfEverySizeAcrossBlocks) {
   EXPECT_TRUE(takeName(names, 0, std::u16string(1500000, u'y') + u"y"));
 }
 
-// Every file of a folder moved to a free name: the vacated names pile up in the table until it
-// fills and are then swept out, more than once here, while every name still held stays found.
-TEST(FolderNames, SweepsOutVacatedNamesAndKeepsTheHeldOnes) {
-  std::vector<std::u16string> listed;
-  for (size_t n = 0; n < 1000; ++n) listed.push_back(std::u16string(u"n").append(decimal(n)));
-  const Listing listing = listingOf(listed);
-  FolderNames names;
-  loadFolderNames(names, listing, listing.folders[0], false);
-  for (size_t n = 0; n < listed.size(); ++n) {
-    const std::u16string target = std::u16string(u"m").append(decimal(n));
-    ASSERT_TRUE(takeName(names, n, target, expectMove(names, target))) << n;
-    if (n + 1 < listed.size()) {
-      ASSERT_FALSE(takeName(names, 0, listed[n + 1])) << "still held, " << n;
+// Every file of a folder moved to a free name, up to a full 2^20-name folder: the table was made
+// for the vacated names and the given ones side by side, so it never grows, and every name still
+// held stays found.
+TEST(FolderNames, MovesEveryFileWithoutGrowingAndKeepsTheHeldOnes) {
+  for (const size_t count : {size_t{1000}, size_t{1} << 20}) {
+    std::vector<std::u16string> listed;
+    for (size_t n = 0; n < count; ++n) listed.push_back(std::u16string(u"n").append(decimal(n)));
+    const Listing listing = listingOf(listed);
+    FolderNames names;
+    loadFolderNames(names, listing, listing.folders[0], false);
+    const size_t slots = names.groups.size();
+    // The big folder's names are looked at a few hundred apart.
+    const size_t stride = count > 1000 ? 997 : 1;
+    for (size_t n = 0; n < count; ++n) {
+      const std::u16string target = std::u16string(u"m").append(decimal(n));
+      ASSERT_TRUE(takeName(names, n, target, expectMove(names, target))) << n;
+      if (n % stride == 0 && n + 1 < count) {
+        ASSERT_FALSE(takeName(names, 0, listed[n + 1])) << "still held, " << n;
+      }
     }
-  }
-  EXPECT_LE(names.slots.size(), 2048u) << "swept, not grown";
-  for (size_t n = 0; n < listed.size(); ++n) {
-    EXPECT_FALSE(takeName(names, 0, std::u16string(u"m").append(decimal(n)))) << n;
-    EXPECT_TRUE(takeName(names, 0, listed[n])) << n;
+    EXPECT_EQ(names.groups.size(), slots) << count;
+    for (size_t n = 0; n < count; n += stride) {
+      EXPECT_FALSE(takeName(names, 0, std::u16string(u"m").append(decimal(n)))) << n;
+      EXPECT_TRUE(takeName(names, 0, listed[n])) << n;
+    }
   }
 }
 
-// Many names in a folder, moved in a scrambled order onto names listed, vacated and given, so
-// that lookups meet long runs of slots and vacated ones: the table must answer as a plain set
-// of names would.
+// Names moved in a scrambled order onto names listed, vacated and given, checked against a plain
+// set of names: a folder of a few slots, which grows with the names given; a big one whose every
+// file moves once, onto names held, vacated and given; and more names given than the table was
+// made for, once most of the listed ones are vacated, so that it is rebuilt without them and
+// then grows.
 TEST(FolderNames, AgreesWithASetOfNamesOverManyMoves) {
-  std::vector<std::u16string> listed;
-  for (int n = 0; n < 3000; ++n)
-    listed.push_back(std::u16string(u"n").append(1, char16_t(u'a' + n % 26)).append(decimal(n)));
-  const Listing listing = listingOf(listed);
-  FolderNames names;
-  loadFolderNames(names, listing, listing.folders[0], false);
-  std::set<std::u16string> held(listed.begin(), listed.end());
-  std::uint32_t state = 12345;
-  for (size_t step = 0; step < listed.size(); ++step) {
-    const size_t entry = (step * 1237) % listed.size();
-    state = state * 1103515245u + 12345u;
-    // Another listed name, or one of fewer names that many moves share; some with a unit
-    // beyond one byte.
-    const std::u16string number = decimal((state >> 8) % 500);
-    const std::u16string target = state % 3 == 0   ? listed[(state >> 8) % listed.size()]
-                                  : state % 3 == 1 ? std::u16string(u"g").append(number)
-                                                   : std::u16string(u"\u00e9\u4e2d").append(number);
-    const bool free = held.count(target) == 0;
-    ASSERT_EQ(takeName(names, entry, target), free) << "step " << step;
-    if (free) {
-      held.erase(listed[entry]);
-      held.insert(target);
+  const struct {
+    int listedCount, moves, givenNames;
+  } cases[] = {{5, 400, 500}, {3000, 3000, 500}, {1000, 6000, 4000}};
+  for (const auto& c : cases) {
+    std::vector<std::u16string> listed;
+    for (int n = 0; n < c.listedCount; ++n)
+      listed.push_back(std::u16string(u"n").append(1, char16_t(u'a' + n % 26)).append(decimal(n)));
+    const Listing listing = listingOf(listed);
+    FolderNames names;
+    loadFolderNames(names, listing, listing.folders[0], false);
+    std::set<std::u16string> held(listed.begin(), listed.end());
+    std::vector<bool> vacated(listed.size());
+    std::uint32_t state = 12345;
+    for (int step = 0; step < c.moves; ++step) {
+      const size_t entry = (step * 1237u) % listed.size();
+      state = state * 1103515245u + 12345u;
+      // Another listed name, or one of fewer names that many moves share; some with a unit
+      // beyond one byte.
+      const std::u16string number = decimal((state >> 8) % c.givenNames);
+      const std::u16string target = state % 3 == 0   ? listed[(state >> 8) % listed.size()]
+                                    : state % 3 == 1 ? std::u16string(u"g").append(number)
+                                                     : std::u16string(u"\u00e9\u4e2d").append(number);
+      const bool free = held.count(target) == 0;
+      ASSERT_EQ(takeName(names, entry, target), free) << c.listedCount << ", step " << step;
+      if (free) {
+        // An entry's listed name is vacated once; a name given to it stays.
+        if (!vacated[entry]) held.erase(listed[entry]);
+        vacated[entry] = true;
+        held.insert(target);
+      }
     }
   }
 }

@@ -1,0 +1,334 @@
+// The backtracker of plain rows; see linear_matcher.h.
+//
+// An attempt runs the items left to right. Each item records where it began (what the groups
+// read), and each loop that may still give back or take more is a choice; the choices stand in
+// item order, so a failure goes back to the last one, which moves its count by a unit, and
+// the items after it run again from there. The per-item records live in the runner's track
+// stack and the choices on its group stack: the interpreter sets both up afresh on each run,
+// so the two never need them at the same time.
+#include "linear_matcher.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+
+#include "run_captures.h"
+#include "start_scan.h"
+#include "stop_flag.h"
+#include "tolbrisk/regex/dotnet_regex.h"
+#include "unit_match.h"
+
+namespace tolbrisk::regex {
+namespace {
+
+// Steps a search may take here before the interpreter goes on with it: ordinary names take
+// a few, and past this the interpreter soon memoizes (as it does after kMemoAfterSteps).
+constexpr std::uint64_t kHandOverSteps = 2'048;
+
+enum class Outcome { Match, Fail, Timeout, HandOver };
+
+// The registers of one search.
+struct Row {
+  const Program& program;
+  const LinearItem* items;
+  int count;  // of items
+  const char16_t* text;
+  int beg;
+  int end;
+  int start;  // where \G holds
+  // Per item: where it began (and at count, where the match ends); for a loop with a choice,
+  // how many more units it may give back or take, and where its next choice is taken from.
+  int* at;
+  int* left;
+  int* resume;
+  int* choices;  // item indexes, the last choice on top
+  std::uint64_t steps;
+  std::uint64_t checkAt = 0;  // the next step that may end the search: see check
+  std::uint64_t handOverAt;
+
+  // Counts a step, as the interpreter counts an opcode run or backtracked into.
+  bool spendStep() { return ++steps >= checkAt; }
+  // At checkAt: the budget spent, the stop flag raised (looked at every kStopCheckSteps
+  // steps, as the interpreter does), or long enough here; else Match, to go on.
+  Outcome check() {
+    if (steps > kStepBudget) return Outcome::Timeout;
+    if (steps >= handOverAt) return Outcome::HandOver;
+    if ((steps & (kStopCheckSteps - 1)) == 0 && stopFlagRaised()) return Outcome::Timeout;
+    countOn();
+    return Outcome::Match;
+  }
+  void countOn() { checkAt = std::min({(steps | (kStopCheckSteps - 1)) + 1, kStepBudget + 1, handOverAt}); }
+};
+
+// Whether c passes the unit test of item.
+bool passes(const Program& program, const LinearItem& item, char16_t c) {
+  switch (item.test) {
+    case LinearItem::One:
+      return c == item.operand;
+    case LinearItem::Notone:
+      return c != item.operand;
+    case LinearItem::Set:
+      return contains(program.sets, item.operand, c);
+    case LinearItem::Fold:
+      return (c | item.extra) == item.operand;
+    default:  // Range
+      return static_cast<unsigned>(c - item.operand) <= static_cast<unsigned>(item.extra);
+  }
+}
+
+// How many units from pos, up to limit, pass the unit test of item: a tight loop per test.
+int countPassing(const Program& program, const LinearItem& item, const char16_t* text, int pos, int limit) {
+  const int operand = item.operand;
+  const unsigned extra = static_cast<unsigned>(item.extra);
+  switch (item.test) {
+    case LinearItem::One:
+      return countWhile(text, pos, false, limit, [operand](char16_t c) { return c == operand; });
+    case LinearItem::Notone:
+      return countWhile(text, pos, false, limit, [operand](char16_t c) { return c != operand; });
+    case LinearItem::Set:
+      return countWhile(text, pos, false, limit,
+                        [&program, operand](char16_t c) { return contains(program.sets, operand, c); });
+    case LinearItem::Fold:
+      return countWhile(text, pos, false, limit, [operand, extra](char16_t c) {
+        return (c | extra) == static_cast<unsigned>(operand);
+      });
+    default:  // Range
+      return countWhile(text, pos, false, limit, [operand, extra](char16_t c) {
+        return static_cast<unsigned>(c - operand) <= extra;
+      });
+  }
+}
+
+// Whether the units of a Row, from its first test on, pass at pos.
+bool rowPasses(const LinearPlan& plan, const Program& program, const LinearItem& item, const char16_t* text,
+               int pos) {
+  const FindShortcuts::UnitTest* test = plan.rowTests.data() + item.operand;
+  for (int i = 0; i < item.least; ++i, ++test) {
+    const char16_t c = text[pos + i];
+    if (test->set >= 0 ? !contains(program.sets, test->set, c) : (c | test->fold) != test->value)
+      return false;
+  }
+  return true;
+}
+
+// A loop forward from pos, with room units ahead, after its least: as many more as it may
+// (greedy, atomic) or none yet (lazy), leaving a choice where there is one.
+bool runLoop(Row& row, int i, const LinearItem& item, int& pos, int room) {
+  if (item.kind == LinearItem::Lazy) {
+    if (item.least > 0 &&
+        (room < item.least || countPassing(row.program, item, row.text, pos, item.least) < item.least))
+      return false;
+    pos += item.least;
+    const int limit = std::min(item.most - item.least, room - item.least);
+    if (limit > 0) {
+      row.left[i] = limit - 1;
+      row.resume[i] = pos;
+      *row.choices++ = i;
+    }
+    return true;
+  }
+  const int taken = countPassing(row.program, item, row.text, pos, std::min(item.most, room));
+  if (taken < item.least) return false;
+  pos += taken;
+  if (taken > item.least && item.kind == LinearItem::Greedy) {
+    row.left[i] = taken - item.least - 1;
+    row.resume[i] = pos - 1;
+    *row.choices++ = i;
+  }
+  return true;
+}
+
+// Runs item i forward from pos: false when it fails there. The fixed kinds take their least
+// units, one dispatch for all.
+bool runItem(Row& row, int i, int& pos) {
+  const LinearItem& item = row.items[i];
+  const Program& program = row.program;
+  const char16_t* const text = row.text;
+  const int room = row.end - pos;
+  row.at[i] = pos;
+  switch (item.kind) {
+    case LinearItem::Units:
+      if (room < item.least ||
+          (item.least == 1 ? !passes(program, item, text[pos])
+                           : countPassing(program, item, text, pos, item.least) < item.least))
+        return false;
+      break;
+    case LinearItem::Row:
+      if (room < item.least || !rowPasses(program.linear, program, item, text, pos)) return false;
+      break;
+    case LinearItem::Text: {
+      const char16_t* units = program.text.data() + item.operand;
+      if (room < item.least || !std::equal(units, units + item.least, text + pos)) return false;
+      break;
+    }
+    case LinearItem::Anchor:
+      return !anchorFails(item.operand, text, row.beg, row.end, row.start, pos);
+    default:
+      return runLoop(row, i, item, pos, room);
+  }
+  pos += item.least;
+  return true;
+}
+
+// The next choice of loop j: a greedy loop gives back a unit (to where its follower's unit
+// is), a lazy one takes one more (up to where it is). False when the loop has none left that
+// can hold; otherwise pos is where the items after it run from.
+bool takeChoice(Row& row, int j, int& pos) {
+  const LinearItem& item = row.items[j];
+  const Program& program = row.program;
+  int left = row.left[j];
+  if (item.kind == LinearItem::Greedy) {
+    int at = row.resume[j];
+    if (item.follow >= 0 && !giveBackToFollower(program, item.follow, row.text, at, left)) return false;
+    pos = at;
+    row.resume[j] = at - 1;
+  } else {
+    pos = row.resume[j];
+    auto takes = [&program, &item](char16_t c) { return passes(program, item, c); };
+    if (!takes(row.text[pos])) return false;
+    ++pos;
+    if (item.follow >= 0 && !takeToFollower(program, item.follow, takes, row.text, row.end, pos, left))
+      return false;
+    row.resume[j] = pos;
+  }
+  row.left[j] = left - 1;
+  return true;
+}
+
+// One attempt from p.
+Outcome attempt(Row& row, int p) {
+  int* const firstChoice = row.choices;
+  int i = 0;
+  int pos = p;
+  if (row.program.start.prefixUnits > 0) {
+    // The units the start scan has matched here already: item 0.
+    row.at[0] = p;
+    pos = p + row.program.start.prefixUnits;
+    i = 1;
+  }
+  for (;;) {
+    if (i == row.count) {
+      row.at[i] = pos;
+      return Outcome::Match;
+    }
+    if (row.spendStep()) {
+      const Outcome outcome = row.check();
+      if (outcome != Outcome::Match) return outcome;
+    }
+    if (runItem(row, i, pos)) {
+      ++i;
+      continue;
+    }
+    // Back to the last choice that holds; a loop whose last choice was taken leaves the
+    // stack, as the interpreter pushes no frame for it.
+    for (;;) {
+      if (row.choices == firstChoice) return Outcome::Fail;
+      if (row.spendStep()) {
+        const Outcome outcome = row.check();
+        if (outcome != Outcome::Match) return outcome;
+      }
+      const int j = row.choices[-1];
+      const bool held = takeChoice(row, j, pos);
+      if (!held || row.left[j] < 0) --row.choices;
+      if (held) {
+        i = j + 1;
+        break;
+      }
+    }
+  }
+}
+
+// The captures of a match, in the order the interpreter makes them, checked as it checks them;
+// each slot counted from zero at its first. The crawl that would undo them is left empty, as
+// nothing undoes a match.
+void keepCaptures(Runner& r, const LinearPlan& plan, const int* at) {
+  const std::size_t slots = static_cast<std::size_t>(r.program->slotCount);
+  if (r.captures.size() < slots) r.captures.resize(slots);
+  r.captureCount.resize(slots);
+  r.crawl.clear();
+  r.balancing = false;
+  r.captureOutside = false;
+  for (const LinearCapture& group : plan.captures) {
+    if (group.first) r.captureCount[static_cast<std::size_t>(group.slot)] = 0;
+    checkCapture(r, at[group.from], at[group.to]);
+    addCapture(r, group.slot, at[group.from], at[group.to] - at[group.from]);
+  }
+  r.pos = at[plan.itemCount];
+}
+
+enum class LinearResult { Matched, NoMatch, Timeout, HandOver };
+struct LinearSearch {
+  LinearResult result;
+  int place;  // HandOver: where the interpreter is to go on
+};
+
+// The leftmost match from p, a place nextCandidate gave, with the runner aimed at the search.
+LinearSearch searchLinear(Runner& r, int p) {
+  const Program& program = *r.program;
+  const LinearPlan& plan = program.linear;
+  const std::size_t count = static_cast<std::size_t>(plan.itemCount);
+  if (r.track.size() < count * 3 + 1) r.track.resize(count * 3 + 1);
+  if (r.group.size() < count) r.group.resize(count);
+  int* const records = r.track.data();
+  Row row{program,
+          plan.items.data(),
+          static_cast<int>(count),
+          r.text,
+          r.beginning,
+          r.end,
+          r.start,
+          records,
+          records + count + 1,
+          records + count * 2 + 1,
+          r.group.data(),
+          r.steps,
+          0,
+          r.searchSteps + kHandOverSteps};
+  row.countOn();
+  for (;;) {
+    const Outcome outcome = attempt(row, p);
+    r.steps = row.steps;
+    switch (outcome) {
+      case Outcome::Match:
+        keepCaptures(r, plan, row.at);
+        return {LinearResult::Matched, p};
+      case Outcome::Timeout:
+        return {LinearResult::Timeout, p};
+      case Outcome::HandOver:
+        return {LinearResult::HandOver, p};
+      case Outcome::Fail:
+        break;
+    }
+    if (p >= r.end) return {LinearResult::NoMatch, p};
+    p = nextCandidate(program, r.text, r.beginning, r.end, p + 1, r.start);
+    if (p < 0) return {LinearResult::NoMatch, p};
+  }
+}
+
+}  // namespace
+
+SearchResult searchRow(Runner& r, const Program& program, const char16_t* text, int beginning, int end,
+                       int startAt, int searchStart) {
+  const int p = nextCandidate(program, text, beginning, end, startAt, searchStart);
+  if (p < 0) return SearchResult::NoMatch;
+  aimRunner(r, program, text, beginning, end, searchStart);
+  const LinearSearch row = searchLinear(r, p);
+  switch (row.result) {
+    case LinearResult::Matched: {
+      const bool sound = !r.captureOutside && matchIndex(r, 0) >= startAt;
+      assert(sound && "the matcher of rows made a capture outside the text");
+      return sound ? SearchResult::Matched : SearchResult::Fault;
+    }
+    case LinearResult::NoMatch:
+      return SearchResult::NoMatch;
+    case LinearResult::Timeout:
+      return SearchResult::Timeout;
+    case LinearResult::HandOver:
+      break;
+  }
+  // The interpreter from the place reached: no match begins before it.
+  return search(r, program, text, beginning, end, row.place, searchStart);
+}
+
+}  // namespace tolbrisk::regex

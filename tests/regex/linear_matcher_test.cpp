@@ -1,0 +1,183 @@
+// The matcher of plain rows against the interpreter: which programs it takes, and on generated
+// rows and texts the same answer, capture for capture, as the interpreter gives for the same
+// program without its row; searches that backtrack long still end as the interpreter's do.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "interpreter.h"
+#include "linear_matcher.h"
+#include "program.h"
+#include "regex_dump.h"
+#include "tolbrisk/regex/dotnet_regex.h"
+
+namespace rx = tolbrisk::regex;
+
+namespace {
+
+rx::Regex compiled(std::u16string_view pattern, unsigned options = rx::None) {
+  rx::CompileResult result = rx::compile(pattern, options);
+  EXPECT_TRUE(result.ok) << rx::dumpText(pattern);
+  return result.regex;
+}
+
+TEST(LinearMatcher, TakesPlainRowsOnly) {
+  struct Case {
+    const char16_t* pattern;
+    bool row;
+  };
+  const Case cases[] = {
+      {u"IMG_([0-9]+)\\.JPG", true},
+      {u"^(?<year>\\d{4})-(\\d\\d?)\\b.*?$", true},
+      {u"a{2,5}?[^b]*\\Gc+?\\B\\Z", true},
+      {u"((a)b(c))", true},
+      {u"", true},
+      {u"a|b", false},               // alternation
+      {u"(a)\\1", false},            // backreference
+      {u"a(?=b)", false},            // lookaround
+      {u"(?<=a)b", false},           // lookbehind
+      {u"(ab)+", false},             // a repeated group
+      {u"(?:ab)*", false},           // a repeated group that captures nothing
+      {u"(?<a>x)(?<b-a>y)", false},  // balancing
+      {u"(?(a)b|c)", false},         // conditional
+      {u"(?>a+)b", false},           // atomic group
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(compiled(c.pattern).program->linear.usable, c.row) << rx::dumpText(c.pattern);
+}
+
+// The two ways of one search agree: the same result and, on a match, every capture of every
+// slot.
+void expectSameSearch(const rx::Program& row, const std::u16string& text, int beginning, int end, int from,
+                      const std::string& what) {
+  rx::Runner a;
+  rx::Runner b;
+  const rx::SearchResult ra = rx::findMatch(a, row, text.data(), beginning, end, from, from);
+  const rx::SearchResult rb = rx::search(b, row, text.data(), beginning, end, from, from);
+  ASSERT_EQ(ra, rb) << what;
+  if (ra != rx::SearchResult::Matched) return;
+  for (int slot = 0; slot < row.slotCount; ++slot) {
+    const std::size_t s = static_cast<std::size_t>(slot);
+    ASSERT_EQ(a.captureCount[s], b.captureCount[s]) << what << " slot " << slot;
+    for (int i = 0; i < a.captureCount[s] * 2; ++i)
+      ASSERT_EQ(a.captures[s][static_cast<std::size_t>(i)], b.captures[s][static_cast<std::size_t>(i)])
+          << what << " slot " << slot;
+  }
+}
+
+// A random row: units of every kind under every quantifier, anchors, and groups numbered and
+// named around runs of them.
+std::u16string generatedRow(std::mt19937& random) {
+  static const char16_t* const kUnits[] = {u"a",   u"b",   u"A",      u"1",      u"_",      u"-",
+                                           u" ",   u"\\.", u".",      u"[a-c]",  u"[^b]",   u"\\d",
+                                           u"\\w", u"\\s", u"\\W",    u"[aB1]",  u"[0-9]",  u"\\n",
+                                           u"i",   u"k",   u"\u212A", u"\u0130", u"[^\\n]", u"x"};
+  static const char16_t* const kQuantifiers[] = {u"",  u"",    u"",      u"*",     u"+",
+                                                 u"?", u"{2}", u"{1,3}", u"{0,2}", u"{2,}"};
+  static const char16_t* const kAnchors[] = {u"^", u"$", u"\\A", u"\\z", u"\\Z", u"\\b", u"\\B", u"\\G"};
+  static const char16_t* const kOpens[] = {u"(", u"(?<n>", u"(?<m>", u"(?:", u"(?i:", u"(?-i:"};
+  auto pick = [&random](auto& list) {
+    return list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(random)];
+  };
+  std::u16string pattern;
+  int open = 0;
+  const int items = std::uniform_int_distribution<int>(1, 6)(random);
+  for (int i = 0; i < items; ++i) {
+    const int what = std::uniform_int_distribution<int>(0, 9)(random);
+    if (what == 0) {
+      pattern += pick(kAnchors);
+    } else if (what == 1) {
+      pattern += pick(kOpens);
+      ++open;
+    } else if (what == 2 && open > 0) {
+      pattern += u')';
+      --open;
+    } else {
+      pattern += pick(kUnits);
+      pattern += pick(kQuantifiers);
+      if (random() % 3 == 0 && pattern.back() != u'\\') pattern += u'?';  // lazy
+    }
+  }
+  for (; open > 0; --open) pattern += u')';
+  return pattern;
+}
+
+std::u16string generatedText(std::mt19937& random) {
+  static const std::u16string kAlphabet = u"aabbcAB019_- .\nikK\u212A\u0130x";
+  std::u16string text(std::uniform_int_distribution<std::size_t>(0, 10)(random), u'a');
+  for (char16_t& c : text) c = kAlphabet[random() % kAlphabet.size()];
+  return text;
+}
+
+TEST(LinearMatcher, AgreesWithTheInterpreterCaptureForCapture) {
+  const unsigned kOptions[] = {
+      rx::None,       rx::IgnoreCase,      rx::Multiline,
+      rx::Singleline, rx::ExplicitCapture, rx::IgnoreCase | rx::Multiline | rx::Singleline};
+  std::mt19937 random(13);
+  int rows = 0;
+  const int kPatterns = 3000;
+  for (int n = 0; n < kPatterns; ++n) {
+    const std::u16string pattern = generatedRow(random);
+    const unsigned options = kOptions[random() % std::size(kOptions)];
+    const rx::CompileResult compiled = rx::compile(pattern, options);
+    if (!compiled.ok || !compiled.regex.program->linear.usable) continue;
+    ++rows;
+    const rx::Program& row = *compiled.regex.program;
+    for (int t = 0; t < 8; ++t) {
+      const std::u16string text = generatedText(random);
+      const int length = static_cast<int>(text.size());
+      // The whole text, and a range inside it whose edges the anchors take for the text's.
+      const int beginning = length > 2 && t % 2 == 1 ? 1 : 0;
+      const int end = length > 2 && t % 2 == 1 ? length - 1 : length;
+      for (int from = beginning; from <= end; ++from)
+        expectSameSearch(row, text, beginning, end, from,
+                         rx::dumpText(pattern) + " options " + std::to_string(options) + " on \"" +
+                             rx::dumpText(text) + "\" from " + std::to_string(from));
+    }
+  }
+  // Nearly every generated pattern is a row; the rest (a quantifier on an anchor) is refused.
+  EXPECT_GT(rows, kPatterns * 8 / 10);
+}
+
+// Loops of one unit one after another over a long run backtrack far; the row is handed to the
+// interpreter, whose memo ends the search within a budget too small for backtracking alone.
+TEST(LinearMatcher, HandsLongSearchesToTheInterpreter) {
+  // Loops of different sets, which the reductions cannot merge into one.
+  const rx::Regex regex = compiled(u"\\d*[0-8]*[1-9]*[2-9]*xy");
+  ASSERT_TRUE(regex.program->linear.usable);
+  const std::u16string digits = std::u16string(3000, u'7') + u"x";
+  rx::Runner runner;
+  runner.steps = rx::kStepBudget - 300'000;
+  EXPECT_EQ(rx::findMatch(runner, *regex.program, digits.data(), 0, 3001, 0, 0), rx::SearchResult::NoMatch);
+}
+
+// Out of budget, or told to stop, a row gives Timeout where the interpreter does.
+TEST(LinearMatcher, TimesOutAsTheInterpreterDoes) {
+  const rx::Regex regex = compiled(u"[0-9]*[0-8]*[1-9]*xy");
+  const rx::Program& program = *regex.program;
+  const std::u16string digits = std::u16string(60, u'7') + u"x";
+  std::atomic<bool> stop{false};
+  rx::watchStopFlag(&stop);
+  struct Case {
+    std::uint64_t stepsBefore;
+    bool stopRaised;
+  };
+  for (const Case c : {Case{rx::kStepBudget - 500, false}, Case{4'096 - 500, true}}) {
+    stop = c.stopRaised;
+    const std::string what = c.stopRaised ? " told to stop" : " out of budget";
+    rx::Runner row;
+    row.steps = c.stepsBefore;
+    EXPECT_EQ(rx::findMatch(row, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
+        << "row" << what;
+    rx::Runner interpreter;
+    interpreter.steps = c.stepsBefore;
+    EXPECT_EQ(rx::search(interpreter, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
+        << "interpreter" << what;
+  }
+  rx::watchStopFlag(nullptr);
+}
+
+}  // namespace
