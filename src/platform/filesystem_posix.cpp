@@ -92,14 +92,6 @@ void makeRoomForFirstFolder(Listing& listing, off_t folderBytes) {
   listing.entries.reserve(bytes / 16);
 }
 
-// Room for more items after the buffer's last, made four times the room it had where it is
-// short: the names of a tree are then copied a third as much as when the room doubles, and the
-// copy at the last step, the peak of memory, comes at a smaller size on the whole.
-template <typename Buffer>
-void makeRoomAfter(Buffer& buffer, size_t more) {
-  if (buffer.capacity() - buffer.size() < more) buffer.reserve(4 * buffer.capacity() + more);
-}
-
 }  // namespace
 
 bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex,
@@ -137,14 +129,10 @@ bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderI
       const EntryKind kind = entryKindOf(dir, entry->d_type, entry->d_name, enter);
       const std::string_view bytes(entry->d_name);
       // No byte decodes to more than one unit.
-      if (names.size() - namesEnd < bytes.size()) {
-        makeRoomAfter(names, kNamesChunk);
-        names.append(kZeros, kNamesChunk);
-      }
+      if (names.size() - namesEnd < bytes.size()) names.append(kZeros, kNamesChunk);
       const size_t nameOffset = namesEnd;
       namesEnd = static_cast<size_t>(writeUtf16Lossless(bytes, names.data() + nameOffset) - names.data());
       const std::u16string_view name(names.data() + nameOffset, namesEnd - nameOffset);
-      makeRoomAfter(listing.entries, 1);
       listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(nameOffset),
                                  static_cast<std::uint16_t>(name.size()), kind});
       if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
