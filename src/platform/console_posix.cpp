@@ -16,6 +16,7 @@
 #include <string>
 
 #include "common/key_bytes.h"
+#include "common/shown_name.h"
 #include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
@@ -27,13 +28,14 @@ constexpr size_t kBufferLimit = 64 * 1024;
 constexpr int kSequenceWaitMs = 100;
 
 // How long buffered output may wait while the program goes on working.
-constexpr long kFlushDelayMs = 100;
+constexpr long long kFlushDelayNs = 100'000'000;
 
 // The coarse clock costs a few nanoseconds and ticks every few milliseconds: plenty for that.
-long millisecondsNow() {
+// In nanoseconds, so that the test made for every file is a subtraction and a compare.
+long long nanosecondsNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1'000'000;
+  return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
 }
 
 // A closed pipe (| head, a pager quit early) must fail a write, not end the pass halfway: the
@@ -48,12 +50,13 @@ struct Output {
   std::string buffer = std::string(kBufferLimit + 4096, '\0');
   size_t used = 0;
   bool toTerminal = isatty(STDOUT_FILENO) == 1;  // a person watching sees each line at once
-  long lastFlushMs = millisecondsNow();
+  long long lastFlushNs = nanosecondsNow();
   bool pipeSignalIgnored = ignoreBrokenPipe();
   bool failed = false;  // some output could not be written
 };
 
-Output& output() {
+// Inlined where it is used: every line and every file asks for it.
+[[gnu::always_inline]] inline Output& output() {
   static Output out;
   return out;
 }
@@ -163,14 +166,24 @@ int readInputByte(bool soon) {
   }
 }
 
-// Encodes text and, with lineEnd, a line end after what is buffered; the buffer grows only for
-// a text too long for the room it has.
-void bufferText(Output& out, std::u16string_view text, bool lineEnd) {
-  const size_t room = out.used + 3 * text.size() + 1;
+// Room for bytes more after what is buffered; the buffer grows only for a text too long for
+// the room it has.
+char* roomFor(Output& out, size_t bytes) {
+  const size_t room = out.used + bytes;
   if (room > out.buffer.size()) out.buffer.resize(std::max(room, 2 * out.buffer.size()));
-  char* end = writeUtf8Lossless(text, out.buffer.data() + out.used);
-  if (lineEnd) *end++ = '\n';
+  return out.buffer.data() + out.used;
+}
+
+void endBuffering(Output& out, const char* end) {
   out.used = static_cast<size_t>(end - out.buffer.data());
+}
+
+// Encodes text and, with lineEnd, a line end after what is buffered. No unit makes more than
+// three bytes.
+void bufferText(Output& out, std::u16string_view text, bool lineEnd) {
+  char* end = writeUtf8Lossless(text, roomFor(out, 3 * text.size() + 1));
+  if (lineEnd) *end++ = '\n';
+  endBuffering(out, end);
 }
 
 }  // namespace
@@ -187,16 +200,36 @@ void writeLine(std::u16string_view text) {
   if (out.toTerminal || out.used >= kBufferLimit) flushConsole();
 }
 
+void writeLine(std::initializer_list<LinePiece> pieces) {
+  Output& out = output();
+  if (out.toTerminal) {
+    // Names are spelled out there, which takes room of its own: the line is made first.
+    thread_local std::u16string line;
+    line.clear();
+    appendPieces(line, pieces);
+    writeLine(line);
+    return;
+  }
+  // Each piece encoded straight into the buffer, with room made once for the whole line.
+  size_t units = 0;
+  for (const LinePiece& piece : pieces) units += piece.text.size();
+  char* end = roomFor(out, 3 * units + 1);
+  for (const LinePiece& piece : pieces) end = writeUtf8Lossless(piece.text, end);
+  *end++ = '\n';
+  endBuffering(out, end);
+  if (out.used >= kBufferLimit) flushConsole();
+}
+
 void flushConsole() {
   Output& out = output();
   writeBytes(std::string_view(out.buffer.data(), out.used));
   out.used = 0;
-  out.lastFlushMs = millisecondsNow();
+  out.lastFlushNs = nanosecondsNow();
 }
 
 void flushConsoleWhenDue() {
   Output& out = output();
-  if (out.used != 0 && millisecondsNow() - out.lastFlushMs >= kFlushDelayMs) flushConsole();
+  if (out.used != 0 && nanosecondsNow() - out.lastFlushNs >= kFlushDelayNs) flushConsole();
 }
 
 Key readKey() {

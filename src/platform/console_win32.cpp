@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/key_bytes.h"
+#include "common/shown_name.h"
 #include "tolbrisk/platform/text_encoding.h"
 #include "win32_error.h"
 
@@ -136,9 +137,14 @@ void writeText(std::u16string_view text) {
 }
 
 void writeLine(std::u16string_view text) {
-  writeText(text);
-  output().buffer += u"\r\n";
-  if (output().toConsole) flushConsole();
+  writeLine({LinePiece{text}});
+}
+
+void writeLine(std::initializer_list<LinePiece> pieces) {
+  Output& out = output();
+  appendPieces(out.buffer, pieces);
+  out.buffer += u"\r\n";
+  if (out.toConsole || out.buffer.size() >= kBufferLimit) flushConsole();
 }
 
 void flushConsole() {

@@ -41,28 +41,64 @@ bool isDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// The kind of one directory entry, from d_type where the file system fills it in; only links
-// and file systems that leave d_type unknown cost a stat. enter is set for a real folder.
-EntryKind entryKindOf(int folderFd, const dirent& entry, bool& enter) {
-  unsigned char type = entry.d_type;
+// The kind of volume an open folder is on, 0 where the system does not say.
+decltype(statfs::f_type) volumeKind(int folder) {
+  struct statfs volume {};
+  return fstatfs(folder, &volume) == 0 ? volume.f_type : 0;
+}
+
+// Whether the open folder ignores letter case, where its volume says so without a file made.
+std::optional<bool> letterCaseOfFolder(int folder) {
+  switch (volumeKind(folder)) {
+    case BTRFS_SUPER_MAGIC:
+      return false;
+    // These ignore case only in folders flagged so (and only where the kernel can fold case).
+    case EXT4_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+      break;
+    default:
+      return std::nullopt;
+  }
+  int flags = 0;
+  if (ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0) return std::nullopt;
+  return (flags & FS_CASEFOLD_FL) != 0;
+}
+
+// The kind of one directory entry, from its type where the file system fills it in; only links
+// and file systems that leave the type unknown cost a stat. enter is set for a real folder.
+EntryKind entryKindOf(int folderFd, unsigned char type, const char* name, bool& enter) {
   struct stat st;  // filled by fstatat where it is read
-  if (type == DT_UNKNOWN && fstatat(folderFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (type == DT_UNKNOWN && fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
   }
   enter = type == DT_DIR;
   if (type == DT_DIR) return EntryKind::Folder;
-  if (type == DT_LNK && fstatat(folderFd, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) {
+  if (type == DT_LNK && fstatat(folderFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode)) {
     return EntryKind::Folder;
   }
   return EntryKind::File;
 }
 
+// Room for what a big folder listed first lists, made from its size on disk before it is read,
+// so that its names are not copied and their memory touched again each time the arena doubles.
+// A folder takes at least a byte on disk for each byte of its names and a dozen for each entry
+// on the usual volumes; room asked for but never filled costs no memory, and where the guess is
+// short the arena grows on as usual. Only the first folder: room made for later ones would
+// change the arena's steps of growth, and in a tree make the copy at its last step the larger.
+void makeRoomForFirstFolder(Listing& listing, off_t folderBytes) {
+  const auto bytes = static_cast<size_t>(std::max<off_t>(folderBytes, 0));
+  listing.names.reserve(bytes);
+  listing.entries.reserve(bytes / 16);
+}
+
 }  // namespace
 
-bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t folderIndex,
+bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex,
                    std::vector<std::u16string>* pending) {
-  DIR* dir = opendir(encodeUtf8Lossless(path).c_str());
-  if (dir == nullptr) {
+  const std::u16string& path = folder.path;
+  const int dir = open(encodeUtf8Lossless(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
     listing.failures.push_back({path, systemReason(errno)});
     return false;
   }
@@ -75,25 +111,38 @@ bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t f
   static constexpr char16_t kZeros[kNamesChunk] = {};
   std::u16string& names = listing.names;
   size_t namesEnd = names.size();
-  errno = 0;
-  while (const dirent* entry = readdir(dir)) {
-    if (isDot(entry->d_name)) continue;
-    bool enter = false;
-    const EntryKind kind = entryKindOf(dirfd(dir), *entry, enter);
-    const std::string_view bytes(entry->d_name);
-    // No byte decodes to more than one unit.
-    if (names.size() - namesEnd < bytes.size()) names.append(kZeros, kNamesChunk);
-    const size_t nameOffset = namesEnd;
-    namesEnd = static_cast<size_t>(writeUtf16Lossless(bytes, names.data() + nameOffset) - names.data());
-    const std::u16string_view name(names.data() + nameOffset, namesEnd - nameOffset);
-    listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(nameOffset),
-                               static_cast<std::uint16_t>(name.size()), kind});
-    if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
-    errno = 0;
+  // The entries are read many to a call, straight from the system's records.
+  alignas(dirent64) char records[64 * 1024];
+  ssize_t filled = 0;
+  for (bool first = true; (filled = getdents64(dir, records, sizeof records)) > 0; first = false) {
+    // Records past half the room at the first read: a big folder, whose size tells the room its
+    // names and entries take. A small one costs no look at its size.
+    if (first && listing.entries.empty() && filled > static_cast<ssize_t>(sizeof records / 2)) {
+      struct stat folderStat {};
+      if (fstat(dir, &folderStat) == 0) makeRoomForFirstFolder(listing, folderStat.st_size);
+    }
+    for (ssize_t at = 0; at < filled;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(records + at);
+      at += entry->d_reclen;
+      if (isDot(entry->d_name)) continue;
+      bool enter = false;
+      const EntryKind kind = entryKindOf(dir, entry->d_type, entry->d_name, enter);
+      const std::string_view bytes(entry->d_name);
+      // No byte decodes to more than one unit.
+      if (names.size() - namesEnd < bytes.size()) names.append(kZeros, kNamesChunk);
+      const size_t nameOffset = namesEnd;
+      namesEnd = static_cast<size_t>(writeUtf16Lossless(bytes, names.data() + nameOffset) - names.data());
+      const std::u16string_view name(names.data() + nameOffset, namesEnd - nameOffset);
+      listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(nameOffset),
+                                 static_cast<std::uint16_t>(name.size()), kind});
+      if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
+    }
   }
-  if (errno != 0) listing.failures.push_back({path, systemReason(errno)});
+  if (filled < 0) listing.failures.push_back({path, systemReason(errno)});
   names.resize(namesEnd);
-  closedir(dir);
+  // Asked while the folder is open: a preview then need not open it again to know.
+  folder.ignoresLetterCase = letterCaseOfFolder(dir);
+  close(dir);
   return true;
 }
 
@@ -167,12 +216,6 @@ FolderLookup findFolder(std::u16string_view path) {
 
 namespace {
 
-// The kind of volume an open folder is on, 0 where the system does not say.
-decltype(statfs::f_type) volumeKind(int folder) {
-  struct statfs volume {};
-  return fstatfs(folder, &volume) == 0 ? volume.f_type : 0;
-}
-
 bool renamesWithoutReplacing(decltype(statfs::f_type) kind) {
   switch (kind) {
     case EXT4_SUPER_MAGIC:  // ext2 and ext3 too, by the same driver
@@ -203,26 +246,34 @@ namespace {
 
 struct MoveNames {
   int folder;
-  std::string from;
-  std::string to;
+  const char* from;  // each ended by a NUL, in a buffer kept from move to move
+  const char* to;
 };
 
+// The bytes of text and a NUL, written into buffer, which keeps its size from move to move, so
+// that a name is encoded with no room set ahead of it.
+const char* systemName(std::u16string_view text, std::string& buffer) {
+  const size_t room = 3 * text.size() + 1;  // no unit makes more than three bytes
+  if (buffer.size() < room) buffer.resize(room);
+  *writeUtf8Lossless(text, buffer.data()) = '\0';
+  return buffer.data();
+}
+
 // Names relative to the open folder; by full paths where it did not open, so that a failure is
-// the move's own, with its own reason. They are written into the same buffers for every move (one
-// move is made at a time), so that a run of refused moves allocates nothing.
+// the move's own, with its own reason. One move is made at a time, so a run of refused moves
+// allocates nothing.
 const MoveNames& moveNames(const MoveFolder& moveFolder, std::u16string_view name,
                            std::u16string_view newName) {
   static MoveNames names{};
+  static std::string fromBytes, toBytes;
   if (moveFolder.handle < 0) {
     names.folder = AT_FDCWD;
-    names.from = systemPath(moveFolder.path, name);
-    names.to = systemPath(moveFolder.path, newName);
+    names.from = systemName(joinPath(moveFolder.path, name), fromBytes);
+    names.to = systemName(joinPath(moveFolder.path, newName), toBytes);
   } else {
     names.folder = static_cast<int>(moveFolder.handle);
-    names.from.clear();
-    names.to.clear();
-    appendUtf8Lossless(name, names.from);
-    appendUtf8Lossless(newName, names.to);
+    names.from = systemName(name, fromBytes);
+    names.to = systemName(newName, toBytes);
   }
   return names;
 }
@@ -236,10 +287,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 bool isSecondName(const MoveNames& names) {
   struct stat source {
   }, target{};
-  return fstatat(names.folder, names.to.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
-         target.st_nlink > 1 &&
-         fstatat(names.folder, names.from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0 &&
-         sameFile(source, target);
+  return fstatat(names.folder, names.to, &target, AT_SYMLINK_NOFOLLOW) == 0 && target.st_nlink > 1 &&
+         fstatat(names.folder, names.from, &source, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(source, target);
 }
 
 struct Removal {
@@ -265,14 +314,14 @@ std::string asideName(int folder) {
 // file goes back under the old name, by a link that never replaces a newer one.
 Removal removeOldName(const MoveNames& names) {
   const std::string aside = asideName(names.folder);
-  if (renameat(names.folder, names.from.c_str(), names.folder, aside.c_str()) != 0) {
+  if (renameat(names.folder, names.from, names.folder, aside.c_str()) != 0) {
     // ENOENT: another program moved or removed the old name, and the file has only its new one.
     if (errno == ENOENT) return {{MoveStatus::Moved, {}}};
     return {failedMove(errno), true};
   }
   struct stat linked {
   }, arrived{};
-  const bool linkedFile = fstatat(names.folder, names.to.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+  const bool linkedFile = fstatat(names.folder, names.to, &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
                           fstatat(names.folder, aside.c_str(), &arrived, AT_SYMLINK_NOFOLLOW) == 0 &&
                           sameFile(linked, arrived);
   if (linkedFile) {
@@ -280,7 +329,7 @@ Removal removeOldName(const MoveNames& names) {
     return {{MoveStatus::Failed, u"could not remove its second name " + decodeUtf8Lossless(aside) + u": " +
                                      systemReason(errno)}};
   }
-  if (linkat(names.folder, aside.c_str(), names.folder, names.from.c_str(), 0) == 0 &&
+  if (linkat(names.folder, aside.c_str(), names.folder, names.from, 0) == 0 &&
       unlinkat(names.folder, aside.c_str(), 0) == 0) {
     return {{MoveStatus::OldNameTaken, {}}};
   }
@@ -294,14 +343,14 @@ Removal removeOldName(const MoveNames& names) {
 // and the rename then replaces nothing but that empty file of ours.
 MoveResult moveOntoClaim(const MoveNames& names) {
   const int claim =
-      openat(names.folder, names.to.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+      openat(names.folder, names.to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (claim < 0) return errno == EEXIST ? MoveResult{MoveStatus::TargetExists, {}} : failedMove(errno);
   close(claim);
-  if (renameat(names.folder, names.from.c_str(), names.folder, names.to.c_str()) == 0) {
+  if (renameat(names.folder, names.from, names.folder, names.to) == 0) {
     return {MoveStatus::Moved, {}};
   }
   const int err = errno;
-  unlinkat(names.folder, names.to.c_str(), 0);
+  unlinkat(names.folder, names.to, 0);
   return failedMove(err);
 }
 
@@ -309,7 +358,7 @@ MoveResult moveOntoClaim(const MoveNames& names) {
 
 MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
   const MoveNames& names = moveNames(moveFolder, name, newName);
-  if (renameat2(names.folder, names.from.c_str(), names.folder, names.to.c_str(), RENAME_NOREPLACE) == 0) {
+  if (renameat2(names.folder, names.from, names.folder, names.to, RENAME_NOREPLACE) == 0) {
     return {MoveStatus::Moved, {}};
   }
   if (errno == EEXIST) {
@@ -318,9 +367,9 @@ MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std
   if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);
 
   // The file system refuses the flag; a hard link claims the new name just as atomically.
-  if (linkat(names.folder, names.from.c_str(), names.folder, names.to.c_str(), 0) == 0) {
+  if (linkat(names.folder, names.from, names.folder, names.to, 0) == 0) {
     const Removal removal = removeOldName(names);
-    if (removal.oldNameUntouched) unlinkat(names.folder, names.to.c_str(), 0);
+    if (removal.oldNameUntouched) unlinkat(names.folder, names.to, 0);
     return removal.result;
   }
   if (errno == EEXIST) return {MoveStatus::TargetExists, {}, isSecondName(names)};
@@ -348,32 +397,18 @@ std::u16string upcaseName(std::u16string_view name) {
 
 std::optional<bool> volumeIgnoresLetterCase(const MoveFolder& moveFolder) {
   if (moveFolder.handle < 0) return std::nullopt;
-  const int handle = static_cast<int>(moveFolder.handle);
-  switch (volumeKind(handle)) {
-    case BTRFS_SUPER_MAGIC:
-      return false;
-    // These ignore case only in folders flagged so (and only where the kernel can fold case).
-    case EXT4_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-      break;
-    default:
-      return std::nullopt;
-  }
-  int flags = 0;
-  if (ioctl(handle, FS_IOC_GETFLAGS, &flags) != 0) return std::nullopt;
-  return (flags & FS_CASEFOLD_FL) != 0;
+  return letterCaseOfFolder(static_cast<int>(moveFolder.handle));
 }
 
 LetterCaseProbe probeLetterCase(const MoveFolder& moveFolder, std::u16string_view probeName) {
   const MoveNames& names = moveNames(moveFolder, probeName, upcaseName(probeName));
   const int probe =
-      openat(names.folder, names.from.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+      openat(names.folder, names.from, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (probe < 0) return errno == EEXIST ? LetterCaseProbe::NameTaken : LetterCaseProbe::Failed;
   close(probe);
   struct stat st {};
-  const bool found = fstatat(names.folder, names.to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  unlinkat(names.folder, names.from.c_str(), 0);
+  const bool found = fstatat(names.folder, names.to, &st, AT_SYMLINK_NOFOLLOW) == 0;
+  unlinkat(names.folder, names.from, 0);
   return found ? LetterCaseProbe::IgnoresCase : LetterCaseProbe::RespectsCase;
 }
 

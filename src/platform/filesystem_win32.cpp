@@ -75,8 +75,9 @@ std::optional<std::u16string> fullPath(std::u16string_view path, DWORD& err) {
 
 }  // namespace
 
-bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t folderIndex,
+bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex,
                    std::vector<std::u16string>* pending) {
+  const std::u16string& path = folder.path;
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(systemPath(joinPath(path, u"*")).c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);

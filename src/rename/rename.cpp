@@ -10,8 +10,14 @@
 #include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/platform/stop_request.h"
 
+#include <cstring>
+
 namespace tolbrisk {
 namespace {
+
+// The line of every file whose new name is taken, a view made once: measuring a text of units
+// runs over it unit by unit.
+constexpr std::u16string_view kSkippedLine = u"Skipped file: target already exists";
 
 // A file or folder name as the console may show it: spelled out on a terminal.
 std::u16string shown(std::u16string_view name) {
@@ -38,9 +44,12 @@ const MoveFolder& heldFolder(FolderPass& pass) {
   return pass.moveFolder;
 }
 
+// What the volume said when the folder was listed, where it did: a preview of a tree of small
+// folders then opens none of them again. Else the folder is probed.
 bool ignoresLetterCase(FolderPass& pass) {
   if (!pass.probed) {
-    pass.ignoresCase = probeIgnoresLetterCase(heldFolder(pass));
+    const std::optional<bool> listed = pass.folder.ignoresLetterCase;
+    pass.ignoresCase = listed ? *listed : probeIgnoresLetterCase(heldFolder(pass));
     pass.probed = true;
   }
   return pass.ignoresCase;
@@ -73,7 +82,7 @@ void reportMove(const FolderPass& pass, std::u16string_view name, std::u16string
     case MoveStatus::Moved:
       break;
     case MoveStatus::TargetExists:
-      writeLine(u"Skipped file: target already exists");
+      writeLine(kSkippedLine);
       break;
     case MoveStatus::OldNameTaken:
       writeLine(u"Kept both names: another program saved a new file as " + shownPath(pass, name) +
@@ -93,22 +102,22 @@ void reportMove(const FolderPass& pass, std::u16string_view name, std::u16string
 
 void moveFile(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
   const MoveFolder& folder = heldFolder(pass);
-  TwoStepMove move;
   if (isCaseOnlyChange(pass, name, newName)) {
+    reportMove(pass, name, newName, moveThroughTemporaryName(folder, name, newName));
+    return;
+  }
+  // Made in place: every file moved or skipped comes here.
+  TwoStepMove move{moveEntry(folder, name, newName), {}, {}};
+  if (move.result.status == MoveStatus::TargetExists && move.result.sameFile && isListed(pass, newName)) {
+    // A second name of the file, listed as an entry of its own: a hard link that a stopped
+    // run left between its link and its unlink.
+    move.result = finishLinkedMove(folder, name, newName);
+  } else if (move.result.status == MoveStatus::TargetExists && namesMayAlias(name, newName) &&
+             isSameEntry(folder.path, name, newName)) {
+    // A target that is the file itself under another name, on a folder the probe could not
+    // tell apart (a volume that ignores case in ways the probe did not meet). Only names that
+    // could alias are worth the test: a skip should cost no more than the refused move.
     move = moveThroughTemporaryName(folder, name, newName);
-  } else {
-    move.result = moveEntry(folder, name, newName);
-    if (move.result.status == MoveStatus::TargetExists && move.result.sameFile && isListed(pass, newName)) {
-      // A second name of the file, listed as an entry of its own: a hard link that a stopped
-      // run left between its link and its unlink.
-      move.result = finishLinkedMove(folder, name, newName);
-    } else if (move.result.status == MoveStatus::TargetExists && namesMayAlias(name, newName) &&
-               isSameEntry(folder.path, name, newName)) {
-      // A target that is the file itself under another name, on a folder the probe could not
-      // tell apart (a volume that ignores case in ways the probe did not meet). Only names that
-      // could alias are worth the test: a skip should cost no more than the refused move.
-      move = moveThroughTemporaryName(folder, name, newName);
-    }
   }
   reportMove(pass, name, newName, move);
 }
@@ -145,6 +154,14 @@ struct FileChange {
   Leftover leftover;                      // when Leftover
 };
 
+// True when the replace gave the name back as it was, as every file the pairs leave alone does.
+// Compared as bytes, which for equality is the same, in one library call where the string's own
+// compare goes unit by unit.
+bool isUnchanged(const std::u16string& newName, std::u16string_view name) {
+  return newName.size() == name.size() &&
+         std::memcmp(newName.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
+}
+
 void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
                 std::u16string_view name, FileChange& change) {
   change.kind = FileChange::Kind::None;
@@ -171,7 +188,7 @@ void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
       return;
     }
     change.cut = status == regex::ReplaceStatus::TooLong;
-    if (!change.cut && change.newName == name) continue;
+    if (!change.cut && isUnchanged(change.newName, name)) continue;
 
     change.kind = FileChange::Kind::Renamed;
     change.fits = fitNewName(change.newName, change.cut);
@@ -181,7 +198,7 @@ void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
   }
 }
 
-void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change, std::u16string& line) {
+void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
   const std::u16string_view name = change.name;
   switch (change.kind) {
     case FileChange::Kind::None:
@@ -206,11 +223,10 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change, s
   // A cut name is known only in part, and its "..." is no part of it: that it is too long is
   // all there is to say.
   const char16_t* problem = change.cut ? nullptr : newNameProblem(newName);
-  line.assign(pass.shownPrefix);
-  appendShownName(line, name);
-  line.append(change.pair->lineMiddle);
-  appendShownName(line, newName);
-  writeLine(line);
+  writeLine({{pass.shownPrefix},
+             {.text = name, .isName = true},
+             {change.pair->lineMiddle},
+             {.text = newName, .isName = true}});
   const bool previewSkips = problem == nullptr && change.fits && outputOnly &&
                             !previewMove(pass, change.entry, name, newName, change.expected);
   if (problem != nullptr) {
@@ -220,7 +236,7 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change, s
     writeLine(u"Could not rename " + shownPath(pass, name) + u" to " + shown(newName) + u": " +
               nameTooLongReason());
   } else if (previewSkips) {
-    writeLine(u"Skipped file: target already exists");
+    writeLine(kSkippedLine);
   } else if (!outputOnly) {
     moveFile(pass, name, newName);
   }
@@ -230,7 +246,6 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change, s
 // they have grown.
 struct PassBuffers {
   FileChange changes[2];
-  std::u16string line;
 };
 
 // The files of one folder, each found and finished. A preview looks one file ahead: the slot a
@@ -247,13 +262,13 @@ void passOverFiles(FolderPass& pass, const CompiledPatterns& patterns, bool outp
     FileChange& change = pending == &buffers.changes[0] ? buffers.changes[1] : buffers.changes[0];
     findChange(pass, patterns, outputOnly, entry, entryName(pass.listing, listed), change);
     if (!outputOnly) {
-      finishChange(pass, outputOnly, change, buffers.line);
+      finishChange(pass, outputOnly, change);
       continue;
     }
-    if (pending != nullptr) finishChange(pass, outputOnly, *pending, buffers.line);
+    if (pending != nullptr) finishChange(pass, outputOnly, *pending);
     pending = &change;
   }
-  if (pending != nullptr) finishChange(pass, outputOnly, *pending, buffers.line);
+  if (pending != nullptr) finishChange(pass, outputOnly, *pending);
 }
 
 std::u16string folderProblem(const FolderLookup& lookup) {

@@ -80,6 +80,25 @@ TEST(Listing, KeepsNamesThatAreNotUtf8ByteForByte) {
   EXPECT_EQ(encodeUtf8Lossless(entryName(listing, listing.entries[0])), odd);
 }
 
+// Many system records to a folder, more than one read takes, and names longer in all than the
+// room a folder's size on disk suggests: every name is listed whole, in both folders.
+TEST(Listing, ReadsBigFoldersOfLongNamesWhole) {
+  ScratchFolder scratch;
+  fs::create_directory(scratch.path / "sub");
+  std::map<std::string, std::vector<std::string>> expected{{scratch.path.string(), {"sub:folder"}},
+                                                           {(scratch.path / "sub").string(), {}}};
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = std::to_string(i) + std::string(200, 'x');
+    const fs::path folder = i % 3 == 0 ? scratch.path / "sub" : scratch.path;
+    writeFile(folder / name);
+    expected[folder.string()].push_back(name + ":file");
+  }
+  for (auto& [path, names] : expected) std::sort(names.begin(), names.end());
+  const Listing listing = listFolderTree(pathText(scratch.path), true);
+  EXPECT_TRUE(listing.failures.empty());
+  EXPECT_EQ(describe(listing), expected);
+}
+
 TEST(Listing, ReportsAFolderItCannotOpen) {
   ScratchFolder scratch;
   const Listing listing = listFolderTree(pathText(scratch.path / "gone"), true);
@@ -269,6 +288,8 @@ TEST(MoveFolder, VolumesWhoseRenameRefusesToReplaceAnswerWithoutAFileMade) {
     const testing::HeldFolder held(pathText(folder));
     EXPECT_TRUE(held.folder.renamesWithoutLinks) << folder;
     EXPECT_EQ(volumeIgnoresLetterCase(held.folder), false) << folder;
+    EXPECT_EQ(listFolderTree(pathText(folder), false).folders.at(0).ignoresLetterCase, false)
+        << "the listing asks too: " << folder;
   }
   EXPECT_TRUE(fs::is_empty(scratch.path));
   const MoveFolder unopened{pathText(scratch.path / "gone")};

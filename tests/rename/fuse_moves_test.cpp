@@ -42,6 +42,7 @@ TEST_F(OnExfat, ProbeFindsCaseIgnoredWhateverNamesTheFolderHoldsAndLeavesNothing
   writeFile(volume.path / "ı");
   const testing::HeldFolder onExfat(pathText(volume.path));
   EXPECT_EQ(volumeIgnoresLetterCase(onExfat.folder), std::nullopt) << "the volume does not say";
+  EXPECT_EQ(listFolderTree(pathText(volume.path), false).folders.at(0).ignoresLetterCase, std::nullopt);
   EXPECT_TRUE(probeIgnoresLetterCase(onExfat.folder));
   EXPECT_EQ(namesIn(volume.path), (Names{"ı", "ſ"}));
 

@@ -54,10 +54,17 @@ TEST(NamesMayAlias, IsFalseOnlyForNamesNoVolumeTakesForOneFile) {
     std::u16string_view name, otherName;
     bool mayAlias;
   } cases[] = {
-      {u"IMG_0042.JPG", u"Photo0042.jpg", false}, {u"IMG_0042.JPG", u"IMG_0043.JPG", false},
-      {u"IMG.JPG", u"IMG.JPGX", false},           {u"IMG.JPG", u"img.jpg", true},
-      {u"IMG.JPG", u"IMG.JPG. .", true},          {u"Long name.txt", u"LONGNA~1.TXT", true},
-      {u"cafe\u0301", u"caf\u00e9", true},        {u"IMG.JPG", u"\u0130MG.JPG", true},
+      {u"IMG_0042.JPG", u"Photo0042.jpg", false},
+      {u"IMG_0042.JPG", u"IMG_0043.JPG", false},
+      {u"IMG.JPG", u"IMG.JPGX", false},
+      {u"IMG.JPG", u"img.jpg", true},
+      {u"IMG.JPG", u"IMG.JPG. .", true},
+      {u"Long name.txt", u"LONGNA~1.TXT", true},
+      {u"cafe\u0301", u"caf\u00e9", true},
+      {u"IMG.JPG", u"\u0130MG.JPG", true},
+      // Past the first eight units, and in the last step, which overlaps the one before.
+      {u"IMG_0042_long.JPG", u"IMG_0042_lon\u00e9.JPG", true},
+      {u"IMG_0042_long.JPG", u"IMG_0042_long.JP\u007F", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(namesMayAlias(c.name, c.otherName), c.mayAlias)
@@ -93,7 +100,7 @@ TEST(FitNewName, MeasuresAWholeNameAndMarksACutOneWithoutHalfACharacter) {
 
 Listing listingOf(const std::vector<std::u16string>& names) {
   Listing listing;
-  listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(names.size())});
+  listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(names.size()), std::nullopt});
   for (std::u16string_view name : names) {
     listing.entries.push_back({0, static_cast<uint32_t>(listing.names.size()),
                                static_cast<uint16_t>(name.size()), EntryKind::File});

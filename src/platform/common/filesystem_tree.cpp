@@ -12,15 +12,14 @@ Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders)
   std::vector<std::u16string> pending{std::u16string(absolutePath)};
   std::vector<std::u16string>* subfolders = includeSubfolders ? &pending : nullptr;
   while (!pending.empty() && !stopRequested()) {
-    std::u16string path = std::move(pending.back());
+    ListedFolder folder;
+    folder.path = std::move(pending.back());
     pending.pop_back();
     const size_t firstSubfolder = pending.size();
-    ListedFolder folder;
     folder.firstEntry = static_cast<std::uint32_t>(listing.entries.size());
     const auto folderIndex = static_cast<std::uint32_t>(listing.folders.size());
-    if (!readOneFolder(listing, path, folderIndex, subfolders)) continue;
+    if (!readOneFolder(listing, folder, folderIndex, subfolders)) continue;
     folder.entryCount = static_cast<std::uint32_t>(listing.entries.size()) - folder.firstEntry;
-    folder.path = std::move(path);
     listing.folders.push_back(std::move(folder));
     // The stack pops from the back: reversed, the subfolders are met in the order they were listed.
     std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstSubfolder), pending.end());

@@ -10,11 +10,12 @@
 
 namespace tolbrisk {
 
-// Appends the entries of the folder at path to the listing, each marked with folderIndex, and,
-// where pending is given, the paths of its real subfolders (never links to folders) in the
-// order the system lists them. Returns false, with a failure and no entries appended, when
-// the folder cannot be opened at all; a failure while reading keeps what was read before it.
-bool readOneFolder(Listing& listing, const std::u16string& path, std::uint32_t folderIndex,
+// Appends the entries of the folder at folder.path to the listing, each marked with folderIndex,
+// and, where pending is given, the paths of its real subfolders (never links to folders) in the
+// order the system lists them; sets what folder knows of the folder besides. Returns false, with
+// a failure and no entries appended, when the folder cannot be opened at all; a failure while
+// reading keeps what was read before it.
+bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex,
                    std::vector<std::u16string>* pending);
 
 }  // namespace tolbrisk

@@ -35,4 +35,14 @@ void appendShownName(std::u16string& line, std::u16string_view name) {
   }
 }
 
+void appendPieces(std::u16string& line, std::initializer_list<LinePiece> pieces) {
+  for (const LinePiece& piece : pieces) {
+    if (piece.isName) {
+      appendShownName(line, piece.text);
+    } else {
+      line += piece.text;
+    }
+  }
+}
+
 }  // namespace tolbrisk

@@ -82,11 +82,14 @@ bool copyAsciiBlock(const char* from, char16_t* to) {
 }
 
 bool copyAsciiBlock(const char16_t* from, char* to) {
-  std::uint64_t words[2];
-  std::memcpy(words, from, sizeof words);
-  if (((words[0] | words[1]) & kHighUnits) != 0) return false;
+  // The test on two words read as words, and the copy on the vector read as a vector: one read
+  // made to serve both goes through memory, at some cost.
+  std::uint64_t low, high;
+  std::memcpy(&low, from, sizeof low);
+  std::memcpy(&high, from + 4, sizeof high);
+  if (((low | high) & kHighUnits) != 0) return false;
   EightUnits units;
-  std::memcpy(&units, words, sizeof units);
+  std::memcpy(&units, from, sizeof units);
   const EightBytes bytes = __builtin_convertvector(units, EightBytes);
   std::memcpy(to, &bytes, sizeof bytes);
   return true;
@@ -95,13 +98,13 @@ bool copyAsciiBlock(const char16_t* from, char* to) {
 // How many units at the start of text were ASCII and copied to out.
 template <typename From, typename To>
 size_t copyAsciiRun(std::basic_string_view<From> text, To* out) {
+  const size_t size = text.size();
+  if (size < 8) return 0;
   size_t n = 0;
-  while (n + 8 <= text.size() && copyAsciiBlock(text.data() + n, out + n)) n += 8;
-  const size_t last = text.size() - 8;  // where the last step overlaps, for a text of 8 or more
-  if (n < text.size() && text.size() >= 8 && n > last && copyAsciiBlock(text.data() + last, out + last)) {
-    n = text.size();
+  for (; n + 8 < size; n += 8) {
+    if (!copyAsciiBlock(text.data() + n, out + n)) return n;
   }
-  return n;
+  return copyAsciiBlock(text.data() + size - 8, out + size - 8) ? size : n;
 }
 
 bool isHighSurrogate(char16_t c) {

@@ -4,6 +4,7 @@
 // calls before it exits.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,17 @@ namespace tolbrisk {
 
 // Writes text followed by the platform's line end.
 void writeLine(std::u16string_view text);
+
+// A piece of a line: a text written as it is, or a file or folder name, written as
+// appendShownName would append it.
+struct LinePiece {
+  std::u16string_view text;
+  bool isName = false;
+};
+
+// Writes the pieces one after the other, then the line end: a line of names is written with no
+// copy of it made first.
+void writeLine(std::initializer_list<LinePiece> pieces);
 
 // Writes text without a line end, so that what is written next continues on the same line.
 void writeText(std::u16string_view text);

@@ -80,6 +80,9 @@ struct ListedFolder {
   std::u16string path;           // absolute
   std::uint32_t firstEntry = 0;  // its entries are contiguous in Listing::entries
   std::uint32_t entryCount = 0;
+  // Whether it ignores letter case, where its volume said so while it was listed (as
+  // volumeIgnoresLetterCase says); nothing where the volume did not say, and on Windows.
+  std::optional<bool> ignoresLetterCase;
 };
 
 struct ListingFailure {
