@@ -31,6 +31,7 @@ TEST(LinearMatcher, TakesPlainRowsOnly) {
   };
   const Case cases[] = {
       {u"IMG_([0-9]+)\\.JPG", true},
+      {u"(.*) - (.*)\\.mp3", true},
       {u"^(?<year>\\d{4})-(\\d\\d?)\\b.*?$", true},
       {u"a{2,5}?[^b]*\\Gc+?\\B\\Z", true},
       {u"((a)b(c))", true},
