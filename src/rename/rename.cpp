@@ -56,10 +56,15 @@ bool ignoresLetterCase(FolderPass& pass) {
 }
 
 // A change of letter case alone, which on a folder that ignores case leads to the file itself.
-// The folder is probed only once such a change is met in it.
+// Where the folder's answer costs nothing (its volume said, or it was probed already), it is
+// asked first, so that a folder that respects case upper-cases no names; else the folder is
+// probed only once such a change is met in it.
 bool isCaseOnlyChange(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
-  return name.size() == newName.size() && upcaseName(name) == upcaseName(newName) &&
-         ignoresLetterCase(pass);
+  if (name.size() != newName.size()) return false;
+  if (pass.probed || pass.folder.ignoresLetterCase.has_value()) {
+    return ignoresLetterCase(pass) && upcaseName(name) == upcaseName(newName);
+  }
+  return upcaseName(name) == upcaseName(newName) && ignoresLetterCase(pass);
 }
 
 // The full path of the folder's file name, as the lines show it.
@@ -130,9 +135,8 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
     loadFolderNames(pass.names, pass.listing, pass.folder, ignoresLetterCase(pass));
     pass.namesLoaded = true;
   }
-  // A change of letter case alone, where case is ignored, keeps the name the folder knows. The
-  // folder is known by now: where it respects case, no name need be upper-cased to tell.
-  if (pass.names.ignoresCase && isCaseOnlyChange(pass, name, newName)) return true;
+  // A change of letter case alone, where case is ignored, keeps the name the folder knows.
+  if (isCaseOnlyChange(pass, name, newName)) return true;
   // Two texts that spell the same bytes are one name on disk.
   if (const std::optional<std::u16string> stored = storedFormIfOther(newName)) {
     return takeName(pass.names, entry, *stored);
