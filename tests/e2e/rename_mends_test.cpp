@@ -58,6 +58,15 @@ TEST(RenameMends, APatternErrorIsFollowedByThePatternAndACaretUnderItsPlace) {
   EXPECT_EQ(redirected.exitCode, 1);
 }
 
+// A piece is the user's text, and may hold what a terminal takes as a command.
+TEST(RenameMends, APiecePassedOverIsSpelledOutOnATerminalAndKeptRedirected) {
+  ProgramRun run;
+  run.arguments = {"-p", "-\x1b[31mred"};
+  EXPECT_NE(runOnTerminal(run).output.find("Passed over '-\\x1B[31mred': not an option\n"),
+            std::string::npos);
+  EXPECT_NE(runProgram(run).output.find("Passed over '-\x1b[31mred': not an option\n"), std::string::npos);
+}
+
 std::string repeated(const std::string& text, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += text;
