@@ -24,7 +24,8 @@ struct CompiledPatterns {
 
 // Compiles every pair below the pattern count that has both an input and an output entry,
 // case-insensitively. Writes one line per invalid input pattern or refused output pattern
-// and, when some pairs lack an entry, one line naming them all.
+// and, when some pairs lack an entry (an output pattern above the highest input pattern among
+// them), one line naming them all.
 CompiledPatterns compilePatterns(const PatternTable& patterns);
 
 }  // namespace tolbrisk

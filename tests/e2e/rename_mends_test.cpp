@@ -32,6 +32,41 @@ TEST(RenameMends, PairsWithAnAbsentEntryAreNamedOnceAndNotApplied) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
+// The caret under a pattern's fault: on a terminal in the columns the terminal gives what is
+// shown (CJK two, a combining accent none, a tab spelled out as \x09), redirected in UTF-16
+// units as the offset counts them.
+TEST(RenameMends, APatternErrorIsFollowedByThePatternAndACaretUnderItsPlace) {
+  ScratchFolder folder;
+  const std::string pattern = "\u5199\u771Fe\u0301\t(\\d+";  // 9 units, the fault at its end
+  const std::string message = "RegEx 1 is not a valid regular expression: Invalid pattern '" + pattern +
+                              "' at offset 9: not enough )'s";
+  ProgramRun run;
+  run.arguments = {"-p",    "-i" + folder.path.string(), "-r0i" + pattern, "-r0ox",
+                   "-r1ia", "-r1o$99999999999"};
+  const ProgramResult onTerminal = runOnTerminal(run);
+  EXPECT_NE(onTerminal.output.find(
+                message + "\n    \u5199\u771Fe\u0301\\x09(\\d+\n" + std::string(4 + 13, ' ') +
+                "^\nRegEx 2 is not a valid replacement pattern: Invalid pattern '$99999999999' at "
+                "offset 11: number larger than 2147483647\n    $99999999999\n" +
+                std::string(4 + 11, ' ') + "^\n"),
+            std::string::npos)
+      << onTerminal.output;
+  const ProgramResult redirected = runProgram(run);
+  EXPECT_NE(redirected.output.find(message + "\n    " + pattern + "\n" + std::string(4 + 9, ' ') + "^\n"),
+            std::string::npos)
+      << redirected.output;
+  EXPECT_EQ(redirected.exitCode, 1);
+}
+
+// A piece is the user's text, and may hold what a terminal takes as a command.
+TEST(RenameMends, APiecePassedOverIsSpelledOutOnATerminalAndKeptRedirected) {
+  ProgramRun run;
+  run.arguments = {"-p", "-\x1b[31mred"};
+  EXPECT_NE(runOnTerminal(run).output.find("Passed over '-\\x1B[31mred': not an option\n"),
+            std::string::npos);
+  EXPECT_NE(runProgram(run).output.find("Passed over '-\x1b[31mred': not an option\n"), std::string::npos);
+}
+
 std::string repeated(const std::string& text, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += text;
