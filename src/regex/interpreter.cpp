@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstddef>
 
+#include "program.h"
 #include "run_captures.h"
 #include "start_scan.h"
 #include "stop_flag.h"

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "interpreter.h"
-#include "linear_matcher.h"
+#include "find_match.h"
 #include "parse_error_text.h"
 #include "program.h"
 #include "start_scan.h"
