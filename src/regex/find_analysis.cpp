@@ -7,10 +7,6 @@
 namespace tolbrisk::regex {
 namespace {
 
-const Node& nodeOf(const Tree& tree, int index) {
-  return tree.nodes[static_cast<std::size_t>(index)];
-}
-
 NodeKind leadingAnchorOf(const Tree& tree) {
   int index = tree.root;
   for (;;) {
@@ -43,15 +39,8 @@ NodeKind leadingAnchorOf(const Tree& tree) {
 // whatever is not looked into (backreferences, conditionals).
 void markNullable(Tree& tree, std::vector<char>& nullable) {
   nullable.assign(static_cast<std::size_t>(tree.nodeCount), 0);
-  std::vector<WalkStep>& walk = tree.walk;
-  walk.assign(1, {tree.root, 0});
-  while (!walk.empty()) {
-    WalkStep& step = walk.back();
-    const Node& node = nodeOf(tree, step.node);
-    if (step.next < node.children.size()) {
-      walk.push_back({node.children[step.next++], 0});
-      continue;
-    }
+  walkAfterChildren(tree, [&](int index) {
+    const Node& node = nodeOf(tree, index);
     auto childMay = [&](std::size_t i) {
       return nullable[static_cast<std::size_t>(node.children[i])] != 0;
     };
@@ -84,9 +73,9 @@ void markNullable(Tree& tree, std::vector<char>& nullable) {
         may = !isUnitLoop(node.kind) || node.min == 0;
         break;
     }
-    nullable[static_cast<std::size_t>(step.node)] = may;
-    walk.pop_back();
-  }
+    nullable[static_cast<std::size_t>(index)] = may;
+    return index;
+  });
 }
 
 // The units every match of the sequence of nodes must begin with, the work list holding the

@@ -26,10 +26,10 @@ struct Parser {
 };
 
 NodeKind kindOf(const Parser& p, int node) {
-  return p.tree.nodes[static_cast<std::size_t>(node)].kind;
+  return nodeOf(p.tree, node).kind;
 }
 Node& nodeAt(Parser& p, int node) {
-  return p.tree.nodes[static_cast<std::size_t>(node)];
+  return nodeOf(p.tree, node);
 }
 
 int makeNode(Parser& p, NodeKind kind, unsigned options) {
@@ -217,7 +217,7 @@ int scanGroupOpen(Parser& p) {
       int capnum = -1;
       int uncapnum = -1;
       bool proceed = false;
-      if (c >= u'0' && c <= u'9') {
+      if (isDigit(c)) {
         capnum = scanDecimal(s);
         if (!isCaptureSlot(s, capnum)) capnum = -1;
         if (!atEnd(s) && !(at(s, s.pos) == close || at(s, s.pos) == u'-'))
@@ -237,7 +237,7 @@ int scanGroupOpen(Parser& p) {
       if ((capnum != -1 || proceed) && s.pos + 1 < patternLength(s) && at(s, s.pos) == u'-') {
         ++s.pos;
         c = at(s, s.pos);
-        if (c >= u'0' && c <= u'9') {
+        if (isDigit(c)) {
           uncapnum = scanDecimal(s);
           if (!isCaptureSlot(s, uncapnum)) failAt(s, ParseErrorKind::UndefinedNumberedReference);
           if (!atEnd(s) && at(s, s.pos) != close) failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
@@ -264,7 +264,7 @@ int scanGroupOpen(Parser& p) {
       int parenPos = s.pos;
       if (!atEnd(s)) {
         c = at(s, s.pos);
-        if (c >= u'0' && c <= u'9') {
+        if (isDigit(c)) {
           int capnum = scanDecimal(s);
           if (!atEnd(s) && at(s, s.pos++) == u')') {
             if (isCaptureSlot(s, capnum)) {

@@ -37,12 +37,8 @@ constexpr unsigned char categoryOf(char16_t c) {
   }
 }
 
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 int hexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (isDigit(c)) return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
   return -1;
