@@ -47,7 +47,7 @@ void scanCaptures(Tree& tree, std::u16string_view pattern, unsigned options) {
     char16_t c = at(s, s.pos++);
     switch (c) {
       case u'\\':
-        if (!atEnd(s)) scanBackslash(s, true);
+        if (!atEnd(s)) skipBackslash(s);
         break;
       case u'#':
         if (useOption(s, IgnorePatternWhitespace)) {
@@ -56,7 +56,7 @@ void scanCaptures(Tree& tree, std::u16string_view pattern, unsigned options) {
         }
         break;
       case u'[':
-        scanCharClass(s, false, true);
+        skipCharClass(s);
         break;
       case u')':
         if (!s.optionsStack->empty()) popOptions(s);

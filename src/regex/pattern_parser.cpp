@@ -313,7 +313,7 @@ int scanGroupOpen(Parser& p) {
 }
 
 int backslashUnit(Parser& p) {
-  BackslashToken token = scanBackslash(p.s, false);
+  BackslashToken token = scanBackslash(p.s);
   unsigned options = p.s.options;
   switch (token.kind) {
     case BackslashToken::Anchor:
@@ -396,7 +396,7 @@ void scanRegex(Parser& p) {
       case u' ':
         continue;
       case u'[':
-        p.unit = makeSetNode(p, scanCharClass(s, useOption(s, IgnoreCase), false), s.options);
+        p.unit = makeSetNode(p, scanCharClass(s, useOption(s, IgnoreCase)), s.options);
         break;
       case u'(': {
         pushOptions(s);
