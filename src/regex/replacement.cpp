@@ -7,18 +7,14 @@
 #include <cstdint>
 #include <utility>
 
-#include "interpreter.h"
-#include "linear_matcher.h"
+#include "char_class.h"
+#include "find_match.h"
 #include "parse_error_text.h"
 #include "program.h"
 #include "start_scan.h"
 
 namespace tolbrisk::regex {
 namespace {
-
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
 
 void addLiteral(Replacement& r, std::u16string_view text) {
   if (text.empty()) return;
