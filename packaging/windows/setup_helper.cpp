@@ -187,6 +187,26 @@ bool runsProgram(const std::wstring& command, const std::wstring& program) {
                               TRUE) == CSTR_EQUAL;
 }
 
+// An entry whose name holds backslashes was made with the keys above it; those left with neither
+// subkeys nor values go too, up to the shell key.
+void removeEmptyParents(HKEY root, const std::wstring& shellPath, std::wstring below) {
+  for (std::size_t cut = below.rfind(L'\\'); cut != 0 && cut != std::wstring::npos;
+       cut = below.rfind(L'\\')) {
+    below.resize(cut);
+    DWORD subkeys = 1;
+    DWORD values = 1;
+    {
+      OpenKey parent(root, (shellPath + below).c_str(), KEY_READ, false);
+      if (parent.status != ERROR_SUCCESS ||
+          RegQueryInfoKeyW(parent.key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                           nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return;
+    }
+    if (subkeys != 0 || values != 0 || RegDeleteKeyW(root, (shellPath + below).c_str()) != ERROR_SUCCESS)
+      return;
+  }
+}
+
 // Deletes every key below root\shellPath whose command runs program (an entry's name may hold
 // backslashes, so entries are looked for at every depth); shown names the keys in the log.
 bool removeEntries(HKEY root, const std::wstring& shellPath, const std::wstring& shown,
@@ -206,6 +226,7 @@ bool removeEntries(HKEY root, const std::wstring& shellPath, const std::wstring&
         const LSTATUS status = RegDeleteTreeW(root, (shellPath + below).c_str());
         if (status == ERROR_SUCCESS) {
           say(L"Removed the Explorer entry " + shown + below);
+          removeEmptyParents(root, shellPath, below);
         } else {
           say(L"Failed to remove the Explorer entry " + shown + below + L": " + errorText(status));
           allRemoved = false;
