@@ -76,6 +76,15 @@ StringValue readValue(HKEY key, const wchar_t* name) {
   return value;
 }
 
+// text with its %variables% replaced as a new console's PATH has them.
+std::wstring expanded(const std::wstring& text) {
+  std::wstring result(ExpandEnvironmentStringsW(text.c_str(), nullptr, 0), L'\0');
+  const DWORD size = ExpandEnvironmentStringsW(text.c_str(), result.data(), DWORD(result.size()));
+  if (size == 0 || size > result.size()) return text;
+  result.resize(size - 1);
+  return result;
+}
+
 LSTATUS writeString(HKEY key, const wchar_t* name, DWORD type, const std::wstring& text) {
   return RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
                         DWORD((text.size() + 1) * sizeof(wchar_t)));
@@ -103,7 +112,23 @@ struct OpenKey {
   OpenKey& operator=(const OpenKey&) = delete;
 };
 
+// The folder of what path-add added: its text without the semicolon put before it.
+std::wstring folderOf(const std::wstring& added) {
+  return added.starts_with(L";") ? added.substr(1) : added;
+}
+
+int removeFromPath();
+
 int addToPath(const std::wstring& folder) {
+  {
+    // A copy installed into another folder before gives its element back first, so that PATH
+    // keeps one of ours.
+    OpenKey earlier(HKEY_CURRENT_USER, kUninstallKey, KEY_QUERY_VALUE, false);
+    const StringValue added =
+        earlier.status == ERROR_SUCCESS ? readValue(earlier.key, kAddedValue) : StringValue{};
+    if (added.status == ERROR_SUCCESS && !pathHolds(u16(folderOf(added.text)), u16(folder)))
+      removeFromPath();
+  }
   OpenKey environment(HKEY_CURRENT_USER, kEnvironment, KEY_QUERY_VALUE | KEY_SET_VALUE, true);
   OpenKey record(HKEY_CURRENT_USER, kUninstallKey, KEY_QUERY_VALUE | KEY_SET_VALUE, true);
   if (environment.status != ERROR_SUCCESS || record.status != ERROR_SUCCESS) {
@@ -121,7 +146,8 @@ int addToPath(const std::wstring& folder) {
     say(L"Left the user's PATH alone: it is not a string; add " + folder + L" to it by hand");
     return 1;
   }
-  if (pathHolds(u16(path.text), u16(folder))) {
+  // An element may name the folder through a variable, %LOCALAPPDATA%\Programs\Tolbrisk.
+  if (pathHolds(u16(path.type == REG_EXPAND_SZ ? expanded(path.text) : path.text), u16(folder))) {
     say(L"The user's PATH holds " + folder + L" already");
     return 0;
   }
@@ -158,7 +184,7 @@ int removeFromPath() {
       path.status == ERROR_SUCCESS && (path.type == REG_SZ || path.type == REG_EXPAND_SZ)
           ? withoutAddition(u16(path.text), u16(added.text))
           : std::nullopt;
-  const std::wstring folder = added.text.starts_with(L";") ? added.text.substr(1) : added.text;
+  const std::wstring folder = folderOf(added.text);
   if (!rest) {
     say(L"The user's PATH no longer holds " + folder);
   } else {
