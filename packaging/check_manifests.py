@@ -9,6 +9,9 @@ from pathlib import Path
 import jsonschema
 import yaml
 
+sys.dont_write_bytecode = True  # the tree stays as it was
+from write_manifests import read_sums  # noqa: E402
+
 SCHEMAS = Path(__file__).resolve().parent / "schemas"
 
 
@@ -22,13 +25,7 @@ def schema_errors(document, schema_file):
 
 def main():
     dist = Path(sys.argv[1])
-    sums = {}
-    for line in (dist / "SHA256SUMS").read_text().splitlines():
-        digest, name = line.split(maxsplit=1)
-        sums[name.lstrip("*")] = digest.lower()
-    versions = [name[len("tolbrisk-"):-len("-windows-x64.zip")] for name in sums
-                if name.startswith("tolbrisk-") and name.endswith("-windows-x64.zip")]
-    release = versions[0] if len(versions) == 1 else None
+    release, sums = read_sums(dist)
     failures = []
 
     def check(path, document, schema_file, version, hashes):
@@ -36,7 +33,7 @@ def main():
         if version != release:
             errors.append(f"version {version} is not that of the zip in SHA256SUMS ({release})")
         errors += [f"{url}: {digest} is not its hash in SHA256SUMS" for url, digest in hashes
-                   if sums.get(url.rsplit("/", 1)[-1]) != digest.lower()]
+                   if sums.get(url.rsplit("/", 1)[-1], "").lower() != digest.lower()]
         print(f"{path.relative_to(dist)}: {'valid' if not errors else 'INVALID'}")
         failures.extend(f"{path.relative_to(dist)}: {error}" for error in errors)
 
