@@ -131,9 +131,13 @@ int addToPath(const std::wstring& folder) {
   }
   OpenKey environment(HKEY_CURRENT_USER, kEnvironment, KEY_QUERY_VALUE | KEY_SET_VALUE, true);
   OpenKey record(HKEY_CURRENT_USER, kUninstallKey, KEY_QUERY_VALUE | KEY_SET_VALUE, true);
-  if (environment.status != ERROR_SUCCESS || record.status != ERROR_SUCCESS) {
-    say(L"Failed to open HKEY_CURRENT_USER\\Environment: " +
-        errorText(environment.status != ERROR_SUCCESS ? environment.status : record.status));
+  if (environment.status != ERROR_SUCCESS) {
+    say(L"Failed to open HKEY_CURRENT_USER\\Environment: " + errorText(environment.status));
+    return 1;
+  }
+  if (record.status != ERROR_SUCCESS) {
+    say(L"Failed to open HKEY_CURRENT_USER\\" + std::wstring(kUninstallKey) + L": " +
+        errorText(record.status));
     return 1;
   }
   const StringValue path = readValue(environment.key, kPathValue);
@@ -160,9 +164,20 @@ int addToPath(const std::wstring& folder) {
     return 1;
   }
   const DWORD created = hadPath ? 0 : 1;
-  writeString(record.key, kAddedValue, REG_SZ, added);
-  RegSetValueExW(record.key, kCreatedValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&created),
-                 sizeof(created));
+  LSTATUS recorded = RegSetValueExW(record.key, kCreatedValue, 0, REG_DWORD,
+                                    reinterpret_cast<const BYTE*>(&created), sizeof(created));
+  if (recorded == ERROR_SUCCESS) recorded = writeString(record.key, kAddedValue, REG_SZ, added);
+  if (recorded != ERROR_SUCCESS) {
+    // Unrecorded, the uninstaller could not take it away again: PATH goes back as it was.
+    if (hadPath)
+      writeString(environment.key, kPathValue, path.type, path.text);
+    else
+      RegDeleteValueW(environment.key, kPathValue);
+    RegDeleteValueW(record.key, kCreatedValue);
+    say(L"Left the user's PATH as it was: what would be added could not be recorded: " +
+        errorText(recorded));
+    return 1;
+  }
   announceEnvironment();
   say(L"Added " + folder + L" to the user's PATH");
   return 0;
