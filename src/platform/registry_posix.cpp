@@ -37,6 +37,11 @@ KeyOpening openClassesRootKey(std::u16string_view path) {
   return {OpenStatus::Opened, {fullName, opening.release()}, {}};
 }
 
+// The hive file is this user's own already: there are no other classes of the user's.
+KeyOpening openUserClassesKey(std::u16string_view path) {
+  return openClassesRootKey(path);
+}
+
 KeyCreation createSubkey(const RegKey& parent, std::u16string_view name) {
   if (!isStorableKeyPath(name))
     return {std::nullopt, u"a key name can be neither empty nor hold a line break"};

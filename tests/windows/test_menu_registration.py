@@ -4,6 +4,7 @@ the missing shell key. A fresh prefix has no HKEY_CLASSES_ROOT\\Directory: each 
 import os
 import re
 import shutil
+import subprocess
 import unittest
 from pathlib import Path
 
@@ -123,6 +124,46 @@ class RedirectedConfirmation(MenuEntryCase):
                          ["yCreating key", f"Failed to create '{SHELL}\\{name}'"])
         self.assertEqual(result.exit_code, 255)
         self.assertNotIn(PAUSE, result.lines)
+
+class EntryForThisUser(MenuEntryCase):
+    """A user who may not write the shell key, as a standard user meets the machine's keys on
+    Windows. Wine keeps the user's classes apart from HKEY_CLASSES_ROOT, so the entry is looked
+    for where it was written."""
+    USER_SHELL = "HKEY_CURRENT_USER\\Software\\Classes\\Directory\\shell"
+
+    def setUp(self):
+        super().setUp()
+        self.addCleanup(reg, "delete", self.USER_SHELL + "\\Menu test", "/f")
+        self.assertEqual(self.key_access("deny"), 0)
+        self.addCleanup(self.key_access, "allow")
+
+    @staticmethod
+    def key_access(what):
+        tool = os.environ.get("KEY_ACCESS_EXE", "key_access.exe")
+        return subprocess.run(["wine", tool, what, "Directory\\shell"], stdin=subprocess.DEVNULL,
+                              capture_output=True).returncode
+
+    def test_a_denied_shell_key_gives_the_same_keys_in_the_users_own_classes(self):
+        result = run("-eMenu test", "-s", stdin=b"y", cwd=self.folder)
+        entry = self.USER_SHELL + "\\Menu test"
+        lines = result.lines
+        self.assertEqual(lines[lines.index("yCreating key") + 1:], [
+            f"[{entry}]",
+            "@=Menu test",
+            "",
+            f"[{entry}\\command]",
+            "@=" + command('-i"%1" -s'),
+            "",
+            "This entry is for this user only: writing HKEY_CLASSES_ROOT\\Directory\\shell "
+            "needs administrator rights",
+            PAUSE,
+        ])
+        self.assertEqual(result.exit_code, 0)
+        self.assertEqual(exported_keys("Software\\Classes\\Directory\\shell\\Menu test",
+                                       root="HKEY_CURRENT_USER"),
+                         {entry: "Menu test", entry + "\\command": command('-i"%1" -s')})
+        self.assertEqual(exported_keys("Directory\\shell\\Menu test"), {})
+
 
 class ConfirmationOnTheConsole(MenuEntryCase):
     def test_keys_are_told_apart_by_the_key_not_the_character(self):

@@ -158,13 +158,13 @@ def reg(*args):
     return code
 
 
-def exported_keys(key):
-    """The key HKEY_CLASSES_ROOT\\<key> and every key below it as a registry export shows them:
-    each full name with its default value, or None where it has none; empty when the key is not
-    there. The export is UTF-16, hence iconv."""
+def exported_keys(key, root="HKEY_CLASSES_ROOT"):
+    """The key <root>\\<key> and every key below it as a registry export shows them: each full
+    name with its default value, or None where it has none; empty when the key is not there. The
+    export is UTF-16, hence iconv."""
     with tempfile.TemporaryDirectory(prefix="tolbrisk-e2e-reg-") as folder:
         file = Path(folder) / "export.reg"
-        if reg("export", "HKEY_CLASSES_ROOT\\" + key, windows_path(file), "/y") != 0:
+        if reg("export", root + "\\" + key, windows_path(file), "/y") != 0:
             return {}
         text = subprocess.run(["iconv", "-f", "UTF-16", "-t", "UTF-8", str(file)],
                               capture_output=True, check=True).stdout.decode("utf-8")
