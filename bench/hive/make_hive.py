@@ -5,8 +5,9 @@
 
 FILE gets Directory, Directory\\shell and (KEYS - 2) / 2 entries named e000001 and on, each
 with its default value and a command key: KEYS keys in all, about 72 bytes a key. With DEPTH,
-FILE gets Directory\\shell and KEYS keys DEPTH levels deep instead, each with a value, below
-keys the file does not list (they are implied, as a registry export of part of a tree has it).
+FILE gets Directory\\shell and KEYS keys DEPTH levels deep instead, each with a value, each
+below keys of its own that the file does not list (they are implied, as in a registry export
+of part of a tree): 2200 50 makes a file of 306 KiB.
 """
 import sys
 
@@ -18,7 +19,7 @@ if depth:
     lines = lines[:1] + lines[3:]
     for n in range(keys):
         below = "\\".join(str(level % 10) for level in range(1, depth))
-        lines += [f"[HKEY_CLASSES_ROOT\\Deep{n % 40}\\{below}\\k{n}]", f'@="v{n}"', ""]
+        lines += [f"[HKEY_CLASSES_ROOT\\Deep{n}\\{below}\\k{n}]", f'@="v{n}"', ""]
 else:
     for n in range(1, (keys - 2) // 2 + 1):
         entry = f"{root}\\shell\\e{n:06d}"
