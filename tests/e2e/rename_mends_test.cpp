@@ -230,6 +230,25 @@ TEST(RenameMends, AMatchThatRunsOutOfStepsLeavesTheFileAloneAndThePassGoesOn) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
+// Five names that each spend the whole budget: after the third the pair gets a hundredth of
+// it, says so once, and leaves the other two alone as before, at a hundredth of the cost.
+TEST(RenameMends, APairOutOfTimeOnThreeFilesInARowGetsLessTimeAndSaysSoOnce) {
+  ScratchFolder folder;
+  Names hopeless;
+  for (char k = '1'; k <= '5'; ++k) hopeless.push_back(std::string(30, 'a') + k);
+  createFiles(folder.path, hopeless);
+  const ProgramResult result = runRename(folder.path, {"-r0i^(?:(a+)+\\1!)$", "-r0ox"});
+  const Names lines = passLines(result.output);
+  ASSERT_EQ(lines.size(), 7u) << result.output;
+  for (const size_t i : {1, 2, 3, 5, 6})
+    EXPECT_TRUE(lines[i].starts_with("RegEx 1 took too long on ")) << lines[i];
+  EXPECT_EQ(lines[4],
+            "RegEx 1 ran out of time on 3 files in a row; from here on it is given a hundredth of "
+            "that time on each file");
+  EXPECT_EQ(namesBelow(folder.path), hopeless);
+  EXPECT_EQ(result.exitCode, 0);
+}
+
 TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
   ScratchFolder folder;
   ScratchFolder elsewhere;
