@@ -18,15 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "posix_error.h"
 #include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
 namespace {
-
-std::u16string systemReason(int err) {
-  char buffer[256];
-  return decodeUtf8Lossless(strerror_r(err, buffer, sizeof buffer));
-}
 
 MoveResult failedMove(int err) {
   return {MoveStatus::Failed, systemReason(err)};

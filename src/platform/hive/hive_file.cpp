@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <utility>
 
+#include "posix_error.h"
 #include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
@@ -40,7 +40,7 @@ std::u16string fromBytes(const std::string& bytes) {
 
 // "what: the system's reason" for the errno of the call that just failed.
 HiveUpdate failed(HiveFailure failure, const std::string& what) {
-  return {failure, fromBytes(what + ": " + std::strerror(errno))};
+  return {failure, fromBytes(what) + u": " + systemReason(errno)};
 }
 
 // The XDG data folder; a relative or empty XDG_DATA_HOME counts as unset, as the XDG rules say.
