@@ -14,20 +14,11 @@ category compare.py gives it (--fresh: every id does).
 """
 import argparse
 import collections
-import importlib.util
 import json
 import os
 import sys
 
-from conformance_probe import run_probe
-
-
-def load_compare(cases_path):
-    path = os.path.join(os.path.dirname(os.path.abspath(cases_path)), "compare.py")
-    spec = importlib.util.spec_from_file_location("compare", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+from conformance_probe import load_compare, run_probe
 
 
 def judge(compare, case, answer):
@@ -103,7 +94,7 @@ def main():
             f.write(json.dumps(a, ensure_ascii=True) + "\n")
     answers = {a.get("id"): a for a in answer_list}
     cases = {c["id"]: c for c in map(json.loads, lines)}
-    compare = load_compare(args.cases)
+    compare = load_compare(os.path.dirname(os.path.abspath(args.cases)))
 
     disagree = {}
     for case_id, case in cases.items():

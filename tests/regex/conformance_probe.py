@@ -1,12 +1,24 @@
-"""Runs regex_probe over JSON-lines cases and survives its crashes.
+"""Runs regex_probe over JSON-lines cases and survives its crashes, and loads the rules that
+judge its answers (compare.py, kept beside the cases).
 
 The probe answers one line per case and flushes each, so when it dies the number of answers
 says which case killed it: that case gets {"ok": false, "error": "probe crashed ..."} and a
 fresh probe goes on with the next one. A crash is then a disagreement like any other, and the
 cases after it are still measured.
 """
+import importlib.util
 import json
+import os
 import subprocess
+
+
+def load_compare(folder):
+    """The compare.py module of folder, loaded from its path: it is data beside the cases, on
+    no import path."""
+    spec = importlib.util.spec_from_file_location("compare", os.path.join(folder, "compare.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def run_probe(command, lines, timeout=1200):

@@ -28,7 +28,6 @@ Exits 77 (CTest's skip) when mono or mcs is missing.
 """
 import argparse
 import collections
-import importlib.util
 import json
 import os
 import random
@@ -37,7 +36,7 @@ import shutil
 import subprocess
 import sys
 
-from conformance_probe import run_probe
+from conformance_probe import load_compare, run_probe
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -215,14 +214,6 @@ def read_lines(path):
 
 
 # ---------------------------------------------------------------- comparing
-
-def load_compare():
-    path = os.path.join(HERE, "data", "compare.py")
-    spec = importlib.util.spec_from_file_location("compare", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
 
 def differences(compare, ours, mono):
     """The aspects in which the two answers differ, as (aspect, ours, mono) triples."""
@@ -524,7 +515,7 @@ def main():
     ours_by_id = {a.get("id"): a for a in read_lines(ours_path)}
     mono_by_id = {a.get("id"): a for a in read_lines(mono_path)}
 
-    compare = load_compare()
+    compare = load_compare(os.path.join(HERE, "data"))
     tally = collections.Counter()
     unexplained = collections.defaultdict(list)
     explained = collections.defaultdict(list)
