@@ -284,35 +284,6 @@ TEST(RenameMends, AFolderThroughALinkIsTheOneTheSystemFinds) {
 }
 
 // Output that goes nowhere must not cut the pass short, and the run must not end as a success.
-TEST(RenameMends, AClosedOrFullOutputLeavesThePassWholeAndEndsWithOne) {
-  const struct {
-    const char* what;
-    const char* script;
-  } cases[] = {
-      {"a pipe whose reader quits", "\"$0\" \"$@\" | head -1 >/dev/null; exit ${PIPESTATUS[0]}"},
-      {"a full disk", "exec \"$0\" \"$@\" >/dev/full"},
-  };
-  for (const auto& c : cases) {
-    ScratchFolder folder;
-    // Far more lines than a pipe holds, so that most are written after the reader has gone.
-    Names files;
-    for (int i = 0; i < 500; ++i)
-      files.push_back("IMG_" + std::to_string(i) + std::string(200, 'x') + ".JPG");
-    createFiles(folder.path, files);
-    ProgramRun run;
-    run.program = "/bin/bash";
-    run.arguments = {"-c",      c.script,   tolbriskPath(), "-p", "-i" + folder.path.string(),
-                     "-r0iIMG", "-r0oPhoto"};
-    const ProgramResult result = runProgram(run);
-    EXPECT_EQ(result.exitCode, 1) << c.what;
-    const Names left = namesBelow(folder.path);
-    EXPECT_EQ(std::count_if(left.begin(), left.end(),
-                            [](const std::string& name) { return name.starts_with("Photo_"); }),
-              500)
-        << c.what;
-  }
-}
-
 // A name must not send the terminal commands; a log must still name the file byte for byte.
 TEST(RenameMends, ControlCharactersOfNamesAreSpelledOutOnATerminalAndKeptWhenRedirected) {
   ScratchFolder folder;

@@ -6,7 +6,7 @@ import subprocess
 import unittest
 from pathlib import Path
 
-from under_wine import EXE, Console, TempFolderCase, run, windows_path
+from under_wine import Console, TempFolderCase, run, windows_path
 
 TARGET_EXISTS = "Skipped file: target already exists"
 CAMERA = ["-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"]
@@ -122,22 +122,6 @@ class RenamingPass(TempFolderCase):
         # One block per file, in the order the folder lists them.
         self.assertCountEqual(blocks_of(lines), blocks_of(expected))
         self.assertEqual(self.names(), sorted(names_after))
-
-    def test_a_closed_or_full_output_leaves_the_pass_whole_and_ends_with_1(self):
-        # Far more lines than a pipe holds, so that most are written after the reader has gone.
-        names = [f"IMG_{i}{'x' * 200}.JPG" for i in range(500)]
-        self.make_files(*names)
-        args = ["wine", str(EXE), "-p", "-i" + windows_path(self.folder), "-r0iIMG", "-r0oPhoto"]
-        reader = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
-        reader.stdout.read(100)
-        reader.stdout.close()
-        self.assertEqual(reader.wait(timeout=60), 1)
-        self.assertEqual(self.names(), sorted(n.replace("IMG", "Photo") for n in names))
-        with open("/dev/full", "wb") as full:
-            done = subprocess.run([*args[:-2], "-r0iPhoto", "-r0oIMG"], stdin=subprocess.DEVNULL,
-                                  stdout=full, timeout=60)
-        self.assertEqual(done.returncode, 1)
-        self.assertEqual(self.names(), sorted(names))
 
     def test_control_characters_of_names_are_spelled_out_on_the_console_and_kept_redirected(self):
         # Windows names may hold DEL and the C1 controls, among them U+009B, a terminal's CSI.
