@@ -12,13 +12,12 @@ agrees, so the list only ever shrinks honestly.
 disagreeing case, grouped under a comment per category. A listed id keeps its reason; a new one gets the
 category compare.py gives it (--fresh: every id does).
 """
-import argparse
 import collections
 import json
 import os
 import sys
 
-from conformance_probe import load_compare, run_probe
+from conformance_probe import load_compare, probe_argument_parser, run_probe
 
 
 def judge(compare, case, answer):
@@ -75,10 +74,7 @@ def show(cases, ids, why, limit=25):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--probe", required=True)
-    ap.add_argument("--runner", action="append", default=[],
-                    help="a word of the command that starts the probe, e.g. wine (repeatable)")
+    ap = probe_argument_parser(__doc__)
     ap.add_argument("--cases", required=True)
     ap.add_argument("--known", required=True)
     ap.add_argument("--work", required=True, help="folder for the answers and the report")

@@ -26,7 +26,6 @@ regex_replace_test.cpp and by the conformance cases. Cases where Mono timed out 
 compared; our engine exhausting its step budget on these short names is a difference.
 Exits 77 (CTest's skip) when mono or mcs is missing.
 """
-import argparse
 import collections
 import json
 import os
@@ -36,7 +35,7 @@ import shutil
 import subprocess
 import sys
 
-from conformance_probe import load_compare, run_probe
+from conformance_probe import load_compare, probe_argument_parser, run_probe
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -483,10 +482,7 @@ def brief(value, limit=160):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--probe", required=True)
-    ap.add_argument("--runner", action="append", default=[],
-                    help="a word of the command that starts the probe, e.g. wine (repeatable)")
+    ap = probe_argument_parser(__doc__)
     ap.add_argument("--work", required=True)
     ap.add_argument("--cases", type=int, default=400)
     ap.add_argument("--seed", type=int, default=20230714)
