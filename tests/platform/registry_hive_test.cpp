@@ -174,6 +174,23 @@ TEST_F(HiveTest, ASaveWritesTheFileBackAsItWasButForTheChanges) {
                                 "\r\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Added]\r\n@=\"\"\r\n" + after);
 }
 
+// Two shapes a file edited by hand takes: no line end after its last line, and a key the
+// entry sets a value on that the file only implies (it lists only the key below it).
+TEST_F(HiveTest, AValueOnAnImpliedKeyAndAFileWithoutItsLastLineEndAreWrittenWhole) {
+  const std::string shell = "[HKEY_CLASSES_ROOT\\Directory\\shell]";
+  writeFile(hive, kHeader + "\n" + shell);
+  addEntry(u"First");
+  EXPECT_EQ(readFile(hive), kHeader + "\n" + shell +
+                                "\n\n[HKEY_CLASSES_ROOT\\Directory\\shell\\First]\n@=\"First\"\n"
+                                "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\First\\command]\n@=\"c\"\n");
+
+  const std::string command = "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Second\\command]\n@=\"old\"\n";
+  writeFile(hive, kHeader + command);
+  addEntry(u"Second");
+  EXPECT_EQ(readFile(hive), kHeader + "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Second]\n@=\"Second\"\n" +
+                                "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Second\\command]\n@=\"c\"\n");
+}
+
 // A file of many keys deep below keys it does not list grew 30 times in one save once every
 // key above them was written out, and the next opening refused it as too large.
 TEST_F(HiveTest, KeysAFileOnlyImpliesStayImpliedSoASaveAddsOnlyTheEntry) {

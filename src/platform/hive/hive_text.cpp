@@ -207,10 +207,14 @@ std::u16string formatHive(const Hive& hive) {
 
   std::u16string written;
   std::size_t copied = 0;
+  // Only the file's last line can lack its line end, which the first change after it puts in.
+  bool lastLineEnded = text.back() == u'\n';
   for (const Change& change : changes) {
     written.append(text, copied, change.at - copied);
-    // Only the file's last line can lack its line end.
-    if (change.at == text.size() && text.back() != u'\n' && change.erased == 0) written += lineEnd;
+    if (change.at == text.size() && !lastLineEnded) {
+      written += lineEnd;
+      lastLineEnded = true;
+    }
     written += change.put;
     copied = change.at + change.erased;
   }
