@@ -57,7 +57,7 @@ KeyCreation createSubkey(const RegKey& parent, std::u16string_view name) {
 ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value) {
   HiveOpening& opening = openingOf(key);
   // Under the lock no key goes away, and every key of the opening is in its hive.
-  opening.file.hive.keys[ensureKey(opening.file.hive, key.fullName)].defaultValue = std::u16string(value);
+  setKeyValue(opening.file.hive, ensureKey(opening.file.hive, key.fullName), value);
   opening.changed = true;
   return {true, {}};
 }

@@ -62,4 +62,16 @@ CompiledPatterns compilePatterns(const PatternTable& patterns) {
   return compiled;
 }
 
+bool noteTimeout(CompiledPair& pair) {
+  if (pair.stepBudget == kSmallerStepBudget) return false;
+  if (++pair.timeoutsInARow < kTimeoutsBeforeSmallerBudget) return false;
+  pair.stepBudget = kSmallerStepBudget;
+  return true;
+}
+
+std::u16string smallerBudgetLine(const CompiledPair& pair) {
+  return pair.label + u" ran out of time on " + decimalText(pair.timeoutsInARow) +
+         u" files in a row; from here on it is given a hundredth of that time on each file";
+}
+
 }  // namespace tolbrisk

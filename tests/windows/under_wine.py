@@ -123,6 +123,12 @@ class Console:
             raise AssertionError(f"no {pattern!r} on the console after {timeout} s:\n{self.screen()}")
         return found.string
 
+    def wait_for_text(self, text, times=1, timeout=20):
+        """Waits until the screen shows text at least times times."""
+        if not self._poll(lambda: self.screen().count(text) >= times, timeout):
+            raise AssertionError(f"no {text!r} {times} times on the console after {timeout} s:\n"
+                                 f"{self.screen()}")
+
     def press(self, *keys, timeout=20):
         """Sends keys by tmux's names (y, Y, Escape, Enter) once the console reads them. Wine
         takes the terminal out of its echoing line mode only when the program starts to read,
