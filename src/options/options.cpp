@@ -1,5 +1,7 @@
 #include "tolbrisk/options/options.h"
 
+#include "output_order_forms.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -165,6 +167,18 @@ void applyOption(std::u16string_view piece, RunSettings& settings) {
       break;
     case u'r':
       readPatternOption(piece, settings.patterns);
+      break;
+    case u'x':
+      if (isExtendedOutputForm(value)) {
+        settings.extendedOutput = true;
+        writeLine(kExtendedOutputAcknowledgement);
+      }
+      break;
+    case u'n':
+      if (const std::optional<FileOrder> order = readFileOrderForm(value)) {
+        settings.fileOrder = *order;
+        writeLine(fileOrderAcknowledgement(*order));
+      }
       break;
     default:
       break;  // not an option letter: passed over

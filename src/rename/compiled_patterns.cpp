@@ -7,7 +7,7 @@
 
 namespace tolbrisk {
 
-CompiledPatterns compilePatterns(const PatternTable& patterns) {
+CompiledPatterns compilePatterns(const PatternTable& patterns, bool extendedOutput) {
   CompiledPatterns compiled;
   std::u16string notApplied;
   const size_t count = patterns.inputPatterns.size();
@@ -40,9 +40,22 @@ CompiledPatterns compilePatterns(const PatternTable& patterns) {
       compiled.allValid = false;
       continue;
     }
+    std::shared_ptr<const ExtendedOutput> extended;
+    if (extendedOutput) {
+      ExtendedOutputResult read = readExtendedOutput(result.regex, **output);
+      if (!read.ok) {
+        writeLine(label + u" is not a valid extended output pattern: " + read.error);
+        compiled.allValid = false;
+        continue;
+      }
+      if (read.output) {
+        compiled.holdsCounter |= holdsCounter(*read.output);
+        extended = std::make_shared<const ExtendedOutput>(std::move(*read.output));
+      }
+    }
     std::u16string lineMiddle = u" > " + label + u" > ";
-    compiled.pairs.push_back(
-        {std::move(label), std::move(lineMiddle), result.regex, std::move(replacement.replacement)});
+    compiled.pairs.push_back({std::move(label), std::move(lineMiddle), result.regex,
+                              std::move(replacement.replacement), std::move(extended)});
   }
   if (compiled.allValid && !notApplied.empty()) {
     writeLine(u"Not applied, as its input or output pattern is missing: " + notApplied);

@@ -94,7 +94,7 @@ TEST(ParseOptions, FolderArgumentNamingAnExistingFolderAsAWholeIsNotCut) {
 
 TEST(ParseOptions, KeepsDefaultsAndWritesNothingForNonOptions) {
   const std::vector<std::vector<std::u16string>> nonOptions = {
-      {}, {u"/?"}, {u"--x"}, {u"-x", u"-1"}, {u"-\"\"\""}, {u"-\"\" -\""}, {u"-"}, {u"plain"},
+      {}, {u"/?"}, {u"--x"}, {u"-q", u"-1"}, {u"-\"\"\""}, {u"-\"\" -\""}, {u"-"}, {u"plain"},
   };
   for (const auto& cmdArgs : nonOptions) {
     const RunSettings settings = parse(cmdArgs);
