@@ -44,10 +44,6 @@ void appendDigits(std::u16string& output, long value, unsigned digits) {
   while (count > 0) output += buffer[--count];
 }
 
-std::u16string quoted(std::u16string_view text) {
-  return u"\"" + std::u16string(text) + u"\"";
-}
-
 }  // namespace
 
 DateFormatResult readDateFormat(std::u16string_view text) {
@@ -58,8 +54,7 @@ DateFormatResult readDateFormat(std::u16string_view text) {
     if (c == u'\'' || c == u'"') {
       const size_t close = text.find(c, at + 1);
       if (close == text.npos) {
-        result.error = u"the quoted text from " + quoted(text.substr(at)) + u" is not closed";
-        return result;
+        return {DateFormatProblem::UnclosedQuote, {}, text.substr(at)};
       }
       appendText(result.format, text.substr(at + 1, close - at - 1));
       at = close + 1;
@@ -68,8 +63,7 @@ DateFormatResult readDateFormat(std::u16string_view text) {
     if (c == u'\\' || c == u'%') {
       // \ makes the next character text; % makes a single letter a field of its own.
       if (at + 1 == text.size()) {
-        result.error = quoted(text.substr(at)) + u" ends the format with nothing after it";
-        return result;
+        return {DateFormatProblem::NothingAfterEscape, {}, text.substr(at)};
       }
       if (c == u'\\') {
         appendText(result.format, text.substr(at + 1, 1));
@@ -80,8 +74,7 @@ DateFormatResult readDateFormat(std::u16string_view text) {
       continue;
     }
     if (isRefusedLetter(c)) {
-      result.error = quoted(text.substr(at, 1)) + u" is a date letter this program does not write";
-      return result;
+      return {DateFormatProblem::RefusedLetter, {}, text.substr(at, 1)};
     }
     const FieldLetter* letter = fieldLetter(c);
     if (letter == nullptr) {
@@ -92,13 +85,11 @@ DateFormatResult readDateFormat(std::u16string_view text) {
     size_t repeats = 1;
     while (at + repeats < text.size() && text[at + repeats] == c) ++repeats;
     if (letter->longest != 0 && repeats > letter->longest) {
-      result.error = quoted(text.substr(at, repeats)) + u" is a date form this program does not write";
-      return result;
+      return {DateFormatProblem::RefusedRepeat, {}, text.substr(at, repeats)};
     }
     result.format.pieces.push_back({letter->field, static_cast<unsigned char>(repeats), {}});
     at += repeats;
   }
-  result.ok = true;
   return result;
 }
 

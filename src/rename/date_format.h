@@ -34,10 +34,12 @@ struct DateFormat {
   std::vector<DatePiece> pieces;
 };
 
+enum class DateFormatProblem { None, UnclosedQuote, NothingAfterEscape, RefusedLetter, RefusedRepeat };
+
 struct DateFormatResult {
-  bool ok = false;
-  DateFormat format;
-  std::u16string error;  // when not ok: what in the format cannot be written
+  DateFormatProblem problem = DateFormatProblem::None;
+  DateFormat format;                // when there is no problem
+  std::u16string_view problemText;  // the part of the format that has it
 };
 
 // Every letter that .NET's format reads and this program writes: y, M, d (one or two), H, h,

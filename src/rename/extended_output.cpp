@@ -8,8 +8,31 @@ namespace {
 constexpr std::u16string_view kFormStart = u"${:";
 constexpr size_t kLongestCounterDigits = 9;  // so that start + step * files stays far inside 64 bits
 
+// Built piece by piece: a chain of + on a view copied into a string trips a false alarm of
+// mingw's g++ about overlapping copies.
 std::u16string quoted(std::u16string_view text) {
-  return u"\"" + std::u16string(text) + u"\"";
+  std::u16string quotedText;
+  quotedText.reserve(text.size() + 2);
+  quotedText += u'"';
+  quotedText += text;
+  quotedText += u'"';
+  return quotedText;
+}
+
+std::u16string dateProblem(const DateFormatResult& date) {
+  switch (date.problem) {
+    case DateFormatProblem::UnclosedQuote:
+      return u"the quoted text " + quoted(date.problemText) + u" is not closed";
+    case DateFormatProblem::NothingAfterEscape:
+      return quoted(date.problemText) + u" ends the format with nothing after it";
+    case DateFormatProblem::RefusedLetter:
+      return quoted(date.problemText) + u" is a date letter this program does not write";
+    case DateFormatProblem::RefusedRepeat:
+      return quoted(date.problemText) + u" is a date form this program does not write";
+    case DateFormatProblem::None:
+      break;
+  }
+  return {};
 }
 
 std::optional<OutputPieceKind> caseMarker(char16_t letter) {
@@ -94,7 +117,7 @@ std::u16string readForm(std::u16string_view form, std::u16string_view body, Outp
                u":yyyy-MM-dd}";
       }
       DateFormatResult date = readDateFormat(rest.substr(1));
-      if (!date.ok) return quoted(form) + u": " + date.error;
+      if (date.problem != DateFormatProblem::None) return quoted(form) + u": " + dateProblem(date);
       piece.date = std::move(date.format);
       return {};
     }
