@@ -1,6 +1,7 @@
 #include "file_order.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "case_map.h"
 
@@ -49,7 +50,71 @@ std::int64_t factKey(const FileStat& stat, FileOrderKey key) {
   }
 }
 
+// Fills the key from its highest byte down; once full, takes no more.
+struct KeyWriter {
+  std::uint64_t key = 0;
+  int shift = 56;
+  bool open() const { return shift >= 0; }
+  void put(unsigned byte) {
+    if (shift < 0) return;
+    key |= std::uint64_t(byte & 0xFF) << shift;
+    shift -= 8;
+  }
+};
+
+// Sorts by key with a byte a pass, from the lowest; a pass where every key has the same byte
+// (as the "img_" of camera names) is left out.
+void radixSort(std::vector<KeyedFile>& files, std::vector<KeyedFile>& spare) {
+  size_t counts[8][256] = {};
+  for (const KeyedFile& file : files) {
+    for (int byte = 0; byte < 8; ++byte) ++counts[byte][(file.key >> (8 * byte)) & 0xFF];
+  }
+  spare.resize(files.size());
+  for (int byte = 0; byte < 8; ++byte) {
+    size_t* count = counts[byte];
+    if (count[(files.front().key >> (8 * byte)) & 0xFF] == files.size()) continue;
+    size_t start = 0;
+    for (int bucket = 0; bucket < 256; ++bucket) start += std::exchange(count[bucket], start);
+    for (const KeyedFile& file : files) spare[count[(file.key >> (8 * byte)) & 0xFF]++] = file;
+    files.swap(spare);
+  }
+}
+
 }  // namespace
+
+std::uint64_t naturalKey(std::u16string_view name) {
+  KeyWriter writer;
+  size_t at = 0;
+  while (at < name.size() && writer.open()) {
+    if (!isDigit(name[at])) {
+      const char16_t folded = lowerCaseUnit(name[at]);
+      if (folded >= 0x80) {
+        writer.put(0xFF);  // above every unit the key holds: the rest is for the full compare
+        break;
+      }
+      writer.put(folded);
+      ++at;
+      continue;
+    }
+    const size_t start = skipZeros(name, at);
+    const size_t end = digitsEnd(name, start);
+    at = end;
+    // Lengths up to eight stand in one byte of the digits' range; longer ones come after a '9'.
+    const size_t length = end - start;
+    if (length < 9) {
+      writer.put(unsigned(u'0' + length));
+    } else {
+      writer.put(u'9');
+      writer.put(unsigned(length));
+    }
+    for (size_t digit = start; digit < end; digit += 2) {
+      const unsigned high = name[digit] - u'0';
+      const unsigned low = digit + 1 < end ? name[digit + 1] - u'0' : 0;
+      writer.put(high << 4 | low);
+    }
+  }
+  return writer.key;
+}
 
 int compareNaturally(std::u16string_view a, std::u16string_view b) {
   size_t i = 0, j = 0;
@@ -67,6 +132,30 @@ int compareNaturally(std::u16string_view a, std::u16string_view b) {
   return a.compare(b);
 }
 
+namespace {
+
+void sortByName(const Listing& listing, const ListedEntry* entries, FileOrderBuffers& buffers) {
+  if (buffers.files.empty()) return;
+  buffers.keyed.clear();
+  for (const std::uint32_t entry : buffers.files) {
+    buffers.keyed.push_back({naturalKey(entryName(listing, entries[entry])), entry});
+  }
+  radixSort(buffers.keyed, buffers.spare);
+  // Names of one key in full, a run of them at a time.
+  const auto byName = [&](const KeyedFile& a, const KeyedFile& b) {
+    return compareNaturally(entryName(listing, entries[a.entry]), entryName(listing, entries[b.entry])) < 0;
+  };
+  for (auto run = buffers.keyed.begin(); run != buffers.keyed.end();) {
+    auto end = run + 1;
+    while (end != buffers.keyed.end() && end->key == run->key) ++end;
+    if (end - run > 1) std::sort(run, end, byName);
+    run = end;
+  }
+  for (size_t i = 0; i < buffers.keyed.size(); ++i) buffers.files[i] = buffers.keyed[i].entry;
+}
+
+}  // namespace
+
 void orderFolderFiles(const Listing& listing, const ListedFolder& folder, FileOrder order,
                       FileOrderBuffers& buffers) {
   const ListedEntry* entries = listing.entries.data() + folder.firstEntry;
@@ -79,7 +168,7 @@ void orderFolderFiles(const Listing& listing, const ListedFolder& folder, FileOr
     return compareNaturally(nameOf(a), nameOf(b)) < 0;
   };
   if (order.key == FileOrderKey::Name) {
-    std::sort(buffers.files.begin(), buffers.files.end(), byName);
+    sortByName(listing, entries, buffers);
   } else {
     buffers.keys.resize(folder.entryCount);
     for (const std::uint32_t entry : buffers.files) {

@@ -16,10 +16,23 @@ namespace tolbrisk {
 // their exact units, so that no two names tie.
 int compareNaturally(std::u16string_view a, std::u16string_view b);
 
+// The first units of a name in natural order, packed in eight bytes so that a folder of a
+// million names is sorted by integer keys: a key below another's means the name is before the
+// other's; names of equal keys are compared in full. Letters are folded, a run of digits is
+// one byte of its length (the digits' range of units, which no other unit falls in) and its
+// digits two to a byte; the key ends at a unit beyond ASCII that does not fold into it.
+std::uint64_t naturalKey(std::u16string_view name);
+
+struct KeyedFile {
+  std::uint64_t key;
+  std::uint32_t entry;
+};
+
 // Kept from folder to folder, so that ordering allocates nothing once they have grown.
 struct FileOrderBuffers {
   std::vector<std::uint32_t> files;
   std::vector<std::int64_t> keys;
+  std::vector<KeyedFile> keyed, spare;
 };
 
 // Fills buffers.files with the numbers (within the folder, as the listing counts them) of the

@@ -239,5 +239,30 @@ TEST(CompareNaturally, OrdersNumbersByValueLettersWithoutCaseAndTiesByTheExactTe
   }
 }
 
+// The keys a folder is sorted by first: where two names' keys differ, they must say what the
+// full compare says.
+TEST(NaturalKey, NeverOrdersTwoNamesAgainstTheFullCompare) {
+  const std::u16string_view pieces[] = {
+      u"a",  u"B",         u"_",          u".",    u" ",      u"0",      u"00", u"1", u"7",      u"9",
+      u"10", u"123456789", u"0000000001", u"IMG_", u"\u00e9", u"\u212a", u"k",  u"~", u"\uff11", u"-"};
+  std::uint32_t seed = 21;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 3000; ++i) {
+    std::u16string name;
+    for (std::uint32_t n = next(7); n > 0; --n) name += pieces[next(std::size(pieces))];
+    names.push_back(name);
+  }
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    const std::uint64_t a = naturalKey(names[i]), b = naturalKey(names[i + 1]);
+    if (a == b) continue;
+    EXPECT_EQ(a < b, compareNaturally(names[i], names[i + 1]) < 0)
+        << narrow(names[i]) << " | " << narrow(names[i + 1]);
+  }
+}
+
 }  // namespace
 }  // namespace tolbrisk
