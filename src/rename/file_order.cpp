@@ -134,6 +134,32 @@ int compareNaturally(std::u16string_view a, std::u16string_view b) {
 
 namespace {
 
+// A loop with nothing else to do keeps many fetches of names in flight at once.
+void copyNamesInOrder(const Listing& listing, const ListedFolder& folder, FileOrderBuffers& buffers) {
+  const ListedEntry* entries = listing.entries.data() + folder.firstEntry;
+  constexpr size_t kEntriesAhead = 32, kNamesAhead = 16;
+  const std::vector<std::uint32_t>& files = buffers.files;
+  buffers.names.clear();
+  buffers.nameEnds.clear();
+  // Grown once, to the room all the folder's names take in the listing (they lie side by side
+  // there): growing by doubling would hold the old and the new at once.
+  if (folder.entryCount > 0) {
+    const ListedEntry& last = entries[folder.entryCount - 1];
+    if (last.nameOffset >= entries[0].nameOffset) {
+      buffers.names.reserve(last.nameOffset + last.nameLength - entries[0].nameOffset);
+    }
+  }
+  buffers.nameEnds.reserve(files.size());
+  for (size_t at = 0; at < files.size(); ++at) {
+    if (at + kEntriesAhead < files.size()) __builtin_prefetch(entries + files[at + kEntriesAhead]);
+    if (at + kNamesAhead < files.size()) {
+      __builtin_prefetch(listing.names.data() + entries[files[at + kNamesAhead]].nameOffset);
+    }
+    buffers.names += entryName(listing, entries[files[at]]);
+    buffers.nameEnds.push_back(static_cast<std::uint32_t>(buffers.names.size()));
+  }
+}
+
 void sortByName(const Listing& listing, const ListedEntry* entries, FileOrderBuffers& buffers) {
   if (buffers.files.empty()) return;
   buffers.keyed.clear();
@@ -152,6 +178,13 @@ void sortByName(const Listing& listing, const ListedEntry* entries, FileOrderBuf
     run = end;
   }
   for (size_t i = 0; i < buffers.keyed.size(); ++i) buffers.files[i] = buffers.keyed[i].entry;
+  // The keys of a big folder are let go before its names are copied, so that the two are never
+  // held at once; those of small folders are kept for the next.
+  constexpr size_t kKeptKeys = size_t{1} << 16;
+  if (buffers.keyed.size() > kKeptKeys) {
+    buffers.keyed = {};
+    buffers.spare = {};
+  }
 }
 
 }  // namespace
@@ -180,6 +213,7 @@ void orderFolderFiles(const Listing& listing, const ListedFolder& folder, FileOr
     });
   }
   if (order.descending) std::reverse(buffers.files.begin(), buffers.files.end());
+  copyNamesInOrder(listing, folder, buffers);
 }
 
 }  // namespace tolbrisk

@@ -33,6 +33,10 @@ struct FileOrderBuffers {
   std::vector<std::uint32_t> files;
   std::vector<std::int64_t> keys;
   std::vector<KeyedFile> keyed, spare;
+  // The files' names in their order, back to back: sorted files lie all over the listing, and a
+  // pass that met each one's name there would wait for memory at every file.
+  std::u16string names;
+  std::vector<std::uint32_t> nameEnds;
 };
 
 // Fills buffers.files with the numbers (within the folder, as the listing counts them) of the
@@ -41,5 +45,11 @@ struct FileOrderBuffers {
 // and smallest, since the pass reports on it where it meets it.
 void orderFolderFiles(const Listing& listing, const ListedFolder& folder, FileOrder order,
                       FileOrderBuffers& buffers);
+
+// The name of the file at place `at` of the order.
+inline std::u16string_view orderedName(const FileOrderBuffers& buffers, size_t at) {
+  const std::uint32_t begin = at == 0 ? 0 : buffers.nameEnds[at - 1];
+  return std::u16string_view(buffers.names).substr(begin, buffers.nameEnds[at] - begin);
+}
 
 }  // namespace tolbrisk

@@ -290,16 +290,23 @@ struct PassBuffers {
 // memory in a big folder overlaps useful work. A real run finishes each file before the next is
 // looked at, so that no move is made after a stop was asked for.
 void passOverFiles(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly,
-                   const std::vector<std::uint32_t>* order, PassBuffers& buffers) {
+                   const FileOrderBuffers* order, PassBuffers& buffers) {
   const FileChange* pending = nullptr;
-  const size_t count = order != nullptr ? order->size() : pass.folder.entryCount;
+  const size_t count = order != nullptr ? order->files.size() : pass.folder.entryCount;
   for (size_t at = 0; at < count && !stopRequested(); ++at) {
-    const size_t entry = order != nullptr ? (*order)[at] : at;
-    const ListedEntry& listed = pass.listing.entries[pass.folder.firstEntry + entry];
-    if (listed.kind != EntryKind::File) continue;
+    // An order holds files only, and their names in that order.
+    const size_t entry = order != nullptr ? order->files[at] : at;
+    std::u16string_view name;
+    if (order != nullptr) {
+      name = orderedName(*order, at);
+    } else {
+      const ListedEntry& listed = pass.listing.entries[pass.folder.firstEntry + entry];
+      if (listed.kind != EntryKind::File) continue;
+      name = entryName(pass.listing, listed);
+    }
     flushConsoleWhenDue();
     FileChange& change = pending == &buffers.changes[0] ? buffers.changes[1] : buffers.changes[0];
-    findChange(pass, patterns, outputOnly, entry, entryName(pass.listing, listed), change);
+    findChange(pass, patterns, outputOnly, entry, name, change);
     if (!outputOnly) {
       finishChange(pass, outputOnly, change);
       continue;
@@ -363,7 +370,7 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
                     .counters = buffers.counters.data()};
     if (order.key != FileOrderKey::Listing) orderFolderFiles(listing, folder, order, buffers.order);
     passOverFiles(pass, patterns, settings.outputOnly,
-                  order.key != FileOrderKey::Listing ? &buffers.order.files : nullptr, buffers);
+                  order.key != FileOrderKey::Listing ? &buffers.order : nullptr, buffers);
     closeMoveFolder(pass.moveFolder);
   }
   return RenameOutcome::Completed;
