@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "case_map.h"
+#include "tolbrisk/platform/stop_request.h"
 
 namespace tolbrisk {
 namespace {
@@ -205,6 +206,8 @@ void orderFolderFiles(const Listing& listing, const ListedFolder& folder, FileOr
   } else {
     buffers.keys.resize(folder.entryCount);
     for (const std::uint32_t entry : buffers.files) {
+      // A stop asked for while a big folder is read ends the reading: the pass then stops too.
+      if (stopRequested()) break;
       buffers.keys[entry] = factKey(statFile(folder.path, nameOf(entry)), order.key);
     }
     std::sort(buffers.files.begin(), buffers.files.end(), [&](std::uint32_t a, std::uint32_t b) {
