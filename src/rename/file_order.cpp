@@ -164,6 +164,7 @@ void copyNamesInOrder(const Listing& listing, const ListedFolder& folder, FileOr
 void sortByName(const Listing& listing, const ListedEntry* entries, FileOrderBuffers& buffers) {
   if (buffers.files.empty()) return;
   buffers.keyed.clear();
+  buffers.keyed.reserve(buffers.files.size());
   for (const std::uint32_t entry : buffers.files) {
     buffers.keyed.push_back({naturalKey(entryName(listing, entries[entry])), entry});
   }
@@ -194,6 +195,7 @@ void orderFolderFiles(const Listing& listing, const ListedFolder& folder, FileOr
                       FileOrderBuffers& buffers) {
   const ListedEntry* entries = listing.entries.data() + folder.firstEntry;
   buffers.files.clear();
+  buffers.files.reserve(folder.entryCount);
   for (std::uint32_t entry = 0; entry < folder.entryCount; ++entry) {
     if (entries[entry].kind == EntryKind::File) buffers.files.push_back(entry);
   }
