@@ -17,12 +17,16 @@ bool isWord(std::u16string_view text, std::u16string_view word) {
   return true;
 }
 
+bool isOptInLetter(char16_t letter) {
+  return std::u16string_view(u"xndctuj").find(letter) != std::u16string_view::npos;
+}
+
 bool matchExtendedOutputForm(std::u16string_view value) {
   return value.empty();
 }
 
-std::optional<FileOrderForm> matchOrderForm(std::u16string_view value) {
-  FileOrderForm form;
+std::optional<FileOrder> matchOrderForm(std::u16string_view value) {
+  FileOrder form;
   const size_t comma = value.find(u',');
   if (comma != std::u16string_view::npos) {
     if (!isWord(value.substr(comma + 1), u"desc")) return std::nullopt;
@@ -34,7 +38,7 @@ std::optional<FileOrderForm> matchOrderForm(std::u16string_view value) {
     FileOrderKey key;
   } kKeys[] = {{u"", FileOrderKey::Name},
                {u"name", FileOrderKey::Name},
-               {u"time", FileOrderKey::Time},
+               {u"time", FileOrderKey::Modified},
                {u"size", FileOrderKey::Size},
                {u"created", FileOrderKey::Created}};
   for (const auto& [word, key] : kKeys) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "tolbrisk/settings/run_settings.h"
+
 namespace tolbrisk {
 
 // A letter lowered as .NET's simple case mapping lowers it. Only ASCII letters name an option
@@ -18,16 +20,15 @@ char16_t optionLetter(char16_t c);
 // True when text is word, letter case aside (word is lower case ASCII).
 bool isWord(std::u16string_view text, std::u16string_view word);
 
+// True for the letters of the opt-in options, which take only the forms below and never the
+// rest of a pattern that " -" cut ("-r0i^x -d" renames by ^x alone and turns no letter on).
+bool isOptInLetter(char16_t letter);
+
 // -x: the letter alone.
 bool matchExtendedOutputForm(std::u16string_view value);
 
 // -n, -nname, -ntime, -nsize, -ncreated, each optionally followed by ",desc".
-enum class FileOrderKey { Name, Time, Size, Created };
-struct FileOrderForm {
-  FileOrderKey key = FileOrderKey::Name;
-  bool descending = false;
-};
-std::optional<FileOrderForm> matchOrderForm(std::u16string_view value);
+std::optional<FileOrder> matchOrderForm(std::u16string_view value);
 
 // -d (folders as well as files) and -do (folders only).
 enum class FolderForm { AlsoFolders, FoldersOnly };

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "letter_acknowledgements.h"
 #include "letter_forms.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/decimal_text.h"
@@ -177,7 +178,11 @@ bool readPatternOption(const Piece& source, std::u16string_view piece, Parse& pa
 bool applyOption(const Piece& source, std::u16string_view piece, Parse& parse) {
   RunSettings& settings = parse.settings;
   const std::u16string_view value = piece.substr(1);
-  switch (optionLetter(piece[0])) {
+  const char16_t letter = optionLetter(piece[0]);
+  if (isOptInLetter(letter) && parse.lastPattern && source.argument &&
+      parse.lastPattern->argument == source.argument)
+    return false;
+  switch (letter) {
     case u'?':
     case u'h':
       outputHelp();
@@ -203,6 +208,18 @@ bool applyOption(const Piece& source, std::u16string_view piece, Parse& parse) {
       return true;
     case u'r':
       return readPatternOption(source, piece, parse);
+    case u'x':
+      if (!matchExtendedOutputForm(value)) return false;
+      settings.extendedOutput = true;
+      writeLine(kExtendedOutputAcknowledgement);
+      return true;
+    case u'n':
+      if (const std::optional<FileOrder> order = matchOrderForm(value)) {
+        settings.fileOrder = *order;
+        writeLine(fileOrderAcknowledgement(*order));
+        return true;
+      }
+      return false;
     default:
       return false;
   }

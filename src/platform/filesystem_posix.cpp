@@ -11,6 +11,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <climits>
+#include <ctime>
 
 #include <algorithm>
 #include <cerrno>
@@ -399,6 +400,53 @@ LetterCaseProbe probeLetterCase(const MoveFolder& moveFolder, std::u16string_vie
   const bool found = fstatat(names.folder, names.to, &st, AT_SYMLINK_NOFOLLOW) == 0;
   unlinkat(names.folder, names.from, 0);
   return found ? LetterCaseProbe::IgnoresCase : LetterCaseProbe::RespectsCase;
+}
+
+namespace {
+
+std::int64_t nanoseconds(const struct statx_timestamp& stamp) {
+  return stamp.tv_sec * 1'000'000'000 + stamp.tv_nsec;
+}
+
+}  // namespace
+
+FileStat statFile(std::u16string_view folderPath, std::u16string_view name) {
+  const std::string path = systemPath(folderPath, name);
+  const unsigned mask = STATX_SIZE | STATX_MTIME | STATX_BTIME;
+  struct statx st {};
+  if (statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, mask, &st) != 0 &&
+      (errno != ENOENT ||
+       statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &st) != 0)) {
+    FileStat failed;
+    failed.reason = systemReason(errno);
+    return failed;
+  }
+  FileStat stat;
+  stat.ok = true;
+  stat.size = st.stx_size;
+  stat.modified = nanoseconds(st.stx_mtime);
+  if ((st.stx_mask & STATX_BTIME) != 0) stat.created = nanoseconds(st.stx_btime);
+  return stat;
+}
+
+std::optional<LocalTime> localTimeOf(std::int64_t time) {
+  // Floor division, so that a time before 1970 keeps a fraction within its second.
+  std::int64_t seconds = time / 1'000'000'000;
+  std::int64_t nanosecond = time % 1'000'000'000;
+  if (nanosecond < 0) {
+    nanosecond += 1'000'000'000;
+    --seconds;
+  }
+  const time_t clock = static_cast<time_t>(seconds);
+  struct tm local {};
+  if (localtime_r(&clock, &local) == nullptr) return std::nullopt;
+  return LocalTime{local.tm_year + 1900,
+                   local.tm_mon + 1,
+                   local.tm_mday,
+                   local.tm_hour,
+                   local.tm_min,
+                   local.tm_sec,
+                   static_cast<int>(nanosecond)};
 }
 
 }  // namespace tolbrisk

@@ -234,4 +234,50 @@ LetterCaseProbe probeLetterCase(const MoveFolder& folder, std::u16string_view pr
   return found != INVALID_FILE_ATTRIBUTES ? LetterCaseProbe::IgnoresCase : LetterCaseProbe::RespectsCase;
 }
 
+namespace {
+
+// FILETIME counts 100 ns from 1601-01-01 UTC.
+constexpr std::int64_t kTicksBefore1970 = 116'444'736'000'000'000;
+
+std::int64_t nanoseconds(const FILETIME& time) {
+  const std::int64_t ticks = (std::int64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+  return (ticks - kTicksBefore1970) * 100;
+}
+
+}  // namespace
+
+FileStat statFile(std::u16string_view folderPath, std::u16string_view name) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(systemPath(joinPath(folderPath, name)).c_str(), GetFileExInfoStandard, &data)) {
+    FileStat failed;
+    failed.reason = win32ErrorText(GetLastError());
+    return failed;
+  }
+  FileStat stat;
+  stat.ok = true;
+  stat.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  stat.modified = nanoseconds(data.ftLastWriteTime);
+  stat.created = nanoseconds(data.ftCreationTime);
+  return stat;
+}
+
+std::optional<LocalTime> localTimeOf(std::int64_t time) {
+  std::int64_t ticks = time / 100;
+  if (time % 100 < 0) --ticks;
+  ticks += kTicksBefore1970;
+  if (ticks < 0) return std::nullopt;
+  const FILETIME fileTime{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME utc{}, local{};
+  if (!FileTimeToSystemTime(&fileTime, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    return std::nullopt;
+  }
+  return LocalTime{local.wYear,
+                   local.wMonth,
+                   local.wDay,
+                   local.wHour,
+                   local.wMinute,
+                   local.wSecond,
+                   static_cast<int>((ticks % 10'000'000) * 100)};
+}
+
 }  // namespace tolbrisk

@@ -7,7 +7,7 @@
 
 namespace tolbrisk {
 
-CompiledPatterns compilePatterns(const PatternTable& patterns) {
+CompiledPatterns compilePatterns(const PatternTable& patterns, bool extendedOutput) {
   CompiledPatterns compiled;
   std::u16string notApplied;
   auto addNotApplied = [&notApplied](std::u16string_view label) {
@@ -47,9 +47,22 @@ CompiledPatterns compilePatterns(const PatternTable& patterns) {
       compiled.allValid = false;
       continue;
     }
+    std::shared_ptr<const ExtendedOutput> extended;
+    if (extendedOutput) {
+      ExtendedOutputResult read = readExtendedOutput(result.regex, **output);
+      if (!read.ok) {
+        writeLine(label + u" is not a valid extended output pattern: " + read.error);
+        compiled.allValid = false;
+        continue;
+      }
+      if (read.output) {
+        compiled.holdsCounter |= holdsCounter(*read.output);
+        extended = std::make_shared<const ExtendedOutput>(std::move(*read.output));
+      }
+    }
     std::u16string lineMiddle = u" > " + label + u" > ";
-    compiled.pairs.push_back(
-        {std::move(label), std::move(lineMiddle), result.regex, std::move(replacement.replacement)});
+    compiled.pairs.push_back({std::move(label), std::move(lineMiddle), result.regex,
+                              std::move(replacement.replacement), std::move(extended)});
   }
   // An output pattern above the highest input pattern pairs with nothing: a mistyped number
   // (-r1o for -r0o) that would otherwise leave pair 0 deleting what it matches without a word.

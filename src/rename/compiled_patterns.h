@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "extended_output.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 #include "tolbrisk/settings/pattern_table.h"
 
@@ -16,6 +17,8 @@ struct CompiledPair {
   std::u16string lineMiddle;  // what a renaming line holds between the two names: " > ", label, " > "
   regex::Regex input;
   std::shared_ptr<const regex::Replacement> output;
+  // Under -x, where the output holds forms of its own; else the engine's output alone is used.
+  std::shared_ptr<const ExtendedOutput> extended;
   // The steps its replace may spend on one name (see noteTimeout), and how many names in a
   // row it has spent them all on.
   std::uint64_t stepBudget = regex::kStepBudget;
@@ -39,12 +42,13 @@ std::u16string smallerBudgetLine(const CompiledPair& pair);
 struct CompiledPatterns {
   std::vector<CompiledPair> pairs;  // in number order, only those that are applied
   bool allValid = true;
+  bool holdsCounter = false;  // an extended output counts files
 };
 
 // Compiles every pair below the pattern count that has both an input and an output entry,
 // case-insensitively. Writes one line per invalid input pattern or refused output pattern
 // and, when some pairs lack an entry (an output pattern above the highest input pattern among
-// them), one line naming them all.
-CompiledPatterns compilePatterns(const PatternTable& patterns);
+// them), one line naming them all. extendedOutput: the outputs are read in the language of -x.
+CompiledPatterns compilePatterns(const PatternTable& patterns, bool extendedOutput);
 
 }  // namespace tolbrisk

@@ -2,6 +2,8 @@
 
 #include "case_only_move.h"
 #include "compiled_patterns.h"
+#include "extended_output.h"
+#include "file_order.h"
 #include "folder_names.h"
 #include "letter_case_probe.h"
 #include "names_may_alias.h"
@@ -36,7 +38,9 @@ struct FolderPass {
   bool ignoresCase = false;
   bool namesLoaded = false;
   FolderNames names{};
-  MoveFolder moveFolder{};  // opened at the folder's first move
+  MoveFolder moveFolder{};           // opened at the folder's first move
+  std::u16string_view folderName;    // the last part of its path, for extended outputs
+  std::int64_t* counters = nullptr;  // per pair: the files of the folder its input matched so far
 };
 
 const MoveFolder& heldFolder(FolderPass& pass) {
@@ -146,7 +150,7 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
 
 // What the pairs make of one file, found before any of its lines is written.
 struct FileChange {
-  enum class Kind { None, Leftover, Timeout, Fault, Renamed };
+  enum class Kind { None, Leftover, Timeout, Fault, MissingFact, Renamed };
   Kind kind = Kind::None;
   size_t entry = 0;
   std::u16string_view name;
@@ -157,6 +161,7 @@ struct FileChange {
   bool fits = true;
   std::optional<std::uint64_t> expected;  // what expectMove gave, in a preview
   Leftover leftover;                      // when Leftover
+  std::u16string missingFact;             // when MissingFact: why an extended output cannot be made
 };
 
 // True when the replace gave the name back as it was, as every file the pairs leave alone does.
@@ -165,6 +170,25 @@ struct FileChange {
 bool isUnchanged(const std::u16string& newName, std::u16string_view name) {
   return newName.size() == name.size() &&
          std::memcmp(newName.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
+}
+
+// An extended output of a pair, with the file's facts; the pair's counter moves on at a match,
+// whatever then becomes of the file.
+regex::ReplaceStatus replaceWithForms(FolderPass& pass, size_t pairIndex, const CompiledPair& pair,
+                                      std::u16string_view name, FileChange& change) {
+  FileFacts facts{.folderPath = pass.folder.path,
+                  .folderName = pass.folderName,
+                  .name = name,
+                  .counterIndex = pass.counters[pairIndex],
+                  .stat = std::nullopt};
+  ExtendedReplace replace =
+      replaceExtended(pair.input, *pair.extended, facts, change.newName, kLongestNameUnits);
+  if (replace.matched) ++pass.counters[pairIndex];
+  if (!replace.missingFact.empty()) {
+    change.kind = FileChange::Kind::MissingFact;
+    change.missingFact = std::move(replace.missingFact);
+  }
+  return replace.status;
 }
 
 void findChange(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, size_t entry,
@@ -178,16 +202,21 @@ void findChange(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, s
     change.kind = FileChange::Kind::Leftover;
     return;
   }
-  for (CompiledPair& pair : patterns.pairs) {
+  for (size_t pairIndex = 0; pairIndex < patterns.pairs.size(); ++pairIndex) {
+    CompiledPair& pair = patterns.pairs[pairIndex];
     change.pair = &pair;
     // No name on disk is longer than the cap, so a longer one is never built whole.
-    const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, change.newName,
-                                                          kLongestNameUnits, pair.stepBudget);
+    const regex::ReplaceStatus status =
+        pair.extended ? replaceWithForms(pass, pairIndex, pair, name, change)
+                      : regex::replaceAll(pair.input, *pair.output, name, change.newName, kLongestNameUnits,
+                                          pair.stepBudget);
+    if (change.kind == FileChange::Kind::MissingFact) return;
     if (status == regex::ReplaceStatus::Timeout) {
       // Cut short by the stop, not by its budget: nothing to say of the file.
       if (stopRequested()) return;
       change.kind = FileChange::Kind::Timeout;
-      change.budgetCut = noteTimeout(pair);
+      // The forms of -x search through the engine's whole budget, so only a plain pair's is cut.
+      change.budgetCut = !pair.extended && noteTimeout(pair);
       return;
     }
     pair.timeoutsInARow = 0;
@@ -225,6 +254,9 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
       writeLine(change.pair->label + u" failed on " + shownPath(pass, name) +
                 u" with a fault of the regex engine; the file is left alone");
       return;
+    case FileChange::Kind::MissingFact:
+      writeLine(u"Not renamed: " + shownPath(pass, name) + u": " + change.missingFact);
+      return;
     case FileChange::Kind::Renamed:
       break;
   }
@@ -255,20 +287,32 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
 // they have grown.
 struct PassBuffers {
   FileChange changes[2];
+  FileOrderBuffers order;
+  std::vector<std::int64_t> counters;
 };
 
 // The files of one folder, each found and finished. A preview looks one file ahead: the slot a
 // file's new name needs is fetched while the file before it is finished, so that the wait for
 // memory in a big folder overlaps useful work. A real run finishes each file before the next is
 // looked at, so that no move is made after a stop was asked for.
-void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, PassBuffers& buffers) {
+void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly,
+                   const FileOrderBuffers* order, PassBuffers& buffers) {
   const FileChange* pending = nullptr;
-  for (size_t entry = 0; entry < pass.folder.entryCount && !stopRequested(); ++entry) {
-    const ListedEntry& listed = pass.listing.entries[pass.folder.firstEntry + entry];
-    if (listed.kind != EntryKind::File) continue;
+  const size_t count = order != nullptr ? order->files.size() : pass.folder.entryCount;
+  for (size_t at = 0; at < count && !stopRequested(); ++at) {
+    // An order holds files only, and their names in that order.
+    const size_t entry = order != nullptr ? order->files[at] : at;
+    std::u16string_view name;
+    if (order != nullptr) {
+      name = orderedName(*order, at);
+    } else {
+      const ListedEntry& listed = pass.listing.entries[pass.folder.firstEntry + entry];
+      if (listed.kind != EntryKind::File) continue;
+      name = entryName(pass.listing, listed);
+    }
     flushConsoleWhenDue();
     FileChange& change = pending == &buffers.changes[0] ? buffers.changes[1] : buffers.changes[0];
-    findChange(pass, patterns, outputOnly, entry, entryName(pass.listing, listed), change);
+    findChange(pass, patterns, outputOnly, entry, name, change);
     if (!outputOnly) {
       finishChange(pass, outputOnly, change);
       continue;
@@ -292,6 +336,14 @@ std::u16string folderProblem(const FolderLookup& lookup) {
   }
 }
 
+// The last part of a folder's path; on Windows a drive's root keeps its "C:".
+std::u16string_view folderNameOf(std::u16string_view path) {
+  while (path.size() > 1 && pathSeparators().find(path.back()) != std::u16string_view::npos)
+    path.remove_suffix(1);
+  const size_t separator = path.find_last_of(pathSeparators());
+  return separator == path.npos ? path : path.substr(separator + 1);
+}
+
 RenameOutcome passOverFolder(const RunSettings& settings) {
   const FolderLookup root = findFolder(settings.inputFolder);
   if (root.status != FolderStatus::Found) {
@@ -300,7 +352,11 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
     return RenameOutcome::NoFolder;
   }
   writeLine(u"Progressing " + shown(settings.inputFolder));
-  CompiledPatterns patterns = compilePatterns(settings.patterns);
+  CompiledPatterns patterns = compilePatterns(settings.patterns, settings.extendedOutput);
+  // Counted files are numbered in name order where no order is asked for, so that the numbers
+  // do not hang on the order a machine lists them in.
+  FileOrder order = settings.fileOrder;
+  if (order.key == FileOrderKey::Listing && patterns.holdsCounter) order.key = FileOrderKey::Name;
   if (!patterns.allValid) return RenameOutcome::InvalidPattern;
 
   flushConsole();  // the listing of a large tree takes a while
@@ -312,8 +368,15 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
   PassBuffers buffers;
   for (const ListedFolder& folder : listing.folders) {
     if (stopRequested()) break;
-    FolderPass pass{.listing = listing, .folder = folder, .shownPrefix = shown(joinPath(folder.path, u""))};
-    passOverFiles(pass, patterns, settings.outputOnly, buffers);
+    buffers.counters.assign(patterns.pairs.size(), 0);
+    FolderPass pass{.listing = listing,
+                    .folder = folder,
+                    .shownPrefix = shown(joinPath(folder.path, u"")),
+                    .folderName = folderNameOf(folder.path),
+                    .counters = buffers.counters.data()};
+    if (order.key != FileOrderKey::Listing) orderFolderFiles(listing, folder, order, buffers.order);
+    passOverFiles(pass, patterns, settings.outputOnly,
+                  order.key != FileOrderKey::Listing ? &buffers.order : nullptr, buffers);
     closeMoveFolder(pass.moveFolder);
   }
   return RenameOutcome::Completed;

@@ -108,6 +108,17 @@ const TrickyTree kTrickyTrees[] = {
      {"a1", "b2", "c3", "d4", "e5", "f6", "taken"},
      {"-r0i^a", "-r0ox/", "-r1i^b", "-r1o" + std::string(300, 'y'), "-r2i^c3$", "-r2otaken", "-r3i^d",
       "-r3o.", "-r4i^e", "-r4oE", "-r5i^f6$", "-r5otaken"}},
+    // A counter moves on for a file whose target is taken, in the preview as in the real run.
+    {"counters, case and the folder's name, with names taken on the way",
+     {"IMG_3.JPG", "img_1.jpg", "IMG_2.JPG", "2.jpg", "1_x.JPG", "x.Png"},
+     {"-x", "-r0i^IMG_\\d", "-r0o${:n}", "-r1i^(\\d)_(.*)$", "-r1o\\U$2\\E$1${:f}", "-r2i\\.\\w+$",
+      "-r2o\\L$0"}},
+    {"files in an order, each wanting a name the one before took",
+     {"a.txt", "bb.txt", "ccc.txt", "dd.txt"},
+     {"-nsize,desc", "-r0i^\\w+", "-r0osame"}},
+    {"files in name order from last to first, numbered by a counter that counts down",
+     {"a1", "a10", "A2", "b"},
+     {"-x", "-n,desc", "-r0i^a", "-r0o${:n:9-3}_"}},
 };
 
 class PreviewOfTrickyTree : public ::testing::TestWithParam<TrickyTree> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -142,6 +143,21 @@ Lines withFileReportsSorted(const Lines& lines) {
   return sorted;
 }
 
+// A case's "modified" dates (yyyy-mm-dd) as file times at noon UTC, which is the same date in
+// every time zone a test machine keeps.
+void setModifiedDates(const std::filesystem::path& folder, const Json& dates) {
+  for (const auto& [name, date] : dates.items()) {
+    const std::string text = date.get<std::string>();
+    const std::chrono::year_month_day day{std::chrono::year{std::stoi(text.substr(0, 4))},
+                                          std::chrono::month{unsigned(std::stoi(text.substr(5, 2)))},
+                                          std::chrono::day{unsigned(std::stoi(text.substr(8, 2)))}};
+    const std::chrono::sys_seconds noon = std::chrono::sys_days{day} + std::chrono::hours{12};
+    std::filesystem::last_write_time(
+        folder / name, std::chrono::time_point_cast<std::filesystem::file_time_type::duration>(
+                           std::chrono::file_clock::from_sys(noon)));
+  }
+}
+
 class SharedRunCase : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
@@ -154,6 +170,7 @@ TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
   const std::filesystem::path hive = data.path / "tolbrisk" / "HKEY_CLASSES_ROOT.reg";
   if (!runCase.value("shellKey", true))
     writeFile(hive, "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\n");
+  if (runCase.contains("modified")) setModifiedDates(scratch.path, runCase["modified"]);
 
   ProgramRun run;
   run.workingDirectory = scratch.path;
@@ -172,7 +189,11 @@ TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
       expected.insert(expected.end(), expanded.begin(), expanded.end());
       if (line.empty()) expected.emplace_back();
     }
-    EXPECT_EQ(withFileReportsSorted(splitLines(result.output)), withFileReportsSorted(expected));
+    if (runCase.value("inOrder", false)) {
+      EXPECT_EQ(splitLines(result.output), expected);
+    } else {
+      EXPECT_EQ(withFileReportsSorted(splitLines(result.output)), withFileReportsSorted(expected));
+    }
   }
   if (runCase.contains("namesAfter")) {
     EXPECT_EQ(namesBelow(scratch.path), expandRanges(runCase["namesAfter"].get<Lines>()));

@@ -25,7 +25,8 @@ TEST(LetterForms, OrderTakesItsKeysWithOrWithoutDescInAnyCase) {
       {u"", FileOrderKey::Name, false},
       {u"name", FileOrderKey::Name, false},
       {u"NAME", FileOrderKey::Name, false},
-      {u"time", FileOrderKey::Time, false},
+      {u"time", FileOrderKey::Modified, false},
+      {u"Time,Desc", FileOrderKey::Modified, true},
       {u"Size,DESC", FileOrderKey::Size, true},
       {u"created,desc", FileOrderKey::Created, true},
       {u",desc", FileOrderKey::Name, true},
@@ -37,9 +38,11 @@ TEST(LetterForms, OrderTakesItsKeysWithOrWithoutDescInAnyCase) {
       {u"time desc", std::nullopt, false},
       {u" time", std::nullopt, false},
       {u"ew", std::nullopt, false},
+      {u"times", std::nullopt, false},
+      {u"time,asc", std::nullopt, false},
   };
   for (const auto& c : cases) {
-    const std::optional<FileOrderForm> form = matchOrderForm(c.value);
+    const std::optional<FileOrder> form = matchOrderForm(c.value);
     ASSERT_EQ(form.has_value(), c.key.has_value()) << std::string(c.value.begin(), c.value.end());
     if (!form) continue;
     EXPECT_EQ(form->key, *c.key);

@@ -115,6 +115,7 @@ TEST(ParseOptions, EachPieceThatIsNoOptionIsPassedOverWithALineAndChangesNothing
       {{u"-r0i^a -b"}, u"Passed over '-b': " + cut},
       {{u"-r0i -|- |\\s+"}, u"Passed over '-|- |\\s+': " + cut},
       {{u"-r0i^a -b -rx"}, u"Passed over '-b': " + cut + u"Passed over '-rx': " + cut},
+      {{u"-r0i^a -x -ntime"}, u"Passed over '-x': " + cut + u"Passed over '-ntime': " + cut},
       {{u"-r2o$1 -b"},
        u"Passed over '-b': not an option, cut from RegEx 3's output pattern, as \" -\" ends a "
        u"pattern (an output pattern cannot hold a space and a hyphen)\n"},
@@ -127,6 +128,8 @@ TEST(ParseOptions, EachPieceThatIsNoOptionIsPassedOverWithALineAndChangesNothing
     EXPECT_FALSE(settings.makeMenuEntry);
     EXPECT_FALSE(settings.includeSubdirectories);
     EXPECT_FALSE(settings.outputOnly);
+    EXPECT_FALSE(settings.extendedOutput);
+    EXPECT_EQ(settings.fileOrder.key, FileOrderKey::Listing);
     EXPECT_TRUE(settings.pauseWhenDone);
   }
 }
@@ -180,6 +183,18 @@ TEST(ParseOptions, LeavesTheArgumentListUnchanged) {
   const std::vector<std::u16string> copy = cmdArgs;
   parse(cmdArgs);
   EXPECT_EQ(cmdArgs, copy);
+}
+
+TEST(ParseOptions, TakesTheLastOrderGivenAndXOnlyAlone) {
+  RunSettings settings = parse({u"-ntime,desc", u"-nsize", u"-nbogus", u"-xx"});
+  EXPECT_EQ(settings.fileOrder.key, FileOrderKey::Size);
+  EXPECT_FALSE(settings.fileOrder.descending);
+  EXPECT_FALSE(settings.extendedOutput);
+
+  settings = parse({u"-\"X\""});
+  EXPECT_TRUE(settings.extendedOutput);
+  EXPECT_EQ(settings.fileOrder.key, FileOrderKey::Listing);
+  EXPECT_EQ(testing::recordedOutput(), u"Extended output patterns\n");
 }
 
 }  // namespace

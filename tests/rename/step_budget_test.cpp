@@ -11,7 +11,7 @@ CompiledPair compileOne(std::u16string input, std::u16string output) {
   PatternTable table;
   table.inputPatterns = {input};
   table.outputPatterns = {output};
-  CompiledPatterns compiled = compilePatterns(table);
+  CompiledPatterns compiled = compilePatterns(table, false);
   EXPECT_EQ(compiled.pairs.size(), 1u);
   return std::move(compiled.pairs.front());
 }

@@ -1,7 +1,9 @@
 """The runs whose lines and results are the same on every system, from the table in
 tests/cases/run_cases.json that the Linux suite reads too, through tolbrisk.exe under Wine."""
+import calendar
 import functools
 import json
+import os
 import re
 import subprocess
 import unittest
@@ -118,6 +120,11 @@ class SharedRunCases(TempFolderCase):
         for name in expand_ranges(case.get("files", [])):
             (self.folder / name).parent.mkdir(parents=True, exist_ok=True)
             (self.folder / name).write_text(name, "utf-8")
+        for name, date in case.get("modified", {}).items():
+            # Noon UTC: the same date in every time zone a test machine keeps.
+            year, month, day = (int(part) for part in date.split("-"))
+            noon = calendar.timegm((year, month, day, 12, 0, 0))
+            os.utime(self.folder / name, (noon, noon))
         if "registry" in case:
             start_registry_afresh(case.get("shellKey", True))
             self.addCleanup(start_registry_afresh, True)
@@ -126,7 +133,10 @@ class SharedRunCases(TempFolderCase):
             expected = [TABLE["banner"]]
             for line in case["output"]:
                 expected.extend(expand(line).split("\n"))
-            self.assertEqual(with_file_reports_sorted(result.lines), with_file_reports_sorted(expected))
+            if case.get("inOrder", False):
+                self.assertEqual(result.lines, expected)
+            else:
+                self.assertEqual(with_file_reports_sorted(result.lines), with_file_reports_sorted(expected))
         if "namesAfter" in case:
             names = sorted(p.relative_to(self.folder).as_posix() for p in self.folder.rglob("*"))
             self.assertEqual(names, expand_ranges(case["namesAfter"]))

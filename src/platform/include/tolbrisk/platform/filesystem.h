@@ -180,4 +180,27 @@ enum class LetterCaseProbe { RespectsCase, IgnoresCase, NameTaken, Failed };
 // when probeName exists already; Failed when it cannot be made (a read-only folder).
 LetterCaseProbe probeLetterCase(const MoveFolder& folder, std::u16string_view probeName);
 
+// What the renaming pass may read of a file beyond its name, only where an output pattern or
+// the order of files needs it. Times are nanoseconds since 1970-01-01 UTC.
+struct FileStat {
+  bool ok = false;
+  std::u16string reason;  // when not ok: the system's reason
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  std::optional<std::int64_t> created;  // nothing where the file system keeps no creation time
+};
+
+// The file name of the folder at folderPath, followed through a link as the pass counts a link
+// as what it points to; a dangling link gives the link's own facts.
+FileStat statFile(std::u16string_view folderPath, std::u16string_view name);
+
+// A time as this machine's clock and time zone show it.
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  int nanosecond = 0;
+};
+
+// Nothing where the time is beyond what the system's calendar converts.
+std::optional<LocalTime> localTimeOf(std::int64_t time);
+
 }  // namespace tolbrisk

@@ -7,6 +7,14 @@
 
 namespace tolbrisk {
 
+// The order in which each folder's files are taken: as the system lists them, or sorted.
+enum class FileOrderKey { Listing, Name, Modified, Size, Created };
+
+struct FileOrder {
+  FileOrderKey key = FileOrderKey::Listing;
+  bool descending = false;
+};
+
 struct RunSettings {
   std::u16string inputFolder;
   std::u16string menuEntryName;
@@ -14,6 +22,8 @@ struct RunSettings {
   bool includeSubdirectories = false;
   bool outputOnly = false;
   bool pauseWhenDone = true;
+  bool extendedOutput = false;  // -x: the output patterns' own forms of case, counters and facts
+  FileOrder fileOrder;          // -n
   PatternTable patterns;
 };
 

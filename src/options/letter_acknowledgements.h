@@ -1,0 +1,14 @@
+// The lines the opt-in letters write when they are taken, where -s, -o and -p write theirs.
+#pragma once
+
+#include <string_view>
+
+#include "tolbrisk/settings/run_settings.h"
+
+namespace tolbrisk {
+
+std::u16string_view fileOrderAcknowledgement(FileOrder order);
+
+inline constexpr std::u16string_view kExtendedOutputAcknowledgement = u"Extended output patterns";
+
+}  // namespace tolbrisk
