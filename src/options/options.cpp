@@ -8,6 +8,8 @@
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/regex/dotnet_regex.h"
+#include "tolbrisk/settings/saved_lines.h"
+#include "undo_letters.h"
 
 namespace tolbrisk {
 namespace {
@@ -39,14 +41,17 @@ struct OptionLine {
   std::vector<std::pair<size_t, size_t>> uncut;  // [begin, end) in text
 };
 
-// True when the argument is an -i option whose folder, taken as a whole, exists although a cut
-// at its " -" would name another.
+// True when the argument is an -i option whose folder, or a -u option whose file, taken as a
+// whole, exists although a cut at its " -" would name another.
 bool namesFolderAsAWhole(std::u16string_view argument) {
   if (!argument.starts_with(u'-')) return false;
   const std::u16string_view piece = trimQuotes(argument.substr(1));
-  if (piece.empty() || optionLetter(piece[0]) != u'i') return false;
-  const std::u16string_view folder = piece.substr(1);
-  return folder.find(kSeparator) != std::u16string_view::npos && isDirectory(folder);
+  if (piece.empty()) return false;
+  const char16_t letter = optionLetter(piece[0]);
+  if (letter != u'i' && letter != u'u') return false;
+  const std::u16string_view path = piece.substr(1);
+  if (path.find(kSeparator) == std::u16string_view::npos) return false;
+  return letter == u'i' ? isDirectory(path) : entryExists(path) && !isDirectory(path);
 }
 
 OptionLine joinOptionLine(const std::vector<std::u16string>& cmdArgs) {
@@ -137,9 +142,16 @@ void readPatternOption(std::u16string_view piece, PatternTable& patterns) {
   setPattern(patterns, *number, kind, std::u16string(groupText(piece, found.groups[3])));
 }
 
+void noteLetterBesideUndo(char16_t letter, RunSettings& settings) {
+  if (isRefusedBesideUndo(letter) && settings.lettersBesideUndo.find(letter) == std::u16string::npos)
+    settings.lettersBesideUndo += letter;
+}
+
 void applyOption(std::u16string_view piece, RunSettings& settings) {
   const std::u16string_view value = piece.substr(1);
-  switch (optionLetter(piece[0])) {
+  const char16_t letter = optionLetter(piece[0]);
+  noteLetterBesideUndo(letter, settings);
+  switch (letter) {
     case u'?':
     case u'h':
       outputHelp();
@@ -153,7 +165,7 @@ void applyOption(std::u16string_view piece, RunSettings& settings) {
       break;
     case u'o':
       settings.outputOnly = true;
-      writeLine(u"Output only");
+      writeLine(kOutputOnlyAcknowledgement);
       break;
     case u'p':
       settings.pauseWhenDone = false;
@@ -165,6 +177,25 @@ void applyOption(std::u16string_view piece, RunSettings& settings) {
       break;
     case u'r':
       readPatternOption(piece, settings.patterns);
+      break;
+    case u'u':
+      if (const std::optional<std::u16string_view> file = undoFileOf(piece)) {
+        settings.undoing = true;
+        settings.undoFile = *file;
+        writeLine(u"Undo from " + std::u16string(*file));
+      }
+      break;
+    case u'c':
+      if (isConfirmOption(piece)) {
+        settings.confirmFirst = true;
+        writeLine(kConfirmAcknowledgement);
+      }
+      break;
+    case u't':
+      if (isTallyOption(piece)) {
+        settings.tallyAtEnd = true;
+        writeLine(u"Tally at the end");
+      }
       break;
     default:
       break;  // not an option letter: passed over

@@ -412,4 +412,11 @@ LetterCaseProbe probeLetterCase(const MoveFolder& moveFolder, std::u16string_vie
   return found ? LetterCaseProbe::IgnoresCase : LetterCaseProbe::RespectsCase;
 }
 
+bool entryExistsIn(const MoveFolder& folder, std::u16string_view name) {
+  if (folder.handle < 0) return entryExists(joinPath(folder.path, name));
+  struct stat st {};
+  return fstatat(static_cast<int>(folder.handle), encodeUtf8Lossless(name).c_str(), &st,
+                 AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 }  // namespace tolbrisk

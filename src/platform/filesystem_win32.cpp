@@ -241,4 +241,8 @@ LetterCaseProbe probeLetterCase(const MoveFolder& folder, std::u16string_view pr
   return found != INVALID_FILE_ATTRIBUTES ? LetterCaseProbe::IgnoresCase : LetterCaseProbe::RespectsCase;
 }
 
+bool entryExistsIn(const MoveFolder& folder, std::u16string_view name) {
+  return entryExists(joinPath(folder.path, name));
+}
+
 }  // namespace tolbrisk

@@ -70,7 +70,8 @@ Lines withFileReportsSorted(const Lines& lines) {
     if (line == "Press Any Key To Continue") inPass = false, flush();
     if (!inPass) {
       sorted.push_back(line);
-      inPass = line.starts_with("Progressing ");
+      // An undo's lines, after its acknowledgement, come in the reverse of the listing's order.
+      inPass = line.starts_with("Progressing ") || line.starts_with("Undo from ");
       continue;
     }
     const bool followsItsFile =
@@ -88,11 +89,8 @@ Lines withFileReportsSorted(const Lines& lines) {
 
 class SharedRunCase : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
-  const Json& runCase = table()["cases"][GetParam()];
-  ScratchFolder scratch;
-  if (runCase.contains("files")) createFiles(scratch.path, runCase["files"].get<Lines>());
-
+// Runs one step of a case in the scratch folder and checks what it wrote and left.
+ProgramResult checkStep(const Json& runCase, const ScratchFolder& scratch) {
   ProgramRun run;
   run.workingDirectory = scratch.path;
   for (const std::string& argument : runCase["args"].get<Lines>())
@@ -111,6 +109,24 @@ TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
   }
   EXPECT_EQ(result.exitCode, runCase["exitCode"].get<int>());
   EXPECT_EQ(result.errorOutput, "");
+  return result;
+}
+
+TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
+  const Json& runCase = table()["cases"][GetParam()];
+  ScratchFolder scratch;
+  if (runCase.contains("files")) createFiles(scratch.path, runCase["files"].get<Lines>());
+  const ProgramResult result = checkStep(runCase, scratch);
+  // A run whose output is kept, as a user keeps it with >, and the runs that read it then.
+  if (runCase.contains("saveOutputAs")) {
+    writeFile(scratch.path / runCase["saveOutputAs"].get<std::string>(), result.output);
+  }
+  for (const Json& step : runCase.value("then", Json::array())) {
+    SCOPED_TRACE(step["args"].dump());
+    const ProgramResult stepResult = checkStep(step, scratch);
+    if (step.contains("saveOutputAs"))
+      writeFile(scratch.path / step["saveOutputAs"].get<std::string>(), stepResult.output);
+  }
 }
 
 std::string caseName(const ::testing::TestParamInfo<size_t>& info) {

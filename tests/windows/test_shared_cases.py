@@ -35,7 +35,8 @@ def with_file_reports_sorted(lines):
             flush()
         if not in_pass:
             result.append(line)
-            in_pass = line.startswith("Progressing ")
+            # An undo's lines, after its acknowledgement, come in the reverse of the listing's order.
+            in_pass = line.startswith(("Progressing ", "Undo from "))
         elif reports and line.startswith(FOLLOWS_ITS_FILE):
             reports[-1].append(line)
         else:
@@ -54,6 +55,17 @@ class SharedRunCases(TempFolderCase):
         for name in case.get("files", []):
             (self.folder / name).parent.mkdir(parents=True, exist_ok=True)
             (self.folder / name).write_text(name, "utf-8")
+        result = self.check_step(case, expand)
+        # A run whose output is kept, as cmd's > keeps it, and the runs that read it then.
+        if "saveOutputAs" in case:
+            (self.folder / case["saveOutputAs"]).write_bytes(result.output)
+        for step in case.get("then", []):
+            with self.subTest(args=step["args"]):
+                step_result = self.check_step(step, expand)
+                if "saveOutputAs" in step:
+                    (self.folder / step["saveOutputAs"]).write_bytes(step_result.output)
+
+    def check_step(self, case, expand):
         result = run(*[expand(a) for a in case["args"]], stdin=case.get("input", "").encode("utf-8"),
                      cwd=self.folder)
         expected = [TABLE["banner"]]
@@ -64,6 +76,7 @@ class SharedRunCases(TempFolderCase):
             names = sorted(p.relative_to(self.folder).as_posix() for p in self.folder.rglob("*"))
             self.assertEqual(names, case["namesAfter"])
         self.assertEqual(result.exit_code, case["exitCode"])
+        return result
 
 
 for _case in TABLE["cases"]:

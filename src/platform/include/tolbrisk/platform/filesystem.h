@@ -152,6 +152,10 @@ void closeMoveFolder(MoveFolder& folder);
 // file of ours: only a program that replaces the claim in that instant can lose its file.
 MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName);
 
+// True when an entry of any kind (a dangling link included) is at name in the folder, looked up
+// through the folder's handle where it has one.
+bool entryExistsIn(const MoveFolder& folder, std::u16string_view name);
+
 // Finishes a move that a stopped run left half made, where newName is already a second name
 // of the file at name (a hard link): removes name if it still is that file, else keeps both
 // (OldNameTaken).

@@ -1,0 +1,57 @@
+// What a run's saved output says was moved, read line by line: the renaming lines of real moves
+// (and the lines of an undo, which have the same shape), in the order they were written. A line
+// is kept as its folder and the rest after it ("name > RegEx 1 > new name"), so that memory grows
+// with the moves, not with the output's other lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolbrisk {
+
+struct SavedMove {
+  std::uint64_t lineNumber = 0;
+  std::uint32_t folder = 0;      // index into SavedMoves::folders
+  std::uint64_t restOffset = 0;  // into SavedMoves::rests
+  std::uint32_t restLength = 0;
+};
+
+struct SavedMoves {
+  std::vector<std::u16string> folders;
+  std::u16string rests;
+  std::vector<SavedMove> moves;
+  // Lines that start like a renaming line or hold its middle but are not whole ones: a name
+  // with a line break in it, written raw to a file.
+  std::vector<std::uint64_t> brokenLines;
+  bool outputOnly = false;    // the saved run was a preview, which moved nothing
+  bool endsWithMove = false;  // the last line is a renaming line: the run may have moved more
+  // Read state.
+  bool confirming = false;  // the run previewed first (-c): its moves follow the question
+  bool passBegun = false;   // the option lines are over
+  bool lastIsMove = false;  // the last move read waits for the line after it
+  std::uint64_t lineCount = 0;
+};
+
+// Takes in the next line of the saved output, without its line end.
+void readSavedLine(SavedMoves& saved, std::u16string_view line);
+
+// Ends the reading: says whether the last line was a move.
+void finishSavedLines(SavedMoves& saved);
+
+inline std::u16string_view savedRest(const SavedMoves& saved, const SavedMove& move) {
+  return std::u16string_view(saved.rests).substr(move.restOffset, move.restLength);
+}
+
+// One way to read a move's rest: the name it had and the name it was given.
+struct MoveReading {
+  std::u16string_view from;
+  std::u16string_view to;
+};
+
+// Every way to split rest at a renaming line's middle (" > RegEx <n> > ") or an undo line's
+// (" > Undo > ") into two names that are not empty, left to right.
+std::vector<MoveReading> readingsOf(std::u16string_view rest);
+
+}  // namespace tolbrisk
