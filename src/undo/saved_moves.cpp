@@ -81,6 +81,7 @@ void readPathLine(SavedMoves& saved, std::u16string_view line) {
   const std::u16string_view rest = line.substr(separator + 1);
   if (readingsOf(rest).empty()) {
     saved.brokenLines.push_back(saved.lineCount);
+    saved.lastIsBroken = true;
     return;
   }
   saved.passBegun = true;
@@ -104,9 +105,14 @@ std::vector<MoveReading> readingsOf(std::u16string_view rest) {
 void readSavedLine(SavedMoves& saved, std::u16string_view line) {
   ++saved.lineCount;
   const bool followsMove = saved.lastIsMove;
-  saved.lastIsMove = false;
-  if (followsMove && startsWithAny(line, kNoMoveLines)) {
-    if (!saved.confirming) saved.moves.pop_back();
+  const bool followsBroken = saved.lastIsBroken;
+  saved.lastIsMove = saved.lastIsBroken = false;
+  if ((followsMove || followsBroken) && startsWithAny(line, kNoMoveLines)) {
+    if (followsBroken) {
+      saved.brokenLines.pop_back();
+    } else if (!saved.confirming) {
+      saved.moves.pop_back();
+    }
     return;
   }
   if (!saved.passBegun) {

@@ -31,6 +31,9 @@ struct SavedMoves {
   bool confirming = false;  // the run previewed first (-c): its moves follow the question
   bool passBegun = false;   // the option lines are over
   bool lastIsMove = false;  // the last move read waits for the line after it
+  // A line that starts like a renaming line but does not split waits too: the line of a new
+  // name that holds a separator is followed by the line that says it was not renamed.
+  bool lastIsBroken = false;
   std::uint64_t lineCount = 0;
 };
 
