@@ -29,7 +29,7 @@ std::u16string systemReason(int err) {
 }
 
 MoveResult failedMove(int err) {
-  return {MoveStatus::Failed, systemReason(err)};
+  return {MoveStatus::Failed, systemReason(err), false, err == ENOENT};
 }
 
 // The bytes of a joined path, as the system calls take it.

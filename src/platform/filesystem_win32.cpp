@@ -32,7 +32,8 @@ std::wstring systemPath(std::u16string_view path) {
 }
 
 MoveResult failedMove(DWORD err) {
-  return {MoveStatus::Failed, win32ErrorText(err)};
+  return {MoveStatus::Failed, win32ErrorText(err), false,
+          err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND};
 }
 
 bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {

@@ -21,6 +21,8 @@ std::u16string shownPath(std::u16string_view shownPrefix, std::u16string_view na
   return text;
 }
 
+}  // namespace
+
 MoveEnd reportMove(const MoveFolder& folder, std::u16string_view shownPrefix, std::u16string_view name,
                    std::u16string_view newName, const TwoStepMove& move) {
   MoveEnd end = MoveEnd::Moved;
@@ -51,13 +53,9 @@ MoveEnd reportMove(const MoveFolder& folder, std::u16string_view shownPrefix, st
   return end;
 }
 
-}  // namespace
-
-MoveEnd moveAndReport(const MoveFolder& folder, std::u16string_view shownPrefix, std::u16string_view name,
-                      std::u16string_view newName, bool caseOnly, OwnEntryTest ownEntry) {
-  if (caseOnly) {
-    return reportMove(folder, shownPrefix, name, newName, moveThroughTemporaryName(folder, name, newName));
-  }
+TwoStepMove makeMove(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName,
+                     bool caseOnly, OwnEntryTest ownEntry) {
+  if (caseOnly) return moveThroughTemporaryName(folder, name, newName);
   // Made in place: every file moved or skipped comes here.
   TwoStepMove move{moveEntry(folder, name, newName), {}, {}};
   if (move.result.status == MoveStatus::TargetExists && move.result.sameFile &&
@@ -72,7 +70,13 @@ MoveEnd moveAndReport(const MoveFolder& folder, std::u16string_view shownPrefix,
     // could alias are worth the test: a skip should cost no more than the refused move.
     move = moveThroughTemporaryName(folder, name, newName);
   }
-  return reportMove(folder, shownPrefix, name, newName, move);
+  return move;
+}
+
+MoveEnd moveAndReport(const MoveFolder& folder, std::u16string_view shownPrefix, std::u16string_view name,
+                      std::u16string_view newName, bool caseOnly, OwnEntryTest ownEntry) {
+  return reportMove(folder, shownPrefix, name, newName,
+                    makeMove(folder, name, newName, caseOnly, ownEntry));
 }
 
 bool isCaseOnlyMove(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName) {

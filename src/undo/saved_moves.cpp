@@ -79,7 +79,7 @@ void readPathLine(SavedMoves& saved, std::u16string_view line) {
   const size_t separator = lastSeparator(line);
   const std::u16string_view folder = line.substr(0, separator + 1);
   const std::u16string_view rest = line.substr(separator + 1);
-  if (readingsOf(rest).empty()) {
+  if (!isReadable(rest)) {
     saved.brokenLines.push_back(saved.lineCount);
     saved.lastIsBroken = true;
     return;
@@ -92,14 +92,21 @@ void readPathLine(SavedMoves& saved, std::u16string_view line) {
 
 }  // namespace
 
-std::vector<MoveReading> readingsOf(std::u16string_view rest) {
-  std::vector<MoveReading> readings;
+void readingsOf(std::u16string_view rest, std::vector<MoveReading>& readings) {
+  readings.clear();
   for (size_t at = rest.find(u" > "); at != std::u16string_view::npos; at = rest.find(u" > ", at + 1)) {
     const size_t length = middleLengthAt(rest, at);
     if (length == 0 || at == 0 || at + length == rest.size()) continue;
     readings.push_back({rest.substr(0, at), rest.substr(at + length)});
   }
-  return readings;
+}
+
+bool isReadable(std::u16string_view rest) {
+  for (size_t at = rest.find(u" > "); at != std::u16string_view::npos; at = rest.find(u" > ", at + 1)) {
+    const size_t length = middleLengthAt(rest, at);
+    if (length != 0 && at != 0 && at + length != rest.size()) return true;
+  }
+  return false;
 }
 
 void readSavedLine(SavedMoves& saved, std::u16string_view line) {

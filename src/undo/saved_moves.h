@@ -13,9 +13,9 @@ namespace tolbrisk {
 
 struct SavedMove {
   std::uint64_t lineNumber = 0;
-  std::uint32_t folder = 0;      // index into SavedMoves::folders
   std::uint64_t restOffset = 0;  // into SavedMoves::rests
   std::uint32_t restLength = 0;
+  std::uint32_t folder = 0;  // index into SavedMoves::folders
 };
 
 struct SavedMoves {
@@ -54,7 +54,10 @@ struct MoveReading {
 };
 
 // Every way to split rest at a renaming line's middle (" > RegEx <n> > ") or an undo line's
-// (" > Undo > ") into two names that are not empty, left to right.
-std::vector<MoveReading> readingsOf(std::u16string_view rest);
+// (" > Undo > ") into two names that are not empty, left to right, into readings.
+void readingsOf(std::u16string_view rest, std::vector<MoveReading>& readings);
+
+// True when rest can be read at least one way.
+bool isReadable(std::u16string_view rest);
 
 }  // namespace tolbrisk

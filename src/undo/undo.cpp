@@ -63,6 +63,8 @@ struct UndoFolders {
   std::unordered_map<std::u16string, bool> previewed;  // full path: whether an entry is there
   std::uint32_t openIndex = UINT32_MAX;
   MoveFolder open{};
+  std::u16string shownFolder;         // the open folder's path as the lines show it
+  std::vector<MoveReading> readings;  // kept from line to line
 };
 
 const MoveFolder& folderOf(UndoFolders& folders, const SavedMoves& saved, std::uint32_t index) {
@@ -70,6 +72,7 @@ const MoveFolder& folderOf(UndoFolders& folders, const SavedMoves& saved, std::u
     closeMoveFolder(folders.open);
     folders.open = openMoveFolder(saved.folders[index]);
     folders.openIndex = index;
+    folders.shownFolder = shown(saved.folders[index]);
   }
   return folders.open;
 }
@@ -97,37 +100,8 @@ void leaveAlone(const SavedMove& move, std::u16string_view why, RenameTally& tal
   ++tally.notRenamed;
 }
 
-void undoMove(UndoFolders& folders, const SavedMoves& saved, const SavedMove& move, RenameTally& tally) {
-  const MoveFolder& folder = folderOf(folders, saved, move.folder);
-  const std::vector<MoveReading> readings = readingsOf(savedRest(saved, move));
-  const MoveReading* chosen = nullptr;
-  size_t fitting = 0;
-  for (const MoveReading& reading : readings) {
-    if (!canUndo(folders, folder, reading)) continue;
-    ++fitting;
-    chosen = &reading;
-  }
-  const std::u16string shownFolder = shown(saved.folders[move.folder]);
-  if (fitting > 1) return leaveAlone(move, u"it can be read more than one way on disk now", tally);
-  if (fitting == 0) {
-    if (readings.size() > 1) return leaveAlone(move, u"no way to read it names a file to move back", tally);
-    const MoveReading& only = readings.front();
-    if (!isThere(folders, folder, only.to))
-      return leaveAlone(move, shownFolder + shown(only.to) + u" is not there", tally);
-    return leaveAlone(move, shownFolder + shown(only.from) + u" is there already", tally);
-  }
-  writeLine({{shownFolder},
-             {.text = chosen->to, .isName = true},
-             {kUndoMarker},
-             {.text = chosen->from, .isName = true}});
-  if (folders.preview) {
-    folders.previewed[joinPath(folder.path, chosen->to)] = false;
-    folders.previewed[joinPath(folder.path, chosen->from)] = true;
-    ++tally.renamed;
-    return;
-  }
-  const bool caseOnly = isCaseOnlyMove(folder, chosen->to, chosen->from);
-  switch (moveAndReport(folder, shownFolder, chosen->to, chosen->from, caseOnly)) {
+void count(MoveEnd end, RenameTally& tally) {
+  switch (end) {
     case MoveEnd::Moved:
       ++tally.renamed;
       break;
@@ -138,6 +112,65 @@ void undoMove(UndoFolders& folders, const SavedMoves& saved, const SavedMove& mo
       ++tally.failed;
       break;
   }
+}
+
+void writeUndoLine(const UndoFolders& folders, const MoveReading& reading) {
+  writeLine({{folders.shownFolder},
+             {.text = reading.to, .isName = true},
+             {kUndoMarker},
+             {.text = reading.from, .isName = true}});
+}
+
+// A line that reads one way only, as nearly every line does: the move itself is the test of the
+// disk, as it never replaces and fails where the name given is gone, so that an undo costs no
+// more calls to the system than the run did.
+void undoOnlyReading(UndoFolders& folders, const SavedMove& move, const MoveReading& reading,
+                     RenameTally& tally) {
+  const MoveFolder& folder = folders.open;
+  const TwoStepMove made =
+      makeMove(folder, reading.to, reading.from, isCaseOnlyMove(folder, reading.to, reading.from));
+  const MoveResult& result = made.result;
+  if (result.status == MoveStatus::Failed && result.sourceMissing && made.strandedName.empty())
+    return leaveAlone(move, folders.shownFolder + shown(reading.to) + u" is not there", tally);
+  if (result.status == MoveStatus::TargetExists)
+    return leaveAlone(move, folders.shownFolder + shown(reading.from) + u" is there already", tally);
+  writeUndoLine(folders, reading);
+  count(reportMove(folder, folders.shownFolder, reading.to, reading.from, made), tally);
+}
+
+void undoMove(UndoFolders& folders, const SavedMoves& saved, const SavedMove& move, RenameTally& tally) {
+  const MoveFolder& folder = folderOf(folders, saved, move.folder);
+  std::vector<MoveReading>& readings = folders.readings;
+  readingsOf(savedRest(saved, move), readings);
+  if (readings.size() == 1 && !folders.preview)
+    return undoOnlyReading(folders, move, readings.front(), tally);
+
+  const MoveReading* chosen = nullptr;
+  size_t fitting = 0;
+  for (const MoveReading& reading : readings) {
+    if (!canUndo(folders, folder, reading)) continue;
+    ++fitting;
+    chosen = &reading;
+  }
+  const std::u16string& shownFolder = folders.shownFolder;
+  if (fitting > 1) return leaveAlone(move, u"it can be read more than one way on disk now", tally);
+  if (fitting == 0) {
+    if (readings.size() > 1) return leaveAlone(move, u"no way to read it names a file to move back", tally);
+    const MoveReading& only = readings.front();
+    if (!isThere(folders, folder, only.to))
+      return leaveAlone(move, shownFolder + shown(only.to) + u" is not there", tally);
+    return leaveAlone(move, shownFolder + shown(only.from) + u" is there already", tally);
+  }
+  writeUndoLine(folders, *chosen);
+  if (folders.preview) {
+    folders.previewed[joinPath(folder.path, chosen->to)] = false;
+    folders.previewed[joinPath(folder.path, chosen->from)] = true;
+    ++tally.renamed;
+    return;
+  }
+  count(moveAndReport(folder, shownFolder, chosen->to, chosen->from,
+                      isCaseOnlyMove(folder, chosen->to, chosen->from)),
+        tally);
 }
 
 UndoOutcome undoMoves(const RunSettings& settings, const SavedMoves& saved, RenameTally& tally) {

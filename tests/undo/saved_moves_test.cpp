@@ -129,8 +129,11 @@ TEST(SavedMoves, ARestSplitsAtEveryMiddleBetweenTwoNames) {
   };
   for (const ReadingCase& c : cases) {
     std::vector<std::pair<std::u16string_view, std::u16string_view>> readings;
-    for (const MoveReading& reading : readingsOf(c.rest)) readings.emplace_back(reading.from, reading.to);
+    std::vector<MoveReading> found;
+    readingsOf(c.rest, found);
+    for (const MoveReading& reading : found) readings.emplace_back(reading.from, reading.to);
     EXPECT_EQ(readings, c.readings) << std::string(c.rest.begin(), c.rest.end());
+    EXPECT_EQ(isReadable(c.rest), !c.readings.empty()) << std::string(c.rest.begin(), c.rest.end());
   }
 }
 

@@ -125,6 +125,8 @@ struct MoveResult {
   std::u16string reason;
   // When TargetExists: newName is another name of the same file, a hard link (on Linux).
   bool sameFile = false;
+  // When Failed: nothing is at name, or its folder is gone.
+  bool sourceMissing = false;
 };
 
 // The folder that the moves of one folder's files go through. On Linux it is opened once and
