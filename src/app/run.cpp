@@ -31,10 +31,12 @@ void listPatterns(const PatternTable& patterns) {
   }
 }
 
+// A mode that moves files: gives its exit code, fills the tally and says whether it was stopped.
+using MovingMode = int (*)(const RunSettings& settings, RenameTally& tally, bool& stopped);
+
 // A mode that moves files, run once, or with -c first as a preview and then, if the answer is
 // yes, for real. Gives the exit code of the run so far.
-template <typename Pass>
-int runMovingMode(const RunSettings& settings, bool undoing, Pass pass) {
+int runMovingMode(const RunSettings& settings, bool undoing, MovingMode pass) {
   RenameTally tally;
   bool stopped = false;
   int exitCode = 0;
