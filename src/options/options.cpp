@@ -5,11 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include "letter_forms.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 #include "tolbrisk/settings/saved_lines.h"
-#include "undo_letters.h"
 
 namespace tolbrisk {
 namespace {
@@ -142,8 +142,10 @@ void readPatternOption(std::u16string_view piece, PatternTable& patterns) {
   setPattern(patterns, *number, kind, std::u16string(groupText(piece, found.groups[3])));
 }
 
+// The letters of options that an undo cannot take, as it reads nothing but its saved output.
 void noteLetterBesideUndo(char16_t letter, RunSettings& settings) {
-  if (isRefusedBesideUndo(letter) && settings.lettersBesideUndo.find(letter) == std::u16string::npos)
+  const bool refused = std::u16string_view(u"isrdxne").find(letter) != std::u16string_view::npos;
+  if (refused && settings.lettersBesideUndo.find(letter) == std::u16string::npos)
     settings.lettersBesideUndo += letter;
 }
 
@@ -179,20 +181,20 @@ void applyOption(std::u16string_view piece, RunSettings& settings) {
       readPatternOption(piece, settings.patterns);
       break;
     case u'u':
-      if (const std::optional<std::u16string_view> file = undoFileOf(piece)) {
+      if (const std::optional<std::u16string_view> file = matchUndoForm(value)) {
         settings.undoing = true;
         settings.undoFile = *file;
         writeLine(u"Undo from " + std::u16string(*file));
       }
       break;
     case u'c':
-      if (isConfirmOption(piece)) {
+      if (matchConfirmForm(value)) {
         settings.confirmFirst = true;
         writeLine(kConfirmAcknowledgement);
       }
       break;
     case u't':
-      if (isTallyOption(piece)) {
+      if (matchTallyForm(value)) {
         settings.tallyAtEnd = true;
         writeLine(u"Tally at the end");
       }
