@@ -37,4 +37,8 @@ void closeFileToRead(std::intptr_t handle) {
   close(static_cast<int>(handle));
 }
 
+std::optional<std::u16string> textBehindOemReading(std::u16string_view) {
+  return std::nullopt;
+}
+
 }  // namespace tolbrisk

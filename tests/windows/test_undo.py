@@ -15,8 +15,15 @@ def names_below(folder):
 
 
 def as_powershell_saves_it(output):
-    """cmd's bytes (UTF-8, CR LF) as PowerShell 5.1 writes what it reads: UTF-16 LE after a BOM."""
+    """cmd's bytes (UTF-8, CR LF) as PowerShell 5.1 writes what it reads when the console's
+    output encoding is UTF-8: UTF-16 LE after a BOM."""
     return b"\xff\xfe" + output.decode("utf-8").encode("utf-16-le")
+
+
+def as_powershell_saves_it_by_default(output):
+    """The same, read as PowerShell 5.1 reads a program's output by default: in the console's
+    OEM code page (437 here), each byte of a character beyond ASCII a character of its own."""
+    return b"\xff\xfe" + output.decode("cp437").encode("utf-16-le")
 
 
 class Undo(TempFolderCase):
@@ -28,20 +35,21 @@ class Undo(TempFolderCase):
         return photos
 
     def test_a_run_saved_by_cmd_or_powershell_is_put_back_and_an_undo_of_the_undo_redoes_it(self):
-        for saver in ("cmd", "PowerShell"):
+        savers = {"cmd": lambda output: output, "PowerShell": as_powershell_saves_it,
+                  "PowerShell by default": as_powershell_saves_it_by_default}
+        for saver, save in savers.items():
             with self.subTest(saver=saver):
                 photos = self.make("IMG_1.JPG", "Фото_2.JPG", "taken.JPG", "taken.jpg.txt")
                 renamed = run("-p", "-i" + windows_path(photos), "-r0i\\.JPG$", "-r0o.jpeg", cwd=self.folder)
                 self.assertEqual(renamed.exit_code, 0)
-                saved = renamed.output if saver == "cmd" else as_powershell_saves_it(renamed.output)
-                (self.folder / "rename.log").write_bytes(saved)
+                (self.folder / "rename.log").write_bytes(save(renamed.output))
 
                 undone = run("-p", "-t", "-urename.log", cwd=self.folder)
                 self.assertEqual(names_below(photos), ["IMG_1.JPG", "taken.JPG", "taken.jpg.txt", "Фото_2.JPG"],
                               undone.lines)
                 self.assertIn("Tally: moved back 3, skipped (target exists) 0, lines left alone 0, failed 0",
                               undone.lines)
-                (self.folder / "undo.log").write_bytes(undone.output)
+                (self.folder / "undo.log").write_bytes(save(undone.output))
                 run("-p", "-uundo.log", cwd=self.folder)
                 self.assertEqual(names_below(photos), ["IMG_1.jpeg", "taken.jpeg", "taken.jpg.txt", "Фото_2.jpeg"])
                 for path in sorted(self.folder.rglob("*"), reverse=True):

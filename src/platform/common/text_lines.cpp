@@ -3,6 +3,8 @@
 #include "file_read.h"
 #include "tolbrisk/platform/text_encoding.h"
 
+#include <utility>
+
 namespace tolbrisk {
 namespace {
 
@@ -43,6 +45,9 @@ void decodeLine(const TextLines& lines, std::size_t end, std::u16string& line) {
     }
   }
   if (!line.empty() && line.back() == u'\r') line.pop_back();
+  if (lines.utf16) {
+    if (std::optional<std::u16string> text = textBehindOemReading(line)) line = std::move(*text);
+  }
 }
 
 // Looks at the file's first bytes for a byte-order mark.

@@ -1,7 +1,8 @@
 // A text file read line by line as a stream, so that a file of any size costs one buffer: UTF-8
 // (with or without a byte-order mark; bytes that are not UTF-8 kept as lone surrogates, as
 // names are) or UTF-16 LE after its byte-order mark, as PowerShell 5.1's > writes it. Lines
-// end with LF or CR LF.
+// end with LF or CR LF. On Windows a UTF-16 line that PowerShell read from our UTF-8 in the
+// console's OEM code page is turned back into what was written.
 #pragma once
 
 #include <cstdint>
