@@ -3,6 +3,7 @@
 #include <array>
 
 #include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/text_encoding.h"
 #include "tolbrisk/settings/saved_lines.h"
 
 namespace tolbrisk {
@@ -66,10 +67,19 @@ std::uint32_t folderIndex(SavedMoves& saved, std::u16string_view folder) {
 void keepMove(SavedMoves& saved, std::u16string_view folder, std::u16string_view rest) {
   SavedMove move;
   move.lineNumber = saved.lineCount;
-  move.folder = folderIndex(saved, folder);
-  move.restOffset = saved.rests.size();
-  move.restLength = static_cast<std::uint32_t>(rest.size());
-  saved.rests += rest;
+  move.folder = folderIndex(saved, folder) & 0x7FFFFFFF;
+  // Text decoded from UTF-8 goes back to the same bytes; only a surrogate needs a look.
+  const bool wide = holdsSurrogate(rest) && decodeUtf8Lossless(encodeUtf8Lossless(rest)) != rest;
+  move.restIsWide = wide;
+  if (wide) {
+    move.restOffset = saved.wideRests.size();
+    saved.wideRests += rest;
+  } else {
+    move.restOffset = saved.rests.size();
+    appendUtf8Lossless(rest, saved.rests);
+  }
+  move.restLength =
+      static_cast<std::uint32_t>((wide ? saved.wideRests.size() : saved.rests.size()) - move.restOffset);
   saved.moves.push_back(move);
 }
 
@@ -91,6 +101,14 @@ void readPathLine(SavedMoves& saved, std::u16string_view line) {
 }
 
 }  // namespace
+
+void loadRest(const SavedMoves& saved, const SavedMove& move, std::u16string& rest) {
+  if (move.restIsWide) {
+    rest.assign(std::u16string_view(saved.wideRests).substr(move.restOffset, move.restLength));
+  } else {
+    rest = decodeUtf8Lossless(std::string_view(saved.rests).substr(move.restOffset, move.restLength));
+  }
+}
 
 void readingsOf(std::u16string_view rest, std::vector<MoveReading>& readings) {
   readings.clear();

@@ -13,14 +13,18 @@ namespace tolbrisk {
 
 struct SavedMove {
   std::uint64_t lineNumber = 0;
-  std::uint64_t restOffset = 0;  // into SavedMoves::rests
+  std::uint64_t restOffset = 0;  // into SavedMoves::rests, or wideRests when restIsWide
   std::uint32_t restLength = 0;
-  std::uint32_t folder = 0;  // index into SavedMoves::folders
+  std::uint32_t folder : 31 = 0;  // index into SavedMoves::folders
+  std::uint32_t restIsWide : 1 = 0;
 };
 
 struct SavedMoves {
   std::vector<std::u16string> folders;
-  std::u16string rests;
+  // The rests as UTF-8, half the size of their text, except those that UTF-8 cannot carry
+  // unchanged (a lone surrogate that is no escaped byte, which only a UTF-16 file can hold).
+  std::string rests;
+  std::u16string wideRests;
   std::vector<SavedMove> moves;
   // Lines that start like a renaming line or hold its middle but are not whole ones: a name
   // with a line break in it, written raw to a file.
@@ -43,9 +47,8 @@ void readSavedLine(SavedMoves& saved, std::u16string_view line);
 // Ends the reading: says whether the last line was a move.
 void finishSavedLines(SavedMoves& saved);
 
-inline std::u16string_view savedRest(const SavedMoves& saved, const SavedMove& move) {
-  return std::u16string_view(saved.rests).substr(move.restOffset, move.restLength);
-}
+// The rest of a move's line, as it was read, into rest.
+void loadRest(const SavedMoves& saved, const SavedMove& move, std::u16string& rest);
 
 // One way to read a move's rest: the name it had and the name it was given.
 struct MoveReading {

@@ -63,8 +63,9 @@ struct UndoFolders {
   std::unordered_map<std::u16string, bool> previewed;  // full path: whether an entry is there
   std::uint32_t openIndex = UINT32_MAX;
   MoveFolder open{};
-  std::u16string shownFolder;         // the open folder's path as the lines show it
-  std::vector<MoveReading> readings;  // kept from line to line
+  std::u16string shownFolder;  // the open folder's path as the lines show it
+  std::u16string rest;         // kept from line to line, with the readings of it
+  std::vector<MoveReading> readings;
 };
 
 const MoveFolder& folderOf(UndoFolders& folders, const SavedMoves& saved, std::uint32_t index) {
@@ -141,7 +142,8 @@ void undoOnlyReading(UndoFolders& folders, const SavedMove& move, const MoveRead
 void undoMove(UndoFolders& folders, const SavedMoves& saved, const SavedMove& move, RenameTally& tally) {
   const MoveFolder& folder = folderOf(folders, saved, move.folder);
   std::vector<MoveReading>& readings = folders.readings;
-  readingsOf(savedRest(saved, move), readings);
+  loadRest(saved, move, folders.rest);
+  readingsOf(folders.rest, readings);
   if (readings.size() == 1 && !folders.preview)
     return undoOnlyReading(folders, move, readings.front(), tally);
 

@@ -59,7 +59,26 @@ TEST(SavedMoves, AMoveIsEveryRenamingLineNotFollowedByALineOfAFileThatKeptItsNam
   EXPECT_FALSE(saved.endsWithMove);
   // One folder, kept once; each move keeps only what follows it.
   EXPECT_EQ(saved.folders, std::vector<std::u16string>{p});
-  EXPECT_EQ(savedRest(saved, saved.moves[0]), u"a.JPG > RegEx 1 > a.jpg");
+  std::u16string rest;
+  loadRest(saved, saved.moves[0], rest);
+  EXPECT_EQ(rest, u"a.JPG > RegEx 1 > a.jpg");
+}
+
+TEST(SavedMoves, ARestComesBackAsItWasReadWhateverItHolds) {
+  const std::u16string rests[] = {
+      u"\u0424\u043e\u0442\u043e > RegEx 1 > \U0001F4F7.jpg",  // kept as UTF-8
+      u"\xDCFF > RegEx 1 > b",                                 // an escaped byte of a Linux name
+      u"\xD800 > RegEx 1 > b\xDFFF",                           // lone surrogates of a Windows name
+  };
+  SavedMoves saved;
+  for (const std::u16string& rest : rests) readSavedLine(saved, folder() + rest);
+  finishSavedLines(saved);
+  ASSERT_EQ(saved.moves.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    std::u16string rest;
+    loadRest(saved, saved.moves[i], rest);
+    EXPECT_EQ(rest, rests[i]) << i;
+  }
 }
 
 TEST(SavedMoves, ALastLineThatIsAMoveIsSaidAndCounts) {
