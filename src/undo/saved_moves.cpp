@@ -83,6 +83,21 @@ void keepMove(SavedMoves& saved, std::u16string_view folder, std::u16string_view
   saved.moves.push_back(move);
 }
 
+// A line that turned out to be no move gives back all it took, so that memory grows with the
+// moves alone, however many files a run skipped.
+void dropLastMove(SavedMoves& saved) {
+  const SavedMove& move = saved.moves.back();
+  if (move.restIsWide) {
+    saved.wideRests.resize(move.restOffset);
+  } else {
+    saved.rests.resize(move.restOffset);
+  }
+  const std::uint32_t folder = move.folder;
+  saved.moves.pop_back();
+  // Its folder too, where no move kept holds it.
+  if (saved.moves.empty() || saved.moves.back().folder != folder) saved.folders.pop_back();
+}
+
 // A line that starts with a path: a renaming line when the rest after its folder splits into
 // two names, else the start of one broken by a line break.
 void readPathLine(SavedMoves& saved, std::u16string_view line) {
@@ -136,7 +151,7 @@ void readSavedLine(SavedMoves& saved, std::u16string_view line) {
     if (followsBroken) {
       saved.brokenLines.pop_back();
     } else if (!saved.confirming) {
-      saved.moves.pop_back();
+      dropLastMove(saved);
     }
     return;
   }

@@ -81,6 +81,20 @@ TEST(SavedMoves, ARestComesBackAsItWasReadWhateverItHolds) {
   }
 }
 
+TEST(SavedMoves, ALineThatIsNoMoveKeepsNothing) {
+  SavedMoves saved;
+  readSavedLine(saved, folder() + u"a > RegEx 1 > b");
+  const std::u16string other = joinPath(folder() + u"other", u"");
+  for (int i = 0; i < 3; ++i) {
+    readSavedLine(saved, other + u"c > RegEx 1 > d");
+    readSavedLine(saved, u"Skipped file: target already exists");
+  }
+  finishSavedLines(saved);
+  EXPECT_EQ(saved.moves.size(), 1u);
+  EXPECT_EQ(saved.folders, std::vector<std::u16string>{folder()});
+  EXPECT_EQ(saved.rests.size(), std::u16string_view(u"a > RegEx 1 > b").size());
+}
+
 TEST(SavedMoves, ALastLineThatIsAMoveIsSaidAndCounts) {
   const SavedMoves saved = readLines({u"Progressing x", folder() + u"a > RegEx 1 > b"});
   EXPECT_EQ(movedLines(saved), std::vector<std::uint64_t>{2});
