@@ -1,12 +1,14 @@
 #include "tolbrisk/app/run.h"
 
 #include "banner.h"
+#include "closing_tally.h"
 #include "tolbrisk/explorer_menu/explorer_menu.h"
 #include "tolbrisk/options/options.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/decimal_text.h"
 #include "tolbrisk/platform/stop_request.h"
 #include "tolbrisk/rename/rename.h"
+#include "tolbrisk/undo/undo.h"
 
 namespace tolbrisk {
 namespace {
@@ -29,20 +31,75 @@ void listPatterns(const PatternTable& patterns) {
   }
 }
 
+// A mode that moves files: gives its exit code, fills the tally and says whether it was stopped.
+using MovingMode = int (*)(const RunSettings& settings, RenameTally& tally, bool& stopped);
+
+// A mode that moves files, run once, or with -c first as a preview and then, if the answer is
+// yes, for real. Gives the exit code of the run so far.
+int runMovingMode(const RunSettings& settings, bool undoing, MovingMode pass) {
+  RenameTally tally;
+  bool stopped = false;
+  int exitCode = 0;
+  bool preview = settings.outputOnly;
+  if (settings.confirmFirst) {
+    RunSettings previewSettings = settings;
+    previewSettings.outputOnly = true;
+    exitCode = pass(previewSettings, tally, stopped);
+    preview = true;
+    if (exitCode == 0 && !stopped) {
+      if (tally.renamed == 0) {
+        writeLine(undoing ? u"Nothing to move back" : u"Nothing to rename");
+      } else if (confirmedAfterPreview(tally, undoing)) {
+        RunSettings realSettings = settings;
+        realSettings.outputOnly = false;
+        tally = {};
+        preview = false;
+        exitCode = pass(realSettings, tally, stopped);
+      } else {
+        // Declined: the files the preview found are left as they are.
+        tally.notRenamed += tally.renamed + tally.skipped;
+        tally.renamed = tally.skipped = 0;
+      }
+    }
+  } else {
+    exitCode = pass(settings, tally, stopped);
+  }
+  if (settings.tallyAtEnd) {
+    writeTally(tally, undoing ? (preview ? TallyWords::UndoPreview : TallyWords::Undo)
+                              : (preview ? TallyWords::Preview : TallyWords::Renamed));
+    if (exitCode == 0) exitCode = tallyExitCode(tally);
+  }
+  if (stopped) endStoppedRun();
+  return exitCode;
+}
+
+int renameMode(const RunSettings& settings, RenameTally& tally, bool& stopped) {
+  const RenameOutcome outcome = renameFiles(settings, tally);
+  stopped = outcome == RenameOutcome::Stopped;
+  return outcome == RenameOutcome::Completed ? 0 : 1;
+}
+
+int undoMode(const RunSettings& settings, RenameTally& tally, bool& stopped) {
+  const UndoOutcome outcome = undoFromSavedOutput(settings, tally);
+  stopped = outcome == UndoOutcome::Stopped;
+  return outcome == UndoOutcome::Completed ? 0 : 1;
+}
+
 }  // namespace
 
 int run(std::vector<std::u16string>& cmdArgs) {
   writeLine(kBanner);
   const RunSettings settings = parseOptions(cmdArgs);
-  listPatterns(settings.patterns);
+  // An undo takes no patterns: the listing would be the help text, for nothing.
+  if (!settings.undoing) listPatterns(settings.patterns);
 
   int exitCode = 0;
-  if (settings.makeMenuEntry) {
+  if (settings.undoing) {
+    exitCode = runMovingMode(settings, true, undoMode);
+  } else if (settings.makeMenuEntry) {
     if (registerMenuEntry(settings, cmdArgs) == MenuOutcome::EndRun) return -1;
   } else if (!settings.inputFolder.empty()) {
-    const RenameOutcome outcome = renameFiles(settings);
-    if (outcome == RenameOutcome::Stopped) endStoppedRun();
-    if (outcome != RenameOutcome::Completed) exitCode = 1;
+    exitCode = runMovingMode(settings, false, renameMode);
   }
 
   if (settings.pauseWhenDone) {

@@ -12,6 +12,7 @@
 #include "tolbrisk/platform/decimal_text.h"
 #include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/regex/dotnet_regex.h"
+#include "tolbrisk/settings/saved_lines.h"
 
 namespace tolbrisk {
 namespace {
@@ -34,14 +35,17 @@ struct OptionLine {
   std::vector<size_t> argumentStarts;            // where each argument begins in text
 };
 
-// True when the argument is an -i option whose folder, taken as a whole, exists although a cut
-// at its " -" would name another.
+// True when the argument is an -i option whose folder, or a -u option whose file, taken as a
+// whole, exists although a cut at its " -" would name another.
 bool namesFolderAsAWhole(std::u16string_view argument) {
   if (!argument.starts_with(u'-')) return false;
   const std::u16string_view piece = trimQuotes(argument.substr(1));
-  if (piece.empty() || optionLetter(piece[0]) != u'i') return false;
-  const std::u16string_view folder = piece.substr(1);
-  return folder.find(kSeparator) != std::u16string_view::npos && isDirectory(folder);
+  if (piece.empty()) return false;
+  const char16_t letter = optionLetter(piece[0]);
+  if (letter != u'i' && letter != u'u') return false;
+  const std::u16string_view path = piece.substr(1);
+  if (path.find(kSeparator) == std::u16string_view::npos) return false;
+  return letter == u'i' ? isDirectory(path) : entryExists(path) && !isDirectory(path);
 }
 
 OptionLine joinOptionLine(const std::vector<std::u16string>& cmdArgs) {
@@ -172,6 +176,13 @@ bool readPatternOption(const Piece& source, std::u16string_view piece, Parse& pa
   return true;
 }
 
+// The letters of options that an undo cannot take, as it reads nothing but its saved output.
+void noteLetterBesideUndo(char16_t letter, RunSettings& settings) {
+  const bool refused = std::u16string_view(u"isrdxne").find(letter) != std::u16string_view::npos;
+  if (refused && settings.lettersBesideUndo.find(letter) == std::u16string::npos)
+    settings.lettersBesideUndo += letter;
+}
+
 // Acts on a piece whose quotes are trimmed; false when it is no option. The letters of the
 // opt-in options take only their exact forms (letter_forms.h): any other value makes the piece
 // no option, so that text cut from a pattern never turns one on.
@@ -196,7 +207,7 @@ bool applyOption(const Piece& source, std::u16string_view piece, Parse& parse) {
       return true;
     case u'o':
       settings.outputOnly = true;
-      writeLine(u"Output only");
+      writeLine(kOutputOnlyAcknowledgement);
       return true;
     case u'p':
       settings.pauseWhenDone = false;
@@ -220,6 +231,24 @@ bool applyOption(const Piece& source, std::u16string_view piece, Parse& parse) {
         return true;
       }
       return false;
+    case u'u':
+      if (const std::optional<std::u16string_view> file = matchUndoForm(value)) {
+        settings.undoing = true;
+        settings.undoFile = *file;
+        writeLine(u"Undo from " + std::u16string(*file));
+        return true;
+      }
+      return false;
+    case u'c':
+      if (!matchConfirmForm(value)) return false;
+      settings.confirmFirst = true;
+      writeLine(kConfirmAcknowledgement);
+      return true;
+    case u't':
+      if (!matchTallyForm(value)) return false;
+      settings.tallyAtEnd = true;
+      writeLine(u"Tally at the end");
+      return true;
     default:
       return false;
   }
@@ -268,8 +297,11 @@ RunSettings parseOptions(const std::vector<std::u16string>& cmdArgs) {
     // The spaces in front of the first option are no piece anyone typed.
     if (!piece.argument && isAllSpaces(piece.text)) continue;
     const std::u16string_view trimmed = trimQuotes(piece.text);
-    if (trimmed.empty() || !applyOption(piece, trimmed, parse))
+    if (trimmed.empty() || !applyOption(piece, trimmed, parse)) {
       reportPassedOver(piece, trimmed, parse.lastPattern);
+    } else {
+      noteLetterBesideUndo(optionLetter(trimmed[0]), parse.settings);
+    }
   }
   return parse.settings;
 }

@@ -26,7 +26,7 @@ namespace tolbrisk {
 namespace {
 
 MoveResult failedMove(int err) {
-  return {MoveStatus::Failed, systemReason(err)};
+  return {MoveStatus::Failed, systemReason(err), false, err == ENOENT};
 }
 
 // The bytes of a joined path, as the system calls take it.
@@ -447,6 +447,13 @@ std::optional<LocalTime> localTimeOf(std::int64_t time) {
                    local.tm_min,
                    local.tm_sec,
                    static_cast<int>(nanosecond)};
+}
+
+bool entryExistsIn(const MoveFolder& folder, std::u16string_view name) {
+  if (folder.handle < 0) return entryExists(joinPath(folder.path, name));
+  struct stat st {};
+  return fstatat(static_cast<int>(folder.handle), encodeUtf8Lossless(name).c_str(), &st,
+                 AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace tolbrisk

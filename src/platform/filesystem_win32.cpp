@@ -32,7 +32,8 @@ std::wstring systemPath(std::u16string_view path) {
 }
 
 MoveResult failedMove(DWORD err) {
-  return {MoveStatus::Failed, win32ErrorText(err)};
+  return {MoveStatus::Failed, win32ErrorText(err), false,
+          err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND};
 }
 
 bool fileIdentity(const std::u16string& path, BY_HANDLE_FILE_INFORMATION& info) {
@@ -278,6 +279,10 @@ std::optional<LocalTime> localTimeOf(std::int64_t time) {
                    local.wMinute,
                    local.wSecond,
                    static_cast<int>((ticks % 10'000'000) * 100)};
+}
+
+bool entryExistsIn(const MoveFolder& folder, std::u16string_view name) {
+  return entryExists(joinPath(folder.path, name));
 }
 
 }  // namespace tolbrisk

@@ -7,14 +7,9 @@
 #include <string>
 
 #include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/rename/file_move.h"
 
 namespace tolbrisk {
-
-struct TwoStepMove {
-  MoveResult result;            // as for a direct move
-  std::u16string strandedName;  // set when the file could not be given its name back
-  std::u16string strandedReason;
-};
 
 // Moves name to a fresh temporary name of the same folder and then to newName. If the second
 // step fails (newName belongs to another file after all, or the system refuses it), the file

@@ -6,20 +6,17 @@
 #include "file_order.h"
 #include "folder_names.h"
 #include "letter_case_probe.h"
-#include "names_may_alias.h"
 #include "new_name_check.h"
+#include "skipped_line.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/platform/stop_request.h"
+#include "tolbrisk/rename/file_move.h"
 
 #include <cstring>
 
 namespace tolbrisk {
 namespace {
-
-// The line of every file whose new name is taken, a view made once: measuring a text of units
-// runs over it unit by unit.
-constexpr std::u16string_view kSkippedLine = u"Skipped file: target already exists";
 
 // A file or folder name as the console may show it: spelled out on a terminal.
 std::u16string shown(std::u16string_view name) {
@@ -41,6 +38,7 @@ struct FolderPass {
   MoveFolder moveFolder{};           // opened at the folder's first move
   std::u16string_view folderName;    // the last part of its path, for extended outputs
   std::int64_t* counters = nullptr;  // per pair: the files of the folder its input matched so far
+  RenameTally& tally;
 };
 
 const MoveFolder& heldFolder(FolderPass& pass) {
@@ -85,50 +83,24 @@ bool isListed(const FolderPass& pass, std::u16string_view name) {
   return false;
 }
 
-void reportMove(const FolderPass& pass, std::u16string_view name, std::u16string_view newName,
-                const TwoStepMove& move) {
-  switch (move.result.status) {
-    case MoveStatus::Moved:
-      break;
-    case MoveStatus::TargetExists:
-      writeLine(kSkippedLine);
-      break;
-    case MoveStatus::OldNameTaken:
-      writeLine(u"Kept both names: another program saved a new file as " + shownPath(pass, name) +
-                u" while it was renamed to " + shown(newName) +
-                (move.result.reason.empty() ? u"" : u"; " + move.result.reason));
-      break;
-    case MoveStatus::Failed:
-      writeLine(u"Could not rename " + shownPath(pass, name) + u" to " + shown(newName) + u": " +
-                move.result.reason);
-      break;
-  }
-  if (!move.strandedName.empty()) {
-    writeLine(u"Could not rename " + shown(joinPath(pass.folder.path, move.strandedName)) + u" back to " +
-              shown(name) + u": " + move.strandedReason);
-  }
+bool holdsListedEntry(const void* context, std::u16string_view name) {
+  return isListed(*static_cast<const FolderPass*>(context), name);
 }
 
 void moveFile(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
   const MoveFolder& folder = heldFolder(pass);
-  if (isCaseOnlyChange(pass, name, newName)) {
-    reportMove(pass, name, newName, moveThroughTemporaryName(folder, name, newName));
-    return;
+  const bool caseOnly = isCaseOnlyChange(pass, name, newName);
+  switch (moveAndReport(folder, pass.shownPrefix, name, newName, caseOnly, {holdsListedEntry, &pass})) {
+    case MoveEnd::Moved:
+      ++pass.tally.renamed;
+      break;
+    case MoveEnd::TargetExists:
+      ++pass.tally.skipped;
+      break;
+    case MoveEnd::Failed:
+      ++pass.tally.failed;
+      break;
   }
-  // Made in place: every file moved or skipped comes here.
-  TwoStepMove move{moveEntry(folder, name, newName), {}, {}};
-  if (move.result.status == MoveStatus::TargetExists && move.result.sameFile && isListed(pass, newName)) {
-    // A second name of the file, listed as an entry of its own: a hard link that a stopped
-    // run left between its link and its unlink.
-    move.result = finishLinkedMove(folder, name, newName);
-  } else if (move.result.status == MoveStatus::TargetExists && namesMayAlias(name, newName) &&
-             isSameEntry(folder.path, name, newName)) {
-    // A target that is the file itself under another name, on a folder the probe could not
-    // tell apart (a volume that ignores case in ways the probe did not meet). Only names that
-    // could alias are worth the test: a skip should cost no more than the refused move.
-    move = moveThroughTemporaryName(folder, name, newName);
-  }
-  reportMove(pass, name, newName, move);
 }
 
 // What a real run would meet, played against the folder's names instead of the disk: true
@@ -249,13 +221,16 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
       writeLine(change.pair->label + u" took too long on " + shownPath(pass, name) +
                 u"; the file is left alone");
       if (change.budgetCut) writeLine(smallerBudgetLine(*change.pair));
+      ++pass.tally.notRenamed;
       return;
     case FileChange::Kind::Fault:
       writeLine(change.pair->label + u" failed on " + shownPath(pass, name) +
                 u" with a fault of the regex engine; the file is left alone");
+      ++pass.tally.notRenamed;
       return;
     case FileChange::Kind::MissingFact:
       writeLine(u"Not renamed: " + shownPath(pass, name) + u": " + change.missingFact);
+      ++pass.tally.notRenamed;
       return;
     case FileChange::Kind::Renamed:
       break;
@@ -272,14 +247,19 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
                             !previewMove(pass, change.entry, name, newName, change.expected);
   if (problem != nullptr) {
     writeLine(u"Not renamed: " + shownPath(pass, name) + u": the new name " + problem);
+    ++pass.tally.notRenamed;
   } else if (!change.fits) {
     // The line a move to that name would give, written by the preview as well.
     writeLine(u"Could not rename " + shownPath(pass, name) + u" to " + shown(newName) + u": " +
               nameTooLongReason());
+    ++pass.tally.failed;
   } else if (previewSkips) {
     writeLine(kSkippedLine);
+    ++pass.tally.skipped;
   } else if (!outputOnly) {
     moveFile(pass, name, newName);
+  } else {
+    ++pass.tally.renamed;
   }
 }
 
@@ -344,7 +324,7 @@ std::u16string_view folderNameOf(std::u16string_view path) {
   return separator == path.npos ? path : path.substr(separator + 1);
 }
 
-RenameOutcome passOverFolder(const RunSettings& settings) {
+RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
   const FolderLookup root = findFolder(settings.inputFolder);
   if (root.status != FolderStatus::Found) {
     // Quoted, as a space typed before or after the folder is the usual slip.
@@ -373,7 +353,8 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
                     .folder = folder,
                     .shownPrefix = shown(joinPath(folder.path, u"")),
                     .folderName = folderNameOf(folder.path),
-                    .counters = buffers.counters.data()};
+                    .counters = buffers.counters.data(),
+                    .tally = tally};
     if (order.key != FileOrderKey::Listing) orderFolderFiles(listing, folder, order, buffers.order);
     passOverFiles(pass, patterns, settings.outputOnly,
                   order.key != FileOrderKey::Listing ? &buffers.order : nullptr, buffers);
@@ -384,10 +365,10 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
 
 }  // namespace
 
-RenameOutcome renameFiles(const RunSettings& settings) {
+RenameOutcome renameFiles(const RunSettings& settings, RenameTally& tally) {
   catchStopRequests();
   regex::watchStopFlag(&stopRequestFlag());
-  const RenameOutcome outcome = passOverFolder(settings);
+  const RenameOutcome outcome = passOverFolder(settings, tally);
   releaseStopRequests();
   if (!stopRequested()) return outcome;
   writeLine(u"Stopped by " + stopRequestName() + u" before the rest of the files");

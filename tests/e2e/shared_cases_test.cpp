@@ -127,7 +127,8 @@ Lines withFileReportsSorted(const Lines& lines) {
     if (line == "Press Any Key To Continue") inPass = false, flush();
     if (!inPass) {
       sorted.push_back(line);
-      inPass = line.starts_with("Progressing ");
+      // An undo's lines, after its acknowledgement, come in the reverse of the listing's order.
+      inPass = line.starts_with("Progressing ") || line.starts_with("Undo from ");
       continue;
     }
     const bool followsItsFile =
@@ -160,21 +161,13 @@ void setModifiedDates(const std::filesystem::path& folder, const Json& dates) {
 
 class SharedRunCase : public ::testing::TestWithParam<size_t> {};
 
-TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
-  const Json& runCase = table()["cases"][GetParam()];
-  ScratchFolder scratch;
-  if (runCase.contains("files")) createFiles(scratch.path, expandRanges(runCase["files"].get<Lines>()));
-  // The registry: a hive file of the case's own, outside the scratch folder; without the
-  // shell key where the case says so.
-  ScratchFolder data;
-  const std::filesystem::path hive = data.path / "tolbrisk" / "HKEY_CLASSES_ROOT.reg";
-  if (!runCase.value("shellKey", true))
-    writeFile(hive, "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\n");
-  if (runCase.contains("modified")) setModifiedDates(scratch.path, runCase["modified"]);
-
+// Runs one step of a case in the scratch folder, with the hive file of the case's own in
+// data, and checks what it wrote and left.
+ProgramResult checkStep(const Json& runCase, const ScratchFolder& scratch,
+                        const std::filesystem::path& data) {
   ProgramRun run;
   run.workingDirectory = scratch.path;
-  run.environment = {"XDG_DATA_HOME=" + data.path.string()};
+  run.environment = {"XDG_DATA_HOME=" + data.string()};
   for (const std::string& argument : runCase["args"].get<Lines>())
     run.arguments.push_back(expand(argument, scratch.path));
   if (runCase.contains("input")) run.input = runCase["input"].get<std::string>();
@@ -202,13 +195,38 @@ TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
     Json expected = Json::object();
     for (const auto& [key, value] : runCase["registry"].items())
       expected[key] = value.is_null() ? value : Json(expand(value.get<std::string>(), scratch.path));
-    EXPECT_EQ(shellKeys(hive), expected);
+    EXPECT_EQ(shellKeys(data / "tolbrisk" / "HKEY_CLASSES_ROOT.reg"), expected);
   }
   EXPECT_EQ(result.exitCode, runCase["exitCode"].get<int>());
   EXPECT_EQ(result.errorOutput, "");
   EXPECT_FALSE(result.timedOut) << "waited for more than its keys";
   if (!run.keys.empty()) {
     EXPECT_TRUE(result.terminalModeRestored);
+  }
+  return result;
+}
+
+TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
+  const Json& runCase = table()["cases"][GetParam()];
+  ScratchFolder scratch;
+  if (runCase.contains("files")) createFiles(scratch.path, expandRanges(runCase["files"].get<Lines>()));
+  // The registry: a hive file of the case's own, outside the scratch folder; without the
+  // shell key where the case says so.
+  ScratchFolder data;
+  if (!runCase.value("shellKey", true))
+    writeFile(data.path / "tolbrisk" / "HKEY_CLASSES_ROOT.reg",
+              "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\n");
+  if (runCase.contains("modified")) setModifiedDates(scratch.path, runCase["modified"]);
+  const ProgramResult result = checkStep(runCase, scratch, data.path);
+  // A run whose output is kept, as a user keeps it with >, and the runs that read it then.
+  if (runCase.contains("saveOutputAs")) {
+    writeFile(scratch.path / runCase["saveOutputAs"].get<std::string>(), result.output);
+  }
+  for (const Json& step : runCase.value("then", Json::array())) {
+    SCOPED_TRACE(step["args"].dump());
+    const ProgramResult stepResult = checkStep(step, scratch, data.path);
+    if (step.contains("saveOutputAs"))
+      writeFile(scratch.path / step["saveOutputAs"].get<std::string>(), stepResult.output);
   }
 }
 

@@ -39,7 +39,8 @@ def with_file_reports_sorted(lines):
             flush()
         if not in_pass:
             result.append(line)
-            in_pass = line.startswith("Progressing ")
+            # An undo's lines, after its acknowledgement, come in the reverse of the listing's order.
+            in_pass = line.startswith(("Progressing ", "Undo from "))
         elif reports and line.startswith(FOLLOWS_ITS_FILE):
             reports[-1].append(line)
         else:
@@ -128,6 +129,17 @@ class SharedRunCases(TempFolderCase):
         if "registry" in case:
             start_registry_afresh(case.get("shellKey", True))
             self.addCleanup(start_registry_afresh, True)
+        result = self.check_step(case, expand)
+        # A run whose output is kept, as cmd's > keeps it, and the runs that read it then.
+        if "saveOutputAs" in case:
+            (self.folder / case["saveOutputAs"]).write_bytes(result.output)
+        for step in case.get("then", []):
+            with self.subTest(args=step["args"]):
+                step_result = self.check_step(step, expand)
+                if "saveOutputAs" in step:
+                    (self.folder / step["saveOutputAs"]).write_bytes(step_result.output)
+
+    def check_step(self, case, expand):
         result = run_with_output([expand(a) for a in case["args"]], case, self.folder)
         if "output" in case:
             expected = [TABLE["banner"]]
@@ -144,6 +156,7 @@ class SharedRunCases(TempFolderCase):
             self.assertEqual(shell_keys(), {key: None if value is None else expand(value)
                                             for key, value in case["registry"].items()})
         self.assertEqual(result.exit_code, case["exitCode"])
+        return result
 
 
 for _case in TABLE["cases"]:

@@ -126,6 +126,8 @@ struct MoveResult {
   std::u16string reason;
   // When TargetExists: newName is another name of the same file, a hard link (on Linux).
   bool sameFile = false;
+  // When Failed: nothing is at name, or its folder is gone.
+  bool sourceMissing = false;
 };
 
 // The folder that the moves of one folder's files go through. On Linux it is opened once and
@@ -152,6 +154,10 @@ void closeMoveFolder(MoveFolder& folder);
 // too, newName is claimed by creating it exclusively and the file renamed over that empty
 // file of ours: only a program that replaces the claim in that instant can lose its file.
 MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName);
+
+// True when an entry of any kind (a dangling link included) is at name in the folder, looked up
+// through the folder's handle where it has one.
+bool entryExistsIn(const MoveFolder& folder, std::u16string_view name);
 
 // Finishes a move that a stopped run left half made, where newName is already a second name
 // of the file at name (a hard link): removes name if it still is that file, else keeps both

@@ -25,6 +25,14 @@ struct RunSettings {
   bool extendedOutput = false;  // -x: the output patterns' own forms of case, counters and facts
   FileOrder fileOrder;          // -n
   PatternTable patterns;
+  // -u: the saved output of a run to undo; undoing is set once one was given.
+  bool undoing = false;
+  std::u16string undoFile;
+  bool confirmFirst = false;  // -c: preview, ask, then run for real
+  bool tallyAtEnd = false;    // -t: a closing tally, and an exit code that tells it
+  // The letters of the options met that name what an undo cannot take (-i, -s, -r, -e and
+  // the like), each once, in the order met: an undo is refused when there are any.
+  std::u16string lettersBesideUndo;
 };
 
 }  // namespace tolbrisk
