@@ -14,6 +14,8 @@ preview      exFAT: random names with letters whose case the volume maps in its 
 link-swap    any folder, no mount (no root needed): from a random moment of a -s run on, another program
              swaps the tree's folders (a leaf, or one with folders below it) for symbolic links to folders
              outside the tree that hold the same names; counts the files renamed outside
+log-kill     any folder (--bindfs: on bindfs): SIGKILL at a random moment of a run whose output goes to a file; counts
+             the saved lines that name a move not made
 """
 
 import argparse
@@ -293,7 +295,29 @@ def link_swap(args, root):
             "renamed inside": sum(1 for _, _, files in os.walk(tree) for name in files if name.startswith("Photo"))}
 
 
-ATTACKS = {"link-swap": link_swap, "save-race": save_race, "link-kill": link_kill, "target-race": target_race, "case-kill": case_kill,
+def log_kill(args, root):
+    log = os.path.join(root, "log.txt")
+    if args.bindfs:  # moves through FUSE take longer: a line written out before its move shows more often
+        folder = Bindfs(root).path
+    else:
+        folder = os.path.join(root, "tree")
+        os.mkdir(folder)
+    make_files(folder, ["IMG_%05d.JPG" % i for i in range(args.files)])
+    with open(log, "w") as out:
+        process = subprocess.Popen(tolbrisk(args.binary, folder, r"IMG_(\d+)\.JPG", "Photo$1.jpg"),
+                                   stdin=subprocess.DEVNULL, stdout=out)
+        time.sleep(random.uniform(0, args.kill_within))
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+    with open(log) as f:
+        saved = f.read()
+    lines = saved[:saved.rfind("\n") + 1].splitlines()  # the kill may cut the last write short
+    moves = [line.split(" > RegEx 1 > ") for line in lines if " > RegEx 1 > " in line]
+    not_made = sum(1 for old, new in moves if os.path.exists(old) or not os.path.exists(os.path.join(folder, new)))
+    return {"renaming lines": len(moves), "lines for moves not made": not_made}
+
+
+ATTACKS = {"link-swap": link_swap, "log-kill": log_kill, "save-race": save_race, "link-kill": link_kill, "target-race": target_race, "case-kill": case_kill,
            "preview": preview}
 
 
@@ -304,6 +328,7 @@ def main():
     parser.add_argument("--trials", type=int, default=1)
     parser.add_argument("--files", type=int, default=5000, help="files per trial (preview: trials per mount)")
     parser.add_argument("--folders", type=int, default=50, help="link-swap: folders the files are spread over")
+    parser.add_argument("--bindfs", action="store_true", help="log-kill: on a bindfs mount")
     parser.add_argument("--kill-within", type=float, default=1.0, help="seconds before the SIGKILL, at most")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()

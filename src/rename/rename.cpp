@@ -316,6 +316,7 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
   const Listing listing = listFolderTree(root.path, settings.includeSubdirectories);
   for (const ListingFailure& failure : listing.failures) {
     writeLine(u"Could not list folder " + shown(failure.folder) + u": " + failure.reason);
+    flushConsoleWhenDue();
   }
 
   PassBuffers buffers;
@@ -329,6 +330,7 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
                     .shownPrefix = shown(joinPath(folder.path, u""))};
     // A real run holds each folder before its first file, so that no line names a move into a
     // folder that is not the one listed; a preview holds one only to probe it.
+    flushConsoleWhenDue();  // every line so far names a move finished
     if (!settings.outputOnly && !holdFolder(pass)) continue;
     passOverFiles(pass, patterns, settings.outputOnly, buffers);
   }
