@@ -6,7 +6,10 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace tolbrisk {
 namespace {
@@ -111,9 +114,9 @@ bool isGone(NTSTATUS status) {
 }  // namespace
 
 FolderOpen openFolderByPath(std::u16string_view path) {
-  HANDLE handle =
-      CreateFileW(systemPath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                  kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(systemPath(path).c_str(),
+                              FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                              kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {kNoHandle, false, win32ErrorText(GetLastError()), {}};
   return openedFolder(handle, false);
 }
@@ -130,11 +133,12 @@ FolderOpen openSubfolder(std::intptr_t parent, std::u16string_view name, std::u1
                              reinterpret_cast<HANDLE>(parent), nullptr);
   IO_STATUS_BLOCK io{};
   HANDLE handle = nullptr;
-  const NTSTATUS status = NtCreateFile(&handle, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                       &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
-                                       FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT |
-                                           FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT,
-                                       nullptr, 0);
+  const NTSTATUS status =
+      NtCreateFile(&handle, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                   &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
+                   FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
+                       FILE_OPEN_FOR_BACKUP_INTENT,
+                   nullptr, 0);
   if (status < 0) return {kNoHandle, isGone(status), win32ErrorText(RtlNtStatusToDosError(status)), {}};
   return openedFolder(handle, true);
 }
@@ -143,9 +147,8 @@ void closeFolder(std::intptr_t handle) {
   if (handle != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-// Moves on Windows take full paths (see MoveFolder): the handle is the chain's, for its checks.
-MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t) {
-  return {std::u16string(path), -1};
+MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle) {
+  return {std::u16string(path), handle};
 }
 
 // Read from the handle held, many entries to a call, so that what is listed is the folder held.
@@ -259,13 +262,52 @@ MoveFolder openMoveFolder(std::u16string_view path) {
 
 void closeMoveFolder(MoveFolder&) {}
 
+namespace {
+
+UNICODE_STRING unicodeName(std::wstring& text) {
+  const auto bytes = static_cast<USHORT>(text.size() * sizeof(wchar_t));
+  return {bytes, bytes, text.data()};
+}
+
+// Renames name to newName inside the folder held open, both taken relative to its handle, so
+// that the move is made in that folder whatever its path leads to by now; the name is opened as
+// the entry it is (a link itself, never its target). The target is never replaced. 0 or the
+// system's error.
+DWORD renameInFolder(HANDLE folder, std::u16string_view name, std::u16string_view newName) {
+  std::wstring from = wide(name);
+  UNICODE_STRING fromName = unicodeName(from);
+  OBJECT_ATTRIBUTES attributes{};
+  InitializeObjectAttributes(&attributes, &fromName, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE file = nullptr;
+  NTSTATUS status = NtCreateFile(
+      &file, DELETE | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
+      FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, nullptr, 0);
+  if (status < 0) return RtlNtStatusToDosError(status);
+  const size_t bytes = newName.size() * sizeof(wchar_t);
+  std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t), 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = folder;
+  rename->FileNameLength = static_cast<DWORD>(bytes);
+  std::copy(newName.begin(), newName.end(), reinterpret_cast<char16_t*>(rename->FileName));
+  status =
+      NtSetInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  CloseHandle(file);
+  return status < 0 ? RtlNtStatusToDosError(status) : ERROR_SUCCESS;
+}
+
+}  // namespace
+
 MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName) {
   // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing target in the same step.
-  if (MoveFileExW(systemPath(joinPath(folder.path, name)).c_str(),
-                  systemPath(joinPath(folder.path, newName)).c_str(), 0) != 0) {
-    return {MoveStatus::Moved, {}};
-  }
-  const DWORD err = GetLastError();
+  const DWORD err = folder.handle != -1
+                        ? renameInFolder(reinterpret_cast<HANDLE>(folder.handle), name, newName)
+                    : MoveFileExW(systemPath(joinPath(folder.path, name)).c_str(),
+                                  systemPath(joinPath(folder.path, newName)).c_str(), 0) != 0
+                        ? ERROR_SUCCESS
+                        : GetLastError();
+  if (err == ERROR_SUCCESS) return {MoveStatus::Moved, {}};
   if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return {MoveStatus::TargetExists, {}};
   return failedMove(err);
 }
