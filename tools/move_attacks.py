@@ -11,6 +11,11 @@ target-race  exFAT: another program creates the new names during the pass
 case-kill    exFAT: SIGKILL during case-only renames, then a second full run
 preview      exFAT: random names with letters whose case the volume maps in its own way; the lines of a
              preview (-o) against those of the real run
+link-swap    any folder, no mount (no root needed): from a random moment of a -s run on, another program
+             swaps the tree's folders (a leaf, or one with folders below it) for symbolic links to folders
+             outside the tree that hold the same names; counts the files renamed outside
+log-kill     any folder (--bindfs: on bindfs): SIGKILL at a random moment of a run whose output goes to a file; counts
+             the saved lines that name a move not made
 """
 
 import argparse
@@ -252,7 +257,67 @@ def preview(args, root):
     return {"trials": args.files, "disagreements": disagreements}
 
 
-ATTACKS = {"save-race": save_race, "link-kill": link_kill, "target-race": target_race, "case-kill": case_kill,
+def link_swap(args, root):
+    """Folders of the tree are swapped, one after the other in random order, for links to outside
+    folders laid out like them: the leaves tree/upper/leafNN, or tree/upper itself."""
+    tree, outside = os.path.join(root, "tree"), os.path.join(root, "outside")
+    leaves = ["leaf%02d" % i for i in range(args.folders)]
+    per_folder = max(1, args.files // args.folders)
+    for top in (tree, outside):
+        for leaf in leaves:
+            os.makedirs(os.path.join(top, "upper", leaf))
+            make_files(os.path.join(top, "upper", leaf), ["IMG_%05d.JPG" % i for i in range(per_folder)])
+    whole_upper = random.random() < 0.5
+    targets = ["upper"] if whole_upper else [os.path.join("upper", leaf) for leaf in leaves]
+    random.shuffle(targets)
+    delay = random.uniform(0, args.kill_within)
+    swapped = []
+
+    def swapper():
+        time.sleep(delay)
+        for target in targets:
+            if process.poll() is not None:
+                break
+            real = os.path.join(tree, target)
+            os.rename(real, real + ".real")
+            os.symlink(os.path.join(outside, target), real)
+            swapped.append(target)
+
+    process = subprocess.Popen(tolbrisk(args.binary, tree, r"IMG_(\d+)\.JPG", "Photo$1.jpg", "-s"),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+    thread = threading.Thread(target=swapper)
+    thread.start()
+    out = process.communicate()[0]
+    thread.join()
+    renamed_outside = sum(1 for _, _, files in os.walk(outside) for name in files if not name.startswith("IMG_"))
+    changed_lines = sum(1 for line in out.splitlines() if line.startswith("Skipped folder "))
+    return {"folders swapped": len(swapped), "renamed outside": renamed_outside, "changed lines": changed_lines,
+            "renamed inside": sum(1 for _, _, files in os.walk(tree) for name in files if name.startswith("Photo"))}
+
+
+def log_kill(args, root):
+    log = os.path.join(root, "log.txt")
+    if args.bindfs:  # moves through FUSE take longer: a line written out before its move shows more often
+        folder = Bindfs(root).path
+    else:
+        folder = os.path.join(root, "tree")
+        os.mkdir(folder)
+    make_files(folder, ["IMG_%05d.JPG" % i for i in range(args.files)])
+    with open(log, "w") as out:
+        process = subprocess.Popen(tolbrisk(args.binary, folder, r"IMG_(\d+)\.JPG", "Photo$1.jpg"),
+                                   stdin=subprocess.DEVNULL, stdout=out)
+        time.sleep(random.uniform(0, args.kill_within))
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+    with open(log) as f:
+        saved = f.read()
+    lines = saved[:saved.rfind("\n") + 1].splitlines()  # the kill may cut the last write short
+    moves = [line.split(" > RegEx 1 > ") for line in lines if " > RegEx 1 > " in line]
+    not_made = sum(1 for old, new in moves if os.path.exists(old) or not os.path.exists(os.path.join(folder, new)))
+    return {"renaming lines": len(moves), "lines for moves not made": not_made}
+
+
+ATTACKS = {"link-swap": link_swap, "log-kill": log_kill, "save-race": save_race, "link-kill": link_kill, "target-race": target_race, "case-kill": case_kill,
            "preview": preview}
 
 
@@ -262,6 +327,8 @@ def main():
     parser.add_argument("attack", choices=ATTACKS)
     parser.add_argument("--trials", type=int, default=1)
     parser.add_argument("--files", type=int, default=5000, help="files per trial (preview: trials per mount)")
+    parser.add_argument("--folders", type=int, default=50, help="link-swap: folders the files are spread over")
+    parser.add_argument("--bindfs", action="store_true", help="log-kill: on a bindfs mount")
     parser.add_argument("--kill-within", type=float, default=1.0, help="seconds before the SIGKILL, at most")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()

@@ -194,10 +194,12 @@ void writeText(std::u16string_view text) {
   if (out.used >= kBufferLimit) flushConsole();
 }
 
+// A line to a file or pipe waits for flushConsoleWhenDue even past the limit: it may name a move
+// not yet made, and a run killed right after a flush would leave it in the saved record.
 void writeLine(std::u16string_view text) {
   Output& out = output();
   bufferText(out, text, true);
-  if (out.toTerminal || out.used >= kBufferLimit) flushConsole();
+  if (out.toTerminal) flushConsole();
 }
 
 void writeLine(std::initializer_list<LinePiece> pieces) {
@@ -217,7 +219,6 @@ void writeLine(std::initializer_list<LinePiece> pieces) {
   for (const LinePiece& piece : pieces) end = writeUtf8Lossless(piece.text, end);
   *end++ = '\n';
   endBuffering(out, end);
-  if (out.used >= kBufferLimit) flushConsole();
 }
 
 void flushConsole() {
@@ -229,7 +230,9 @@ void flushConsole() {
 
 void flushConsoleWhenDue() {
   Output& out = output();
-  if (out.used != 0 && nanosecondsNow() - out.lastFlushNs >= kFlushDelayNs) flushConsole();
+  if (out.used >= kBufferLimit || (out.used != 0 && nanosecondsNow() - out.lastFlushNs >= kFlushDelayNs)) {
+    flushConsole();
+  }
 }
 
 Key readKey() {

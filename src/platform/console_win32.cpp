@@ -144,7 +144,9 @@ void writeLine(std::initializer_list<LinePiece> pieces) {
   Output& out = output();
   appendPieces(out.buffer, pieces);
   out.buffer += u"\r\n";
-  if (out.toConsole || out.buffer.size() >= kBufferLimit) flushConsole();
+  // To a file or pipe the line waits for flushConsoleWhenDue even past the limit: it may name a
+  // move not yet made, and a run killed right after a flush would leave it in the saved record.
+  if (out.toConsole) flushConsole();
 }
 
 void flushConsole() {
@@ -160,7 +162,10 @@ void flushConsole() {
 
 void flushConsoleWhenDue() {
   Output& out = output();
-  if (!out.buffer.empty() && GetTickCount64() - out.lastFlushMs >= kFlushDelayMs) flushConsole();
+  if (out.buffer.size() >= kBufferLimit ||
+      (!out.buffer.empty() && GetTickCount64() - out.lastFlushMs >= kFlushDelayMs)) {
+    flushConsole();
+  }
 }
 
 Key readKey() {

@@ -91,14 +91,46 @@ void makeRoomForFirstFolder(Listing& listing, off_t folderBytes) {
 
 }  // namespace
 
-bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex,
-                   std::vector<std::u16string>* pending) {
-  const std::u16string& path = folder.path;
-  const int dir = open(encodeUtf8Lossless(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) {
-    listing.failures.push_back({path, systemReason(errno)});
-    return false;
+namespace {
+
+FolderOpen openedFolder(int handle) {
+  struct stat st {};
+  if (fstat(handle, &st) != 0) {
+    const int err = errno;
+    close(handle);
+    return {kNoHandle, false, systemReason(err), {}};
   }
+  return {
+      handle, false, {}, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}};
+}
+
+}  // namespace
+
+FolderOpen openFolderByPath(std::u16string_view path) {
+  const int handle = open(encodeUtf8Lossless(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return {kNoHandle, false, systemReason(errno), {}};
+  return openedFolder(handle);
+}
+
+// One name, with no '/' and never "..", so O_NOFOLLOW refuses the only link on the way: the
+// kernel's resolve-beneath flags would guard nothing more, and cost a fallback where it lacks them.
+FolderOpen openSubfolder(std::intptr_t parent, std::u16string_view name, std::u16string_view) {
+  const int handle = openat(static_cast<int>(parent), encodeUtf8Lossless(name).c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (handle >= 0) return openedFolder(handle);
+  const int err = errno;
+  // Gone, a link (ELOOP), or no folder (ENOTDIR): the name no longer leads to the folder listed.
+  return {kNoHandle, err == ENOENT || err == ELOOP || err == ENOTDIR, systemReason(err), {}};
+}
+
+void closeFolder(std::intptr_t handle) {
+  if (handle != kNoHandle) close(static_cast<int>(handle));
+}
+
+void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex, std::intptr_t handle,
+                   std::vector<PendingFolder>* pending) {
+  const std::u16string& path = folder.path;
+  const int dir = static_cast<int>(handle);
 
   // Names are decoded straight into the arena, which grows a chunk at a time, so that a million
   // names cost no allocation and no zeroing each; the rest of the last chunk goes at the end.
@@ -132,15 +164,16 @@ bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderI
       const std::u16string_view name(names.data() + nameOffset, namesEnd - nameOffset);
       listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(nameOffset),
                                  static_cast<std::uint16_t>(name.size()), kind});
-      if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
+      if (enter && pending != nullptr) {
+        pending->push_back({joinPath(path, name), folderIndex, static_cast<std::uint32_t>(nameOffset),
+                            static_cast<std::uint16_t>(name.size())});
+      }
     }
   }
   if (filled < 0) listing.failures.push_back({path, systemReason(errno)});
   names.resize(namesEnd);
   // Asked while the folder is open: a preview then need not open it again to know.
   folder.ignoresLetterCase = letterCaseOfFolder(dir);
-  close(dir);
-  return true;
 }
 
 std::u16string_view pathSeparators() {
@@ -220,6 +253,10 @@ bool renamesWithoutReplacing(decltype(statfs::f_type) kind) {
 }
 
 }  // namespace
+
+MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle) {
+  return {std::u16string(path), handle, renamesWithoutReplacing(volumeKind(static_cast<int>(handle)))};
+}
 
 MoveFolder openMoveFolder(std::u16string_view path) {
   // Opened for reading (the pass has listed it), so that its flags can be asked of it as well.

@@ -4,8 +4,12 @@
 #include "win32_error.h"
 
 #include <windows.h>
+#include <winternl.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace tolbrisk {
 namespace {
@@ -76,35 +80,109 @@ std::optional<std::u16string> fullPath(std::u16string_view path, DWORD& err) {
 
 }  // namespace
 
-bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex,
-                   std::vector<std::u16string>* pending) {
-  const std::u16string& path = folder.path;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW(systemPath(joinPath(path, u"*")).c_str(), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    listing.failures.push_back({path, win32ErrorText(GetLastError())});
-    return false;
-  }
+namespace {
 
-  for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileW(find, &data) != 0) {
-    const std::u16string_view name(reinterpret_cast<const char16_t*>(data.cFileName));
-    if (name == u"." || name == u"..") continue;
-    const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    // A junction or a link to a folder carries the reparse-point attribute: never entered.
-    const bool enter = isFolder && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-    listing.entries.push_back({folderIndex, static_cast<std::uint32_t>(listing.names.size()),
-                               static_cast<std::uint16_t>(name.size()),
-                               isFolder ? EntryKind::Folder : EntryKind::File});
-    listing.names += name;
-    if (enter && pending != nullptr) pending->push_back(joinPath(path, name));
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A folder held open is a real folder, not a junction or a link (a reparse point), and what it
+// is comes from its handle: its volume's serial number and its file ID.
+FolderOpen openedFolder(HANDLE handle, bool realFolderOnly) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(handle, &info) == 0) {
+    const DWORD err = GetLastError();
+    CloseHandle(handle);
+    return {kNoHandle, false, win32ErrorText(err), {}};
   }
-  if (find != INVALID_HANDLE_VALUE) {
-    if (GetLastError() != ERROR_NO_MORE_FILES)
-      listing.failures.push_back({path, win32ErrorText(GetLastError())});
-    FindClose(find);
+  const bool realFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                          (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  if (realFolderOnly && !realFolder) {
+    CloseHandle(handle);
+    return {kNoHandle, true, {}, {}};
   }
-  return true;
+  return {reinterpret_cast<std::intptr_t>(handle),
+          false,
+          {},
+          {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow}};
+}
+
+bool isGone(NTSTATUS status) {
+  const auto code = static_cast<unsigned long>(status);
+  return code == 0xC0000034UL      // STATUS_OBJECT_NAME_NOT_FOUND
+         || code == 0xC000003AUL   // STATUS_OBJECT_PATH_NOT_FOUND
+         || code == 0xC0000103UL;  // STATUS_NOT_A_DIRECTORY
+}
+
+}  // namespace
+
+FolderOpen openFolderByPath(std::u16string_view path) {
+  HANDLE handle = CreateFileW(systemPath(path).c_str(),
+                              FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                              kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {kNoHandle, false, win32ErrorText(GetLastError()), {}};
+  return openedFolder(handle, false);
+}
+
+// Opened by name relative to the parent's handle, so that no path is walked again: a folder
+// above that was swapped for a junction is not gone through, and the name itself is opened as
+// the reparse point it may be, never followed.
+FolderOpen openSubfolder(std::intptr_t parent, std::u16string_view name, std::u16string_view) {
+  std::wstring text = wide(name);
+  UNICODE_STRING objectName{static_cast<USHORT>(text.size() * sizeof(wchar_t)),
+                            static_cast<USHORT>(text.size() * sizeof(wchar_t)), text.data()};
+  OBJECT_ATTRIBUTES attributes{};
+  InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE,
+                             reinterpret_cast<HANDLE>(parent), nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE handle = nullptr;
+  const NTSTATUS status =
+      NtCreateFile(&handle, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                   &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
+                   FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT |
+                       FILE_OPEN_FOR_BACKUP_INTENT,
+                   nullptr, 0);
+  if (status < 0) return {kNoHandle, isGone(status), win32ErrorText(RtlNtStatusToDosError(status)), {}};
+  return openedFolder(handle, true);
+}
+
+void closeFolder(std::intptr_t handle) {
+  if (handle != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle) {
+  return {std::u16string(path), handle};
+}
+
+// Read from the handle held, many entries to a call, so that what is listed is the folder held.
+void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex, std::intptr_t handle,
+                   std::vector<PendingFolder>* pending) {
+  const std::u16string& path = folder.path;
+  alignas(FILE_ID_BOTH_DIR_INFO) char records[64 * 1024];
+  while (GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(handle), FileIdBothDirectoryInfo, records,
+                                      sizeof records) != 0) {
+    for (size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(records + at);
+      const std::u16string_view name(reinterpret_cast<const char16_t*>(entry->FileName),
+                                     entry->FileNameLength / sizeof(wchar_t));
+      if (name != u"." && name != u"..") {
+        const bool isFolder = (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // A junction or a link to a folder carries the reparse-point attribute: never entered.
+        const bool enter = isFolder && (entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        const auto nameOffset = static_cast<std::uint32_t>(listing.names.size());
+        listing.entries.push_back({folderIndex, nameOffset, static_cast<std::uint16_t>(name.size()),
+                                   isFolder ? EntryKind::Folder : EntryKind::File});
+        listing.names += name;
+        if (enter && pending != nullptr) {
+          pending->push_back(
+              {joinPath(path, name), folderIndex, nameOffset, static_cast<std::uint16_t>(name.size())});
+        }
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  const DWORD err = GetLastError();
+  if (err != ERROR_NO_MORE_FILES && err != ERROR_FILE_NOT_FOUND)
+    listing.failures.push_back({path, win32ErrorText(err)});
 }
 
 std::u16string_view pathSeparators() {
@@ -178,13 +256,52 @@ MoveFolder openMoveFolder(std::u16string_view path) {
 
 void closeMoveFolder(MoveFolder&) {}
 
+namespace {
+
+UNICODE_STRING unicodeName(std::wstring& text) {
+  const auto bytes = static_cast<USHORT>(text.size() * sizeof(wchar_t));
+  return {bytes, bytes, text.data()};
+}
+
+// Renames name to newName inside the folder held open, both taken relative to its handle, so
+// that the move is made in that folder whatever its path leads to by now; the name is opened as
+// the entry it is (a link itself, never its target). The target is never replaced. 0 or the
+// system's error.
+DWORD renameInFolder(HANDLE folder, std::u16string_view name, std::u16string_view newName) {
+  std::wstring from = wide(name);
+  UNICODE_STRING fromName = unicodeName(from);
+  OBJECT_ATTRIBUTES attributes{};
+  InitializeObjectAttributes(&attributes, &fromName, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE file = nullptr;
+  NTSTATUS status = NtCreateFile(
+      &file, DELETE | SYNCHRONIZE, &attributes, &io, nullptr, 0, kShareAll, FILE_OPEN,
+      FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT, nullptr, 0);
+  if (status < 0) return RtlNtStatusToDosError(status);
+  const size_t bytes = newName.size() * sizeof(wchar_t);
+  std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t), 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = folder;
+  rename->FileNameLength = static_cast<DWORD>(bytes);
+  std::copy(newName.begin(), newName.end(), reinterpret_cast<char16_t*>(rename->FileName));
+  status =
+      NtSetInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  CloseHandle(file);
+  return status < 0 ? RtlNtStatusToDosError(status) : ERROR_SUCCESS;
+}
+
+}  // namespace
+
 MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName) {
   // Without MOVEFILE_REPLACE_EXISTING the system refuses an existing target in the same step.
-  if (MoveFileExW(systemPath(joinPath(folder.path, name)).c_str(),
-                  systemPath(joinPath(folder.path, newName)).c_str(), 0) != 0) {
-    return {MoveStatus::Moved, {}};
-  }
-  const DWORD err = GetLastError();
+  const DWORD err = folder.handle != -1
+                        ? renameInFolder(reinterpret_cast<HANDLE>(folder.handle), name, newName)
+                    : MoveFileExW(systemPath(joinPath(folder.path, name)).c_str(),
+                                  systemPath(joinPath(folder.path, newName)).c_str(), 0) != 0
+                        ? ERROR_SUCCESS
+                        : GetLastError();
+  if (err == ERROR_SUCCESS) return {MoveStatus::Moved, {}};
   if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return {MoveStatus::TargetExists, {}};
   return failedMove(err);
 }

@@ -30,28 +30,41 @@ std::u16string shown(std::u16string_view name) {
 struct FolderPass {
   const Listing& listing;
   const ListedFolder& folder;
+  std::uint32_t index;         // of the folder in the listing
+  FolderChain& chain;          // the folders held above it
   std::u16string shownPrefix;  // the folder's path with its separator, as shown before a name
   bool probed = false;
   bool ignoresCase = false;
   bool namesLoaded = false;
   FolderNames names{};
-  MoveFolder moveFolder{};           // opened at the folder's first move
+  MoveFolder moveFolder{};  // held before a real run's first file, a preview's first probe
+  bool held = false;
   std::u16string_view folderName;    // the last part of its path, for extended outputs
   std::int64_t* counters = nullptr;  // per pair: the files of the folder its input matched so far
   RenameTally& tally;
 };
 
-const MoveFolder& heldFolder(FolderPass& pass) {
-  if (pass.moveFolder.path.empty()) pass.moveFolder = openMoveFolder(pass.folder.path);
-  return pass.moveFolder;
+// Holds the folder from its parent's handle, as the listing found it; where it is not that
+// folder any more, one line says so and nothing in it may be touched.
+bool holdFolder(FolderPass& pass) {
+  if (pass.held) return true;
+  const FolderHold hold = holdListedFolder(pass.chain, pass.listing, pass.index, pass.moveFolder);
+  const std::u16string& lost = pass.listing.folders[hold.folder].path;
+  if (hold.status == HoldStatus::Changed) {
+    writeLine(u"Skipped folder " + shown(lost) + u": it changed during the run");
+  } else if (hold.status == HoldStatus::Failed) {
+    writeLine(u"Could not open folder " + shown(lost) + u": " + hold.reason);
+  }
+  pass.held = hold.status == HoldStatus::Held;
+  return pass.held;
 }
 
 // What the volume said when the folder was listed, where it did: a preview of a tree of small
-// folders then opens none of them again. Else the folder is probed.
+// folders then opens none of them again. Else the folder is probed, where it can be held.
 bool ignoresLetterCase(FolderPass& pass) {
   if (!pass.probed) {
     const std::optional<bool> listed = pass.folder.ignoresLetterCase;
-    pass.ignoresCase = listed ? *listed : probeIgnoresLetterCase(heldFolder(pass));
+    pass.ignoresCase = listed ? *listed : holdFolder(pass) && probeIgnoresLetterCase(pass.moveFolder);
     pass.probed = true;
   }
   return pass.ignoresCase;
@@ -88,7 +101,7 @@ bool holdsListedEntry(const void* context, std::u16string_view name) {
 }
 
 void moveFile(FolderPass& pass, std::u16string_view name, std::u16string_view newName) {
-  const MoveFolder& folder = heldFolder(pass);
+  const MoveFolder& folder = pass.moveFolder;
   const bool caseOnly = isCaseOnlyChange(pass, name, newName);
   switch (moveAndReport(folder, pass.shownPrefix, name, newName, caseOnly, {holdsListedEntry, &pass})) {
     case MoveEnd::Moved:
@@ -343,23 +356,31 @@ RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
   const Listing listing = listFolderTree(root.path, settings.includeSubdirectories);
   for (const ListingFailure& failure : listing.failures) {
     writeLine(u"Could not list folder " + shown(failure.folder) + u": " + failure.reason);
+    flushConsoleWhenDue();
   }
 
   PassBuffers buffers;
-  for (const ListedFolder& folder : listing.folders) {
-    if (stopRequested()) break;
+  FolderChain chain;
+  for (std::uint32_t index = 0; index < listing.folders.size() && !stopRequested(); ++index) {
+    const ListedFolder& folder = listing.folders[index];
     buffers.counters.assign(patterns.pairs.size(), 0);
     FolderPass pass{.listing = listing,
                     .folder = folder,
+                    .index = index,
+                    .chain = chain,
                     .shownPrefix = shown(joinPath(folder.path, u"")),
                     .folderName = folderNameOf(folder.path),
                     .counters = buffers.counters.data(),
                     .tally = tally};
+    // A real run holds each folder before its first file, so that no line names a move into a
+    // folder that is not the one listed; a preview holds one only to probe it.
+    flushConsoleWhenDue();  // every line so far names a move finished
+    if (!settings.outputOnly && !holdFolder(pass)) continue;
     if (order.key != FileOrderKey::Listing) orderFolderFiles(listing, folder, order, buffers.order);
     passOverFiles(pass, patterns, settings.outputOnly,
                   order.key != FileOrderKey::Listing ? &buffers.order : nullptr, buffers);
-    closeMoveFolder(pass.moveFolder);
   }
+  releaseFolderChain(chain);
   return RenameOutcome::Completed;
 }
 

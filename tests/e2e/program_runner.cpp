@@ -260,6 +260,11 @@ ProgramResult runOnTerminal(const ProgramRun& run) {
 
 ProgramResult runToFileAndSignal(const ProgramRun& run, const std::filesystem::path& outputFile,
                                  const std::string& after, int signal) {
+  return runToFileAndThen(run, outputFile, after, [signal](pid_t pid) { kill(pid, signal); });
+}
+
+ProgramResult runToFileAndThen(const ProgramRun& run, const std::filesystem::path& outputFile,
+                               const std::string& after, const std::function<void(pid_t)>& act) {
   const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) failSystemCall("open the output file");
   const pid_t pid = startProgram(run, [&] {
@@ -274,7 +279,7 @@ ProgramResult runToFileAndSignal(const ProgramRun& run, const std::filesystem::p
   bool signalled = false;
   while (!reapIfEnded(pid, deadline, result)) {
     if (!signalled && readFile(outputFile).find(after) != std::string::npos) {
-      kill(pid, signal);
+      act(pid);
       signalled = true;
     }
     poll(nullptr, 0, 10);

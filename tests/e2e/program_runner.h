@@ -14,9 +14,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "scratch_folder.h"
 
@@ -79,6 +82,11 @@ ProgramResult runOnTerminal(const ProgramRun& run);
 // the end.
 ProgramResult runToFileAndSignal(const ProgramRun& run, const std::filesystem::path& outputFile,
                                  const std::string& after, int signal);
+
+// The same, with act in place of the signal: what another program does to the run's folders
+// while it runs, once the run has come that far.
+ProgramResult runToFileAndThen(const ProgramRun& run, const std::filesystem::path& outputFile,
+                               const std::string& after, const std::function<void(pid_t)>& act);
 
 // Scratch folders and files, shared with the other rooms' tests.
 using testing::readFile;

@@ -1,10 +1,15 @@
-// A run stopped from outside while its output goes to a file. The log is then the only record
-// of what moved: it must name every move made and no other, and end with the line that says the
-// run was stopped.
+// Runs stopped or disturbed from outside while their output goes to a file. The log is then the
+// only record of what moved: it must name every move made and no other, and, where the run could
+// say so, end with the line that says it was stopped. A folder swapped for a link mid-run must
+// lead no move outside the tree.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <random>
 #include <set>
+#include <sstream>
+#include <thread>
 
 #include "rename_run.h"
 
@@ -90,6 +95,66 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedRunTest, ::testing::ValuesIn(kStoppedRu
                          [](const ::testing::TestParamInfo<StoppedRun>& param) {
                            return param.param.what;
                          });
+
+// Killed without warning at moments spread over the pass, a run leaves a log whose every line
+// names a move made: none written out before its move.
+TEST(KilledRun, TheSavedLogNamesNoMoveNotMade) {
+  std::mt19937 random(19);
+  for (int trial = 0; trial < 20; ++trial) {
+    ScratchFolder work;
+    const fs::path folder = work.path / "tree";
+    std::vector<std::string> names;
+    for (int i = 0; i < 4000; ++i) names.push_back("IMG_" + std::to_string(i) + ".JPG");
+    createFiles(folder, names);
+    ProgramRun run;
+    run.arguments = {"-p", "-i" + folder.string(), "-r0iIMG_(\\d+).JPG", "-r0oPhoto$1.jpg"};
+    const auto wait = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40'000)(random));
+    const ProgramResult result =
+        runToFileAndThen(run, work.path / "log.txt", "Progressing", [&](pid_t pid) {
+          std::this_thread::sleep_for(wait);
+          kill(pid, SIGKILL);
+        });
+    // Only whole lines: the kill may cut the last write short.
+    std::istringstream log(result.output.substr(0, result.output.rfind('\n') + 1));
+    for (std::string line; std::getline(log, line);) {
+      const size_t arrow = line.find(" > RegEx 1 > ");
+      if (arrow == std::string::npos) continue;
+      EXPECT_FALSE(fs::exists(line.substr(0, arrow))) << "trial " << trial << ": " << line;
+      EXPECT_TRUE(fs::exists(folder / line.substr(arrow + 13))) << "trial " << trial << ": " << line;
+    }
+  }
+}
+
+// The subfolder is swapped for a link to a folder outside the tree while the run still works on
+// the top folder, which the pass takes first: the link is not followed, and the swap is named.
+TEST(ChangedTree, AFolderSwappedForALinkMidRunLeadsNoMoveOutsideTheTree) {
+  ScratchFolder work;
+  const fs::path tree = work.path / "tree", outside = work.path / "outside";
+  std::vector<std::string> slow;
+  for (int i = 0; i < 400; ++i) slow.push_back(kSlowName + std::to_string(i));
+  createFiles(tree, slow);
+  const std::vector<std::string> inner = {kSlowName + "1", kSlowName + "2"};
+  createFiles(tree / "sub", inner);
+  createFiles(outside, inner);
+
+  ProgramRun run;
+  run.arguments = {"-p", "-s", "-i" + tree.string()};
+  run.arguments.insert(run.arguments.end(), kSlowRename.begin(), kSlowRename.end());
+  const ProgramResult result = runToFileAndThen(run, work.path / "log.txt", " > RegEx 1 > ", [&](pid_t) {
+    fs::rename(tree / "sub", work.path / "sub.real");
+    fs::create_directory_symlink(outside, tree / "sub");
+  });
+
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(namesBelow(outside), inner);
+  EXPECT_EQ(namesBelow(work.path / "sub.real"), inner);
+  const std::vector<std::string> lines = passLines(result.output);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                       "Skipped folder " + (tree / "sub").string() + ": it changed during the run"),
+            1)
+      << result.output;
+  EXPECT_EQ(lines.size(), 1 + slow.size() + 1) << result.output;
+}
 
 }  // namespace
 }  // namespace tolbrisk::e2e

@@ -108,6 +108,101 @@ TEST(Listing, ReportsAFolderItCannotOpen) {
   EXPECT_TRUE(listing.entries.empty());
 }
 
+std::uint32_t listedIndex(const Listing& listing, const fs::path& folder) {
+  for (std::uint32_t i = 0; i < listing.folders.size(); ++i) {
+    if (listing.folders[i].path == pathText(folder)) return i;
+  }
+  ADD_FAILURE() << folder << " is not listed";
+  return 0;
+}
+
+// Holds the listed folder through the chain; true when it could be held.
+HoldStatus hold(FolderChain& chain, const Listing& listing, const fs::path& folder) {
+  MoveFolder moveFolder;
+  return holdListedFolder(chain, listing, listedIndex(listing, folder), moveFolder).status;
+}
+
+// A folder that is not the one listed any more, whatever took its name: the chain holds none of
+// them, nor anything below them, and goes on with the others.
+TEST(FolderChain, HoldsNoFolderThatChangedSinceItWasListed) {
+  ScratchFolder scratch;
+  const fs::path tree = scratch.path / "tree", outside = scratch.path / "outside";
+  for (const char* name : {"link", "file", "fifo", "other", "kept"})
+    fs::create_directories(tree / name / "below");
+  fs::create_directories(outside / "below");
+  const Listing listing = listFolderTree(pathText(tree), true);
+  ASSERT_TRUE(listing.failures.empty());
+
+  fs::rename(tree / "link", scratch.path / "link.real");
+  fs::create_directory_symlink(outside, tree / "link");
+  fs::rename(tree / "file", scratch.path / "file.real");
+  writeFile(tree / "file");
+  fs::rename(tree / "fifo", scratch.path / "fifo.real");
+  mkfifo((tree / "fifo").c_str(), 0600);
+  fs::rename(tree / "other", scratch.path / "other.real");
+  fs::create_directories(tree / "other" / "below");
+
+  FolderChain chain;
+  EXPECT_EQ(hold(chain, listing, tree), HoldStatus::Held);
+  for (const char* name : {"link", "file", "fifo", "other"}) {
+    EXPECT_EQ(hold(chain, listing, tree / name), HoldStatus::Changed) << name;
+    EXPECT_EQ(hold(chain, listing, tree / name / "below"), HoldStatus::InsideLost) << name;
+  }
+  EXPECT_EQ(hold(chain, listing, tree / "kept" / "below"), HoldStatus::Held);
+  releaseFolderChain(chain);
+
+  // The top folder is held by its path again, and only while it is still the folder listed.
+  fs::rename(tree, scratch.path / "tree.real");
+  fs::create_directory_symlink(outside, tree);
+  EXPECT_EQ(hold(chain, listing, tree), HoldStatus::Changed);
+  releaseFolderChain(chain);
+}
+
+size_t openDescriptors() {
+  return static_cast<size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// A tree far deeper than the handles kept open: every folder is held with a bounded number of
+// them, and a folder above whose handle was closed meanwhile is checked again when it is opened
+// again, so that swapping it then is seen.
+TEST(FolderChain, WalksADeepTreeWithFewHandlesAndChecksAgainWhatItOpensAgain) {
+  ScratchFolder scratch;
+  fs::path deepest = scratch.path;
+  std::vector<fs::path> sides;
+  for (int depth = 0; depth < 300; ++depth) {
+    sides.push_back(deepest / "side");
+    fs::create_directory(sides.back());
+    deepest /= "d";
+    fs::create_directory(deepest);
+  }
+  const Listing listing = listFolderTree(pathText(scratch.path), true);
+  ASSERT_TRUE(listing.failures.empty());
+  ASSERT_EQ(listing.folders.size(), 601u);
+
+  const size_t before = openDescriptors();
+  FolderChain chain;
+  EXPECT_EQ(hold(chain, listing, deepest), HoldStatus::Held);
+  EXPECT_LE(openDescriptors(), before + 64);
+  for (std::uint32_t i = 0; i < listing.folders.size(); ++i) {
+    MoveFolder moveFolder;
+    EXPECT_EQ(holdListedFolder(chain, listing, i, moveFolder).status, HoldStatus::Held) << i;
+  }
+  EXPECT_LE(openDescriptors(), before + 64);
+
+  EXPECT_EQ(hold(chain, listing, deepest), HoldStatus::Held);
+  const fs::path high = sides[3].parent_path();  // its handle is long closed
+  fs::rename(high, scratch.path / "high.real");
+  fs::create_directory_symlink(scratch.path / "high.real", high);
+  MoveFolder moveFolder;
+  const FolderHold lost = holdListedFolder(chain, listing, listedIndex(listing, sides[200]), moveFolder);
+  EXPECT_EQ(lost.status, HoldStatus::Changed);
+  EXPECT_EQ(listing.folders.at(lost.folder).path, pathText(high));
+  EXPECT_EQ(hold(chain, listing, sides[1]), HoldStatus::Held);
+  releaseFolderChain(chain);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST(MoveEntry, RenamesWithinTheFolder) {
   ScratchFolder scratch;
   writeFile(scratch.path / "IMG.JPG", "photo");

@@ -42,6 +42,51 @@ TEST(Win32Listing, HoldsEveryEntryWithBackslashedFolderPaths) {
                                          root + u"|sub|folder"}));
 }
 
+std::uint32_t listedIndex(const Listing& listing, const fs::path& folder) {
+  for (std::uint32_t i = 0; i < listing.folders.size(); ++i) {
+    if (listing.folders[i].path == pathText(folder)) return i;
+  }
+  ADD_FAILURE() << folder << " is not listed";
+  return 0;
+}
+
+// A folder is held from its parent's handle only while it is the folder listed, and a held
+// folder's moves go by its handle, never replacing.
+TEST(Win32FolderChain, HoldsOnlyTheFolderListedAndMovesInsideIt) {
+  ScratchFolder scratch;
+  const fs::path tree = scratch.path / "tree";
+  for (const char* name : {"file", "other", "kept"}) fs::create_directories(tree / name);
+  writeFile(tree / "kept" / "a");
+  writeFile(tree / "kept" / "taken");
+  const Listing listing = listFolderTree(pathText(tree), true);
+  ASSERT_TRUE(listing.failures.empty());
+  fs::rename(tree / "file", scratch.path / "file.real");
+  writeFile(tree / "file");
+  fs::rename(tree / "other", scratch.path / "other.real");
+  fs::create_directory(tree / "other");
+
+  FolderChain chain;
+  MoveFolder folder;
+  for (const char* name : {"file", "other"}) {
+    EXPECT_EQ(holdListedFolder(chain, listing, listedIndex(listing, tree / name), folder).status,
+              HoldStatus::Changed)
+        << name;
+  }
+  ASSERT_EQ(holdListedFolder(chain, listing, listedIndex(listing, tree / "kept"), folder).status,
+            HoldStatus::Held);
+  // Wine takes a name relative to a folder's handle by the folder's path, so only Windows itself
+  // can show a move going to the held folder once its path leads elsewhere; here the moves go by
+  // the handle to the folder as it is.
+  EXPECT_EQ(moveEntry(folder, u"a", u"taken").status, MoveStatus::TargetExists);
+  EXPECT_EQ(moveEntry(folder, u"a", u"b").status, MoveStatus::Moved);
+  EXPECT_TRUE(fs::exists(tree / "kept" / "b"));
+  EXPECT_FALSE(fs::exists(tree / "kept" / "a"));
+  const MoveResult missing = moveEntry(folder, u"absent", u"c");
+  EXPECT_EQ(missing.status, MoveStatus::Failed);
+  EXPECT_FALSE(missing.reason.empty());
+  releaseFolderChain(chain);
+}
+
 TEST(Win32MoveEntry, NeverReplacesAndGivesTheSystemsReason) {
   ScratchFolder scratch;
   writeFile(scratch.path / "source", "source");

@@ -100,7 +100,9 @@ TEST(FitNewName, MeasuresAWholeNameAndMarksACutOneWithoutHalfACharacter) {
 
 Listing listingOf(const std::vector<std::u16string>& names) {
   Listing listing;
-  listing.folders.push_back({u"/f", 0, static_cast<uint32_t>(names.size()), std::nullopt});
+  ListedFolder& folder = listing.folders.emplace_back();
+  folder.path = u"/f";
+  folder.entryCount = static_cast<uint32_t>(names.size());
   for (std::u16string_view name : names) {
     listing.entries.push_back({0, static_cast<uint32_t>(listing.names.size()),
                                static_cast<uint16_t>(name.size()), EntryKind::File});

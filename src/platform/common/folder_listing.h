@@ -1,5 +1,6 @@
-// Reading one folder, the part of a listing that differs between systems; the walk over a
-// tree (filesystem_tree.cpp) is the same everywhere and does all the bookkeeping around it.
+// Reading one folder and opening folders by handle, the parts of a listing that differ between
+// systems; the walk over a tree and the chain of held folders (filesystem_tree.cpp) are the same
+// everywhere and do all the bookkeeping around them.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +11,42 @@
 
 namespace tolbrisk {
 
-// Appends the entries of the folder at folder.path to the listing, each marked with folderIndex,
-// and, where pending is given, the paths of its real subfolders (never links to folders) in the
-// order the system lists them; sets what folder knows of the folder besides. Returns false, with
-// a failure and no entries appended, when the folder cannot be opened at all; a failure while
-// reading keeps what was read before it.
-bool readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex,
-                   std::vector<std::u16string>* pending);
+inline constexpr std::intptr_t kNoHandle = -1;
+
+struct FolderOpen {
+  std::intptr_t handle = kNoHandle;
+  // When no handle: true where the name no longer leads to a real folder (gone, a link, a
+  // reparse point, a file), else the system's reason.
+  bool changed = false;
+  std::u16string reason;
+  FolderIdentity identity;  // with a handle
+};
+
+// The folder at path, which the user named, as the system resolves it.
+FolderOpen openFolderByPath(std::u16string_view path);
+
+// The entry name of the open folder parent, whose own path is path, opened as a folder only
+// where it is one itself: never through a link or a reparse point.
+FolderOpen openSubfolder(std::intptr_t parent, std::u16string_view name, std::u16string_view path);
+
+void closeFolder(std::intptr_t handle);
+
+// The folder at path, open as handle, as the moves of its files take it.
+MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle);
+
+// A subfolder met while a folder is read, to be read after it.
+struct PendingFolder {
+  std::u16string path;
+  std::uint32_t parent;
+  std::uint32_t nameOffset;
+  std::uint16_t nameLength;
+};
+
+// Appends the entries of the open folder to the listing, each marked with folderIndex, and,
+// where pending is given, its real subfolders (never links to folders) in the order the system
+// lists them; sets what folder knows of the folder besides. A failure while reading is added to
+// the listing and keeps what was read before it.
+void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex, std::intptr_t handle,
+                   std::vector<PendingFolder>* pending);
 
 }  // namespace tolbrisk

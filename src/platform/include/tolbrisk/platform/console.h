@@ -1,7 +1,10 @@
 // The console: lines of text out, single key presses in. The program's whole user interface.
 // Output is buffered for speed and kept in order; it is flushed before every key read, by
-// flushConsoleWhenDue() once it has waited long enough, and by flushConsole(), which the program
-// calls before it exits.
+// flushConsoleWhenDue() once it has waited long enough or filled the buffer, and by
+// flushConsole(), which the program calls before it exits. On a terminal (a console) each line
+// goes out at once; to a file or pipe lines go out only at those calls, which the renaming pass
+// makes only where every line written names a move finished (or is followed by its failure), so
+// that a saved record never claims a move a killed run did not make.
 #pragma once
 
 #include <initializer_list>
@@ -30,9 +33,9 @@ void writeText(std::u16string_view text);
 // Writes everything buffered so far.
 void flushConsole();
 
-// Writes everything buffered when the last write is 100 ms or more ago, so that a run killed
-// without warning leaves its record at most about that far behind the disk. Cheap enough to call
-// for every file.
+// Writes everything buffered when the last write is 100 ms or more ago, or when the buffer is
+// full, so that a run killed without warning leaves its record at most about that far behind the
+// disk. Cheap enough to call for every file; called only between one file's lines and the next.
 void flushConsoleWhenDue();
 
 // The identity of a key press, not its character: the Y key is Y with or without Shift or

@@ -77,6 +77,16 @@ struct ListedEntry {
   EntryKind kind;
 };
 
+// What a folder is, whatever its name: its device and inode on Linux, its volume's serial number
+// and its file ID on Windows.
+struct FolderIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+inline constexpr std::uint32_t kNoParent = UINT32_MAX;
+
 struct ListedFolder {
   std::u16string path;           // absolute
   std::uint32_t firstEntry = 0;  // its entries are contiguous in Listing::entries
@@ -84,7 +94,16 @@ struct ListedFolder {
   // Whether it ignores letter case, where its volume said so while it was listed (as
   // volumeIgnoresLetterCase says); nothing where the volume did not say, and on Windows.
   std::optional<bool> ignoresLetterCase;
+  // The folder it was listed in (kNoParent for the top one), its name there, in Listing::names,
+  // and what it was: each folder is reached again only from its parent, by that name, and only
+  // while it is still that folder.
+  std::uint32_t parent = kNoParent;
+  std::uint32_t nameOffset = 0;
+  std::uint16_t nameLength = 0;
+  FolderIdentity identity;
 };
+
+struct MoveFolder;
 
 struct ListingFailure {
   std::u16string folder;
@@ -106,9 +125,49 @@ inline std::u16string_view entryName(const Listing& listing, const ListedEntry& 
 
 // Lists the folder at absolutePath and, with includeSubfolders, every folder below it, walking
 // the tree with an explicit stack. Kinds come from the listing itself, not from a stat per entry.
+// Each subfolder is opened from its parent's open handle and never through a link (on Windows a
+// reparse point), so that a folder swapped for a link while the tree is read is not listed.
 // A stop request (stop_request.h) ends the walk before the next folder: a large tree is not read
 // to its end for a run that will not rename it.
 Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders);
+
+// The listed folders held open from the top one down to the folder in work, each opened from its
+// parent's handle. A tree of any depth is walked with a bounded number of open handles: where
+// the chain grows beyond them, the handles nearest the top are closed, and a folder whose handle
+// was closed is opened again from its nearest held ancestor, by name and identity, when it is
+// needed again.
+struct FolderChain {
+  std::vector<std::uint32_t> folders;    // indices into Listing::folders, each the parent of the next
+  std::vector<std::intptr_t> handles;    // one for each, -1 where closed to stay within the bound
+  std::size_t firstOpen = 1;             // past the top folder, handles before this one are closed
+  std::vector<bool> lost;                // by index: folders found changed or not opened again
+  std::vector<std::uint32_t> ancestors;  // scratch, kept from folder to folder
+};
+
+enum class HoldStatus {
+  Held,
+  // The folder, or one above it, is no longer the one listed: gone, a link (a reparse point),
+  // something other than a folder, or another folder under its name.
+  Changed,
+  Failed,
+  // A folder above it was found Changed or Failed before, and said so then.
+  InsideLost,
+};
+
+struct FolderHold {
+  HoldStatus status = HoldStatus::Failed;
+  std::uint32_t folder = kNoParent;  // when not Held: the listed folder that changed or failed
+  std::u16string reason;             // when Failed: the system's reason
+};
+
+// Holds the listed folder of that index, through the chain, and sets moveFolder to it: its
+// handle is the chain's, valid until the next hold or release, and never closed by the caller.
+// Nothing in a folder that is not Held may be moved.
+FolderHold holdListedFolder(FolderChain& chain, const Listing& listing, std::uint32_t index,
+                            MoveFolder& moveFolder);
+
+// Closes every handle the chain holds.
+void releaseFolderChain(FolderChain& chain);
 
 enum class MoveStatus {
   Moved,
@@ -130,10 +189,11 @@ struct MoveResult {
   bool sourceMissing = false;
 };
 
-// The folder that the moves of one folder's files go through. On Linux it is opened once and
-// handle is its descriptor, so that each rename walks only the names, not the whole path again;
-// where it cannot be opened, and always on Windows (whose moves take full paths), handle stays
-// -1 and moves go by path. Every folder opened is closed once its moves are done.
+// The folder that the moves of one folder's files go through. On Linux handle is its descriptor,
+// so that each rename walks only the names and goes to the folder held, not to whatever its path
+// leads to by then; where openMoveFolder cannot open it, and always on Windows (whose moves take
+// full paths), handle stays -1 and moves go by path. The renaming pass holds its folders by
+// holdListedFolder; openMoveFolder opens one by its path, to be closed by closeMoveFolder.
 struct MoveFolder {
   std::u16string path;
   std::intptr_t handle = -1;
