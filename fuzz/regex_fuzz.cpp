@@ -13,8 +13,8 @@
 // so every UTF-16 string is reachable while the seeds stay readable.
 #include "tolbrisk/regex/dotnet_regex.h"
 
+#include "find_match.h"
 #include "interpreter.h"
-#include "linear_matcher.h"
 #include "program.h"
 
 #include <algorithm>

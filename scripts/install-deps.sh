@@ -6,10 +6,11 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++)
-package=("${build[@]}" g++-mingw-w64-x86-64-posix dpkg-dev file)
+package=("${build[@]}" g++-mingw-w64-x86-64-posix dpkg-dev file nsis unzip python3-yaml)
 packages=(
   "${package[@]}" python3                 # the build and the packages
-  lintian groff-base unzip                # checking the packages and the manual page
+  lintian groff-base                      # checking the packages and the manual page
+  python3-jsonschema                      # the winget and Scoop manifests against their schemas
   libgtest-dev libgmock-dev               # unit tests
   nlohmann-json3-dev                      # JSON in the regex conformance probe
   mono-mcs                                # the .NET reference engine for the differential test

@@ -25,14 +25,18 @@ bool confirmed(const std::u16string& name) {
   }
 }
 
-// Writes why the shell key could not be opened.
-void reportShellKeyFailure(const KeyOpening& opening) {
+const std::u16string kShellPath = u"Directory\\shell";
+
+// Writes why the shell key could not be opened: the machine's, or the user's own where the
+// machine's was denied.
+void reportShellKeyFailure(const KeyOpening& opening, bool userClasses) {
   if (opening.status == OpenStatus::Unreadable) {
     writeLine(u"Failed to read the registry: " + opening.reason);
     return;
   }
-  writeLine(u"Failed to open ClassesRoot\\Directory\\shell");
-  if (opening.status == OpenStatus::Refused) writeLine(opening.reason);
+  writeLine(userClasses ? u"Failed to open HKEY_CURRENT_USER\\Software\\Classes\\Directory\\shell"
+                        : u"Failed to open ClassesRoot\\Directory\\shell");
+  if (opening.status != OpenStatus::NotThere) writeLine(opening.reason);
 }
 
 // Closes the key; false, with a line that says why, when the changes made through it could not
@@ -74,15 +78,24 @@ MenuOutcome registerMenuEntry(const RunSettings& settings, std::vector<std::u16s
   writeLine(u"Creating key");
 
   rewriteForMenu(cmdArgs);
-  KeyOpening shellKey = openClassesRootKey(u"Directory\\shell");
+  KeyOpening shellKey = openClassesRootKey(kShellPath);
+  // A user who may not write the machine's entries gets one of their own, which Explorer shows
+  // that user alongside the machine's.
+  const bool userClasses = shellKey.status == OpenStatus::Denied;
+  if (userClasses) shellKey = openUserClassesKey(kShellPath);
   if (shellKey.status != OpenStatus::Opened) {
-    reportShellKeyFailure(shellKey);
+    reportShellKeyFailure(shellKey, userClasses);
     return MenuOutcome::EndRun;
   }
   const bool written = writeEntryKeys(shellKey.key, name, cmdArgs);
   // The hive file saves here, as the last key closes.
   const bool kept = closeKept(shellKey.key);
-  return written && kept ? MenuOutcome::Returned : MenuOutcome::EndRun;
+  if (!written || !kept) return MenuOutcome::EndRun;
+  if (userClasses)
+    writeLine(
+        u"This entry is for this user only: writing HKEY_CLASSES_ROOT\\Directory\\shell needs "
+        u"administrator rights");
+  return MenuOutcome::Returned;
 }
 
 }  // namespace tolbrisk

@@ -1,11 +1,14 @@
 #include "tolbrisk/options/options.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "letter_forms.h"
 #include "tolbrisk/platform/console.h"
+#include "tolbrisk/platform/decimal_text.h"
 #include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
@@ -18,16 +21,6 @@ std::u16string_view trimQuotes(std::u16string_view piece) {
   return piece;
 }
 
-// A letter lowered as .NET's simple case mapping lowers it. Only ASCII letters name an option
-// or a pattern's kind, and besides A-Z only U+0130 (capital I with dot, Shift+i on a Turkish
-// keyboard) and U+212A (Kelvin sign) lower to one of them.
-char16_t optionLetter(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return char16_t(c + (u'a' - u'A'));
-  if (c == u'\u0130') return u'i';
-  if (c == u'\u212A') return u'k';
-  return c;
-}
-
 constexpr std::u16string_view kSeparator = u" -";
 
 // The option line: a space followed by all arguments with one space between each two, so that
@@ -37,6 +30,7 @@ constexpr std::u16string_view kSeparator = u" -";
 struct OptionLine {
   std::u16string text;
   std::vector<std::pair<size_t, size_t>> uncut;  // [begin, end) in text
+  std::vector<size_t> argumentStarts;            // where each argument begins in text
 };
 
 // True when the argument is an -i option whose folder, taken as a whole, exists although a cut
@@ -50,9 +44,10 @@ bool namesFolderAsAWhole(std::u16string_view argument) {
 }
 
 OptionLine joinOptionLine(const std::vector<std::u16string>& cmdArgs) {
-  OptionLine line{u" ", {}};
+  OptionLine line{u" ", {}, {}};
   for (size_t i = 0; i < cmdArgs.size(); ++i) {
     if (i > 0) line.text += u' ';
+    line.argumentStarts.push_back(line.text.size());
     if (namesFolderAsAWhole(cmdArgs[i]))
       line.uncut.emplace_back(line.text.size(), line.text.size() + cmdArgs[i].size());
     line.text += cmdArgs[i];
@@ -71,10 +66,26 @@ bool isSeparatorAt(const OptionLine& line, size_t at) {
   return true;
 }
 
+// A piece between two separators, and the argument its first character came from (none for
+// the first piece, which begins with the space in front of the line).
+struct Piece {
+  std::u16string_view text;
+  std::optional<size_t> argument;
+};
+
+std::optional<size_t> argumentAt(const OptionLine& line, size_t at) {
+  const auto after = std::upper_bound(line.argumentStarts.begin(), line.argumentStarts.end(), at);
+  if (at == 0 || after == line.argumentStarts.begin()) return std::nullopt;
+  return static_cast<size_t>(after - line.argumentStarts.begin() - 1);
+}
+
 // The pieces between the separators, left to right, without empty ones.
-std::vector<std::u16string_view> cutOptionLine(const OptionLine& line) {
+std::vector<Piece> cutOptionLine(const OptionLine& line) {
   const std::u16string_view text = line.text;
-  std::vector<std::u16string_view> pieces;
+  std::vector<Piece> pieces;
+  auto addPiece = [&](size_t begin, size_t end) {
+    pieces.push_back({text.substr(begin, end - begin), argumentAt(line, begin)});
+  };
   size_t start = 0;
   size_t at = text.find(kSeparator);
   while (at != std::u16string_view::npos) {
@@ -82,11 +93,11 @@ std::vector<std::u16string_view> cutOptionLine(const OptionLine& line) {
       at = text.find(kSeparator, at + 1);
       continue;
     }
-    if (at > start) pieces.push_back(text.substr(start, at - start));
+    if (at > start) addPiece(start, at);
     start = at + kSeparator.size();
     at = text.find(kSeparator, start);
   }
-  if (start < text.size()) pieces.push_back(text.substr(start));
+  if (start < text.size()) addPiece(start, text.size());
   return pieces;
 }
 
@@ -117,70 +128,133 @@ std::u16string_view groupText(std::u16string_view piece, const regex::Group& gro
   return piece.substr(static_cast<size_t>(group.index), static_cast<size_t>(group.length));
 }
 
+// The pattern the last pattern option set, and the argument that held it: a piece that is no
+// option, cut later from the same argument, was meant as the rest of that pattern.
+struct SetPattern {
+  std::optional<size_t> argument;
+  std::int16_t number = 0;
+  PatternKind kind = PatternKind::Input;
+};
+
+struct Parse {
+  RunSettings settings;
+  std::optional<SetPattern> lastPattern;
+};
+
 // -r#i and -r#o. The search is unanchored and sees the whole piece, so "rx r2obar" sets
-// output 2; a piece it does not match is passed over in silence.
-void readPatternOption(std::u16string_view piece, PatternTable& patterns) {
+// output 2. False when it finds no pattern option in the piece.
+bool readPatternOption(const Piece& source, std::u16string_view piece, Parse& parse) {
   const regex::CompileResult& option = patternOption();
-  if (!option.ok) return reportIgnoredOption(piece, option.error.message);
+  if (!option.ok) {
+    reportIgnoredOption(piece, option.error.message);
+    return true;
+  }
   const regex::Match found = regex::match(option.regex, piece);
   if (found.status == regex::MatchStatus::Timeout) {
-    return reportIgnoredOption(piece, u"too long to search for a pattern option");
+    reportIgnoredOption(piece, u"too long to search for a pattern option");
+    return true;
   }
   if (found.status == regex::MatchStatus::EngineFault) {
-    return reportIgnoredOption(piece, u"a fault of the regex engine while searching for a pattern option");
+    reportIgnoredOption(piece, u"a fault of the regex engine while searching for a pattern option");
+    return true;
   }
-  if (found.status != regex::MatchStatus::Matched) return;
+  if (found.status != regex::MatchStatus::Matched) return false;
   const std::optional<std::int16_t> number = readPatternNumber(groupText(piece, found.groups[1]));
-  if (!number) return reportIgnoredOption(piece, u"pattern number above 32767");
+  if (!number) {
+    reportIgnoredOption(piece, u"pattern number above 32767");
+    return true;
+  }
   const PatternKind kind =
       optionLetter(groupText(piece, found.groups[2])[0]) == u'i' ? PatternKind::Input : PatternKind::Output;
-  setPattern(patterns, *number, kind, std::u16string(groupText(piece, found.groups[3])));
+  setPattern(parse.settings.patterns, *number, kind, std::u16string(groupText(piece, found.groups[3])));
+  parse.lastPattern = SetPattern{source.argument, *number, kind};
+  return true;
 }
 
-void applyOption(std::u16string_view piece, RunSettings& settings) {
+// Acts on a piece whose quotes are trimmed; false when it is no option. The letters of the
+// opt-in options take only their exact forms (letter_forms.h): any other value makes the piece
+// no option, so that text cut from a pattern never turns one on.
+bool applyOption(const Piece& source, std::u16string_view piece, Parse& parse) {
+  RunSettings& settings = parse.settings;
   const std::u16string_view value = piece.substr(1);
   switch (optionLetter(piece[0])) {
     case u'?':
     case u'h':
       outputHelp();
-      break;
+      return true;
     case u'i':
       settings.inputFolder = value;
-      break;
+      return true;
     case u's':
       settings.includeSubdirectories = true;
       writeLine(u"Processing sub directories");
-      break;
+      return true;
     case u'o':
       settings.outputOnly = true;
       writeLine(u"Output only");
-      break;
+      return true;
     case u'p':
       settings.pauseWhenDone = false;
       writeLine(u"Not waiting for keypress when done");
-      break;
+      return true;
     case u'e':
       settings.makeMenuEntry = true;
       settings.menuEntryName = value;
-      break;
+      return true;
     case u'r':
-      readPatternOption(piece, settings.patterns);
-      break;
+      return readPatternOption(source, piece, parse);
     default:
-      break;  // not an option letter: passed over
+      return false;
   }
+}
+
+// Why a piece is no option, told in the way most likely to help: the rest of a pattern that a
+// space and a hyphen cut, words before the first option, an -r that names no pattern.
+std::u16string passedOverReason(const Piece& piece, std::u16string_view trimmed,
+                                const std::optional<SetPattern>& lastPattern) {
+  if (lastPattern && piece.argument && lastPattern->argument == piece.argument) {
+    const bool input = lastPattern->kind == PatternKind::Input;
+    return u"not an option, cut from RegEx " + decimalText(static_cast<size_t>(lastPattern->number) + 1) +
+           (input ? u"'s input pattern" : u"'s output pattern") + u", as \" -\" ends a pattern " +
+           (input ? u"(write [ ]- for a space and a hyphen inside an input pattern)"
+                  : u"(an output pattern cannot hold a space and a hyphen)");
+  }
+  if (!piece.argument) return u"not an option (an option is a hyphen and a letter)";
+  if (!trimmed.empty() && optionLetter(trimmed[0]) == u'r') {
+    return u"not an option (a pattern is -r#i or -r#o)";
+  }
+  return u"not an option";
+}
+
+// One line naming the piece as it was typed: its hyphen in front, or for the words before the
+// first option without the space the line begins with.
+void reportPassedOver(const Piece& piece, std::u16string_view trimmed,
+                      const std::optional<SetPattern>& lastPattern) {
+  const std::u16string_view typed = piece.argument ? piece.text : piece.text.substr(1);
+  writeLine({{u"Passed over '"},
+             {piece.argument ? u"-" : u""},
+             {typed, true},
+             {u"': "},
+             {passedOverReason(piece, trimmed, lastPattern)}});
+}
+
+bool isAllSpaces(std::u16string_view text) {
+  return text.find_first_not_of(u' ') == std::u16string_view::npos;
 }
 
 }  // namespace
 
 RunSettings parseOptions(const std::vector<std::u16string>& cmdArgs) {
-  RunSettings settings;
+  Parse parse;
   const OptionLine optionLine = joinOptionLine(cmdArgs);
-  for (const std::u16string_view piece : cutOptionLine(optionLine)) {
-    const std::u16string_view trimmed = trimQuotes(piece);
-    if (!trimmed.empty()) applyOption(trimmed, settings);  // only quotes: no letter to act on
+  for (const Piece& piece : cutOptionLine(optionLine)) {
+    // The spaces in front of the first option are no piece anyone typed.
+    if (!piece.argument && isAllSpaces(piece.text)) continue;
+    const std::u16string_view trimmed = trimQuotes(piece.text);
+    if (trimmed.empty() || !applyOption(piece, trimmed, parse))
+      reportPassedOver(piece, trimmed, parse.lastPattern);
   }
-  return settings;
+  return parse.settings;
 }
 
 }  // namespace tolbrisk

@@ -11,12 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <iterator>
 #include <string>
 
 #include "common/key_bytes.h"
 #include "common/shown_name.h"
+#include "posix_error.h"
 #include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
@@ -148,7 +148,7 @@ void writeBytes(std::string_view bytes) {
 }
 
 void reportReadFailure() {
-  writeLine(u"Failed to read a key from standard input: " + decodeUtf8Lossless(std::strerror(errno)));
+  writeLine(u"Failed to read a key from standard input: " + systemReason(errno));
 }
 
 int readInputByte(bool soon) {

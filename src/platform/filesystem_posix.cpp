@@ -18,15 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "posix_error.h"
 #include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
 namespace {
-
-std::u16string systemReason(int err) {
-  char buffer[256];
-  return decodeUtf8Lossless(strerror_r(err, buffer, sizeof buffer));
-}
 
 MoveResult failedMove(int err) {
   return {MoveStatus::Failed, systemReason(err)};
@@ -181,13 +177,6 @@ void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderI
 
 std::u16string_view pathSeparators() {
   return u"/";
-}
-
-std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name) {
-  std::u16string path(folderPath);
-  if (path.empty() || path.back() != u'/') path.push_back(u'/');
-  path += name;
-  return path;
 }
 
 const char16_t* systemNameProblem(std::u16string_view) {

@@ -188,13 +188,6 @@ std::u16string_view pathSeparators() {
   return u"\\/";
 }
 
-std::u16string joinPath(std::u16string_view folderPath, std::u16string_view name) {
-  std::u16string path(folderPath);
-  if (path.empty() || path.back() != u'\\') path.push_back(u'\\');
-  path += name;
-  return path;
-}
-
 const char16_t* systemNameProblem(std::u16string_view name) {
   return windowsNameProblem(name);
 }

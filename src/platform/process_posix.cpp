@@ -1,9 +1,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "posix_error.h"
 #include "tolbrisk/platform/process_info.h"
 #include "tolbrisk/platform/text_encoding.h"
 
@@ -14,7 +14,7 @@ ExecutablePath executablePath() {
   for (std::size_t size = 256;; size *= 2) {
     std::string buffer(size, '\0');
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return {{}, decodeUtf8Lossless(std::string("/proc/self/exe: ") + std::strerror(errno))};
+    if (length < 0) return {{}, u"/proc/self/exe: " + systemReason(errno)};
     if (static_cast<std::size_t>(length) < size) {
       buffer.resize(static_cast<std::size_t>(length));
       return {decodeUtf8Lossless(buffer), {}};

@@ -37,6 +37,11 @@ KeyOpening openClassesRootKey(std::u16string_view path) {
   return {OpenStatus::Opened, {fullName, opening.release()}, {}};
 }
 
+// The hive file is this user's own already: there are no other classes of the user's.
+KeyOpening openUserClassesKey(std::u16string_view path) {
+  return openClassesRootKey(path);
+}
+
 KeyCreation createSubkey(const RegKey& parent, std::u16string_view name) {
   if (!isStorableKeyPath(name))
     return {std::nullopt, u"a key name can be neither empty nor hold a line break"};
@@ -52,7 +57,7 @@ KeyCreation createSubkey(const RegKey& parent, std::u16string_view name) {
 ValueSetting setDefaultValue(const RegKey& key, std::u16string_view value) {
   HiveOpening& opening = openingOf(key);
   // Under the lock no key goes away, and every key of the opening is in its hive.
-  opening.file.hive.keys[ensureKey(opening.file.hive, key.fullName)].defaultValue = std::u16string(value);
+  setKeyValue(opening.file.hive, ensureKey(opening.file.hive, key.fullName), value);
   opening.changed = true;
   return {true, {}};
 }

@@ -19,20 +19,37 @@ HKEY hkey(const RegKey& key) {
   return static_cast<HKEY>(key.handle);
 }
 
+// What a failed open or create of a key means to the caller.
+KeyOpening failedOpening(LSTATUS status) {
+  if (status == ERROR_FILE_NOT_FOUND) return {OpenStatus::NotThere, {}, {}};
+  const std::u16string reason = win32ErrorText(static_cast<unsigned long>(status));
+  // A standard user may read the machine's classes but not write them.
+  if (status == ERROR_ACCESS_DENIED) return {OpenStatus::Denied, {}, reason};
+  // The registry's own files are damaged or could not be read: the same stance the hive file
+  // takes elsewhere.
+  if (status == ERROR_BADDB || status == ERROR_REGISTRY_CORRUPT || status == ERROR_REGISTRY_IO_FAILED) {
+    return {OpenStatus::Unreadable, {}, reason};
+  }
+  return {OpenStatus::Refused, {}, reason};
+}
+
 }  // namespace
 
 KeyOpening openClassesRootKey(std::u16string_view path) {
   const std::u16string subkey(path);
   HKEY opened = nullptr;
   const LSTATUS status = RegOpenKeyExW(HKEY_CLASSES_ROOT, wide(subkey), 0, KEY_WRITE, &opened);
-  if (status == ERROR_SUCCESS) return {OpenStatus::Opened, {kClassesRoot + u"\\" + subkey, opened}, {}};
-  if (status == ERROR_FILE_NOT_FOUND) return {OpenStatus::NotThere, {}, {}};
-  // The registry's own files are damaged or could not be read: the same stance the hive file
-  // takes elsewhere.
-  if (status == ERROR_BADDB || status == ERROR_REGISTRY_CORRUPT || status == ERROR_REGISTRY_IO_FAILED) {
-    return {OpenStatus::Unreadable, {}, win32ErrorText(static_cast<unsigned long>(status))};
-  }
-  return {OpenStatus::Refused, {}, win32ErrorText(static_cast<unsigned long>(status))};
+  if (status != ERROR_SUCCESS) return failedOpening(status);
+  return {OpenStatus::Opened, {kClassesRoot + u"\\" + subkey, opened}, {}};
+}
+
+KeyOpening openUserClassesKey(std::u16string_view path) {
+  const std::u16string subkey = u"Software\\Classes\\" + std::u16string(path);
+  HKEY opened = nullptr;
+  const LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, wide(subkey), 0, nullptr,
+                                         REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &opened, nullptr);
+  if (status != ERROR_SUCCESS) return failedOpening(status);
+  return {OpenStatus::Opened, {u"HKEY_CURRENT_USER\\" + subkey, opened}, {}};
 }
 
 KeyCreation createSubkey(const RegKey& parent, std::u16string_view name) {

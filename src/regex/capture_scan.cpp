@@ -28,101 +28,134 @@ void noteName(Found& found, std::u16string name) {
   found.names.push_back(std::move(name));
 }
 
-}  // namespace
-
-void scanCaptures(Tree& tree, std::u16string_view pattern, unsigned options) {
+struct Prescan {
   PatternScanner s;
-  s.pattern = pattern;
-  s.options = options;
-  s.optionsStack = &tree.optionsStack;
-  s.optionsStack->clear();
-  CaptureTable& table = tree.captures;
-  Found found{table.numbers};
-  found.numbers.clear();
-  noteNumber(found, 0);
-  int autocap = 1;
-  bool ignoreNextParen = false;
+  Found found;
+  int autocap = 1;               // the number the next unnamed group takes
+  bool ignoreNextParen = false;  // the next ( is the condition of (?(, which is not a group
+};
 
-  while (!atEnd(s)) {
-    char16_t c = at(s, s.pos++);
-    switch (c) {
-      case u'\\':
-        if (!atEnd(s)) scanBackslash(s, true);
-        break;
-      case u'#':
-        if (useOption(s, IgnorePatternWhitespace)) {
-          --s.pos;
-          scanBlank(s);
-        }
-        break;
-      case u'[':
-        scanCharClass(s, false, true);
-        break;
-      case u')':
-        if (!s.optionsStack->empty()) popOptions(s);
-        break;
-      case u'(':
-        if (s.pos + 1 < patternLength(s) && at(s, s.pos + 1) == u'#' && at(s, s.pos) == u'?') {
-          --s.pos;
-          scanBlank(s);
-        } else {
-          pushOptions(s);
-          if (!atEnd(s) && at(s, s.pos) == u'?') {
-            ++s.pos;
-            if (s.pos + 1 < patternLength(s) && (at(s, s.pos) == u'<' || at(s, s.pos) == u'\'')) {
-              ++s.pos;
-              char16_t first = at(s, s.pos);
-              if (first != u'0' && isBoundaryWordChar(first)) {
-                if (first >= u'1' && first <= u'9')
-                  noteNumber(found, scanDecimal(s));
-                else
-                  noteName(found, scanCapname(s));
-              }
-            } else {
-              scanOptions(s);
-              if (!atEnd(s)) {
-                if (at(s, s.pos) == u')') {
-                  ++s.pos;
-                  popKeepOptions(s);
-                } else if (at(s, s.pos) == u'(') {
-                  // (?(cond)...: the condition's paren is not a group.
-                  ignoreNextParen = true;
-                  break;
-                }
-              }
-            }
-          } else if (!useOption(s, ExplicitCapture) && !ignoreNextParen) {
-            noteNumber(found, autocap++);
-          }
-        }
-        ignoreNextParen = false;
-        break;
-      default:
-        break;
+// (?<name> (?'name' (?<5>: the name or number is noted; the rest reads on as text.
+void noteGroupName(Prescan& p) {
+  PatternScanner& s = p.s;
+  ++s.pos;
+  const char16_t first = at(s, s.pos);
+  if (first == u'0' || !isBoundaryWordChar(first)) return;
+  if (isDigit(first))
+    noteNumber(p.found, scanDecimal(s));
+  else
+    noteName(p.found, scanCapname(s));
+}
+
+// After (?: a name, or option letters that may end the switch (?imnsx) or come before the
+// condition of (?(. Whether that condition follows.
+bool scanQuestionGroup(Prescan& p) {
+  PatternScanner& s = p.s;
+  if (s.pos + 1 < patternLength(s) && (at(s, s.pos) == u'<' || at(s, s.pos) == u'\'')) {
+    noteGroupName(p);
+    return false;
+  }
+  scanOptions(s);
+  if (atEnd(s)) return false;
+  if (at(s, s.pos) == u')') {
+    ++s.pos;
+    popKeepOptions(s);
+    return false;
+  }
+  return at(s, s.pos) == u'(';
+}
+
+// After a (: a comment, a group of the (? forms, or a plain one that takes the next number.
+void scanParen(Prescan& p) {
+  PatternScanner& s = p.s;
+  if (s.pos + 1 < patternLength(s) && at(s, s.pos + 1) == u'#' && at(s, s.pos) == u'?') {
+    --s.pos;
+    scanBlank(s);
+  } else {
+    pushOptions(s);
+    if (!atEnd(s) && at(s, s.pos) == u'?') {
+      ++s.pos;
+      if (scanQuestionGroup(p)) {
+        p.ignoreNextParen = true;
+        return;
+      }
+    } else if (!useOption(s, ExplicitCapture) && !p.ignoreNextParen) {
+      noteNumber(p.found, p.autocap++);
     }
   }
+  p.ignoreNextParen = false;
+}
 
-  // Names take the lowest numbers not used by unnamed or numbered groups.
-  std::vector<std::pair<int, const std::u16string*>> named;  // number -> name, ascending
+void scanUnit(Prescan& p, char16_t c) {
+  PatternScanner& s = p.s;
+  switch (c) {
+    case u'\\':
+      if (!atEnd(s)) skipBackslash(s);
+      break;
+    case u'#':
+      if (useOption(s, IgnorePatternWhitespace)) {
+        --s.pos;
+        scanBlank(s);
+      }
+      break;
+    case u'[':
+      skipCharClass(s);
+      break;
+    case u')':
+      if (!s.optionsStack->empty()) popOptions(s);
+      break;
+    case u'(':
+      scanParen(p);
+      break;
+    default:
+      break;
+  }
+}
+
+// Names take the lowest numbers not used by unnamed or numbered groups, in order of first
+// appearance. Returns number -> name, ascending.
+std::vector<std::pair<int, const std::u16string*>> numberNames(Found& found, int autocap) {
+  std::vector<std::pair<int, const std::u16string*>> named;
   for (const std::u16string& name : found.names) {
     while (hasNumber(found, autocap)) ++autocap;
     named.emplace_back(autocap, &name);
     noteNumber(found, autocap);
     ++autocap;
   }
+  return named;
+}
 
-  table.count = static_cast<int>(table.numbers.size());
-  if (!named.empty()) {
-    table.names.reserve(table.numbers.size());
-    std::size_t nextName = 0;
-    for (std::size_t slot = 0; slot < table.numbers.size(); ++slot) {
-      if (nextName < named.size() && named[nextName].first == table.numbers[slot]) {
-        table.names.push_back(*named[nextName++].second);
-      } else {
-        table.names.push_back(numberText(table.numbers[slot]));
-      }
-    }
+// The table's names per slot, where any group has a name: an unnamed group's is its number.
+void nameSlots(CaptureTable& table, const std::vector<std::pair<int, const std::u16string*>>& named) {
+  table.names.reserve(table.numbers.size());
+  std::size_t nextName = 0;
+  for (std::size_t slot = 0; slot < table.numbers.size(); ++slot) {
+    if (nextName < named.size() && named[nextName].first == table.numbers[slot])
+      table.names.push_back(*named[nextName++].second);
+    else
+      table.names.push_back(numberText(table.numbers[slot]));
   }
+}
+
+}  // namespace
+
+void scanCaptures(Tree& tree, std::u16string_view pattern, unsigned options) {
+  CaptureTable& table = tree.captures;
+  Prescan p{.s = {}, .found = {table.numbers}};
+  p.s.pattern = pattern;
+  p.s.options = options;
+  p.s.optionsStack = &tree.optionsStack;
+  p.s.optionsStack->clear();
+  p.found.numbers.clear();
+  noteNumber(p.found, 0);
+  while (!atEnd(p.s)) {
+    const char16_t c = at(p.s, p.s.pos++);
+    scanUnit(p, c);
+  }
+
+  const auto named = numberNames(p.found, p.autocap);
+  table.count = static_cast<int>(table.numbers.size());
+  if (!named.empty()) nameSlots(table, named);
   // Numbered 0, 1, 2 ... as most patterns are: the slots say it all.
   if (table.numbers.back() == table.count - 1) table.numbers.clear();
 }

@@ -113,6 +113,12 @@ int caseEquivalents(char16_t c, char16_t out[4]);
 bool isWordChar(char16_t c);
 bool isBoundaryWordChar(char16_t c);
 
+// The digits of the syntax of patterns and replacements (group numbers, counts, octal), which
+// are ASCII only, unlike \d.
+inline bool isDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+
 // The general category of a code unit, as .NET's UnicodeCategory value (0 = Lu ... 29 = Cn).
 int generalCategory(char16_t c);
 

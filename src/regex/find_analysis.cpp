@@ -7,10 +7,6 @@
 namespace tolbrisk::regex {
 namespace {
 
-const Node& nodeOf(const Tree& tree, int index) {
-  return tree.nodes[static_cast<std::size_t>(index)];
-}
-
 NodeKind leadingAnchorOf(const Tree& tree) {
   int index = tree.root;
   for (;;) {
@@ -43,15 +39,8 @@ NodeKind leadingAnchorOf(const Tree& tree) {
 // whatever is not looked into (backreferences, conditionals).
 void markNullable(Tree& tree, std::vector<char>& nullable) {
   nullable.assign(static_cast<std::size_t>(tree.nodeCount), 0);
-  std::vector<WalkStep>& walk = tree.walk;
-  walk.assign(1, {tree.root, 0});
-  while (!walk.empty()) {
-    WalkStep& step = walk.back();
-    const Node& node = nodeOf(tree, step.node);
-    if (step.next < node.children.size()) {
-      walk.push_back({node.children[step.next++], 0});
-      continue;
-    }
+  walkAfterChildren(tree, [&](int index) {
+    const Node& node = nodeOf(tree, index);
     auto childMay = [&](std::size_t i) {
       return nullable[static_cast<std::size_t>(node.children[i])] != 0;
     };
@@ -84,9 +73,9 @@ void markNullable(Tree& tree, std::vector<char>& nullable) {
         may = !isUnitLoop(node.kind) || node.min == 0;
         break;
     }
-    nullable[static_cast<std::size_t>(step.node)] = may;
-    walk.pop_back();
-  }
+    nullable[static_cast<std::size_t>(index)] = may;
+    return index;
+  });
 }
 
 // The units every match of the sequence of nodes must begin with, the work list holding the
@@ -315,72 +304,100 @@ FindShortcuts analyzeFind(Tree& tree) {
   return find;
 }
 
+namespace {
+
+// What guardSets looks at: each node's parent, from a walk of the pattern's own nodes (the
+// arena may hold unreachable ones), the left-to-right unit loops that backtrack, and the
+// lookaheads that must see a unit.
+struct GuardCandidates {
+  std::vector<int> parent;
+  std::vector<int> loops;
+  std::vector<int> lookaheads;
+};
+
+bool isLookaheadOfAUnit(const Node& node, const std::vector<char>& nullable) {
+  return node.kind == NodeKind::PositiveLookaround && (node.options & kRightToLeft) == 0 &&
+         !nullable[static_cast<std::size_t>(node.children.front())];
+}
+
+GuardCandidates findGuardCandidates(Tree& tree, const std::vector<char>& nullable) {
+  GuardCandidates found{std::vector<int>(static_cast<std::size_t>(tree.nodeCount), -1), {}, {}};
+  std::vector<int>& work = tree.work;
+  work.assign(1, tree.root);
+  while (!work.empty()) {
+    const int index = work.back();
+    work.pop_back();
+    const Node& node = nodeOf(tree, index);
+    const bool backtracks = isUnitLoop(node.kind) && node.kind != NodeKind::Oneloopatomic &&
+                            node.kind != NodeKind::Notoneloopatomic && node.kind != NodeKind::Setloopatomic;
+    if (backtracks && node.max > node.min && (node.options & kRightToLeft) == 0)
+      found.loops.push_back(index);
+    if (isLookaheadOfAUnit(node, nullable)) found.lookaheads.push_back(index);
+    for (int child : node.children) {
+      found.parent[static_cast<std::size_t>(child)] = index;
+      work.push_back(child);
+    }
+  }
+  return found;
+}
+
+// The siblings after child in the concatenation, onto sequence, up to one that cannot match
+// empty: whether that one was found. A lookahead that must see a unit there says what the
+// follower begins with.
+bool addFollowingSiblings(const Tree& tree, const Node& concatenation, int child,
+                          const std::vector<char>& nullable, std::vector<int>& sequence) {
+  std::size_t i = 0;
+  while (concatenation.children[i] != child) ++i;
+  for (++i; i < concatenation.children.size(); ++i) {
+    const int sibling = concatenation.children[i];
+    const Node& next = nodeOf(tree, sibling);
+    if (!next.children.empty() && isLookaheadOfAUnit(next, nullable)) {
+      sequence.push_back(next.children.front());
+      return true;
+    }
+    sequence.push_back(sibling);
+    if (!nullable[static_cast<std::size_t>(sibling)]) return true;
+  }
+  return false;
+}
+
+// What follows the loop: the later siblings up to one that cannot match empty, climbing out of
+// sequences and plain groups; past anything else (an alternation, a loop, an atomic group, a
+// lookaround, the end of the pattern) the follower is not known, and this is false.
+bool followerOf(const Tree& tree, const GuardCandidates& found, int loop, const std::vector<char>& nullable,
+                std::vector<int>& sequence) {
+  sequence.clear();
+  for (int at = loop;;) {
+    const int up = found.parent[static_cast<std::size_t>(at)];
+    if (up < 0) return false;
+    const Node& outer = nodeOf(tree, up);
+    if (outer.kind == NodeKind::Concatenate) {
+      if (addFollowingSiblings(tree, outer, at, nullable, sequence)) return true;
+    } else if (outer.kind != NodeKind::Capture || outer.balancedGroup != -1 || up == tree.root) {
+      return false;
+    }
+    at = up;
+  }
+}
+
+}  // namespace
+
 std::vector<int> guardSets(Tree& tree) {
   std::vector<int> follow(static_cast<std::size_t>(tree.nodeCount), -1);
   std::vector<char> nullable;
   markNullable(tree, nullable);
-  // Parents, from a walk of the pattern's own nodes (the arena may hold unreachable ones).
-  std::vector<int> parent(static_cast<std::size_t>(tree.nodeCount), -1);
-  std::vector<int> loops;
-  std::vector<int> lookaheads;
+  const GuardCandidates found = findGuardCandidates(tree, nullable);
   std::vector<int>& work = tree.work;
-  work.assign(1, tree.root);
-  while (!work.empty()) {
-    int index = work.back();
-    work.pop_back();
-    const Node& node = nodeOf(tree, index);
-    bool backtracks = node.kind == NodeKind::Oneloop || node.kind == NodeKind::Notoneloop ||
-                      node.kind == NodeKind::Setloop || node.kind == NodeKind::Onelazy ||
-                      node.kind == NodeKind::Notonelazy || node.kind == NodeKind::Setlazy;
-    if (backtracks && node.max > node.min && (node.options & kRightToLeft) == 0) loops.push_back(index);
-    if (node.kind == NodeKind::PositiveLookaround && (node.options & kRightToLeft) == 0 &&
-        !nullable[static_cast<std::size_t>(node.children.front())])
-      lookaheads.push_back(index);
-    for (int child : node.children) {
-      parent[static_cast<std::size_t>(child)] = index;
-      work.push_back(child);
-    }
-  }
-  std::vector<int> sequence;
   std::vector<CharRange>& units = tree.ranges;
-  for (int loop : loops) {
-    // What follows: the later siblings up to one that cannot match empty, climbing out of
-    // sequences and plain groups; past anything else (an alternation, a loop, an atomic group,
-    // a lookaround, the end of the pattern) the follower is not known.
-    sequence.clear();
-    bool known = false;
-    for (int at = loop; !known;) {
-      int up = parent[static_cast<std::size_t>(at)];
-      if (up < 0) break;
-      const Node& outer = nodeOf(tree, up);
-      if (outer.kind == NodeKind::Concatenate) {
-        std::size_t i = 0;
-        while (outer.children[i] != at) ++i;
-        for (++i; i < outer.children.size() && !known; ++i) {
-          const Node& next = nodeOf(tree, outer.children[i]);
-          int body = next.children.empty() ? -1 : next.children.front();
-          if (next.kind == NodeKind::PositiveLookaround && (next.options & kRightToLeft) == 0 &&
-              !nullable[static_cast<std::size_t>(body)]) {
-            // A lookahead that must see a unit there says what the follower begins with.
-            sequence.push_back(body);
-            known = true;
-          } else {
-            sequence.push_back(outer.children[i]);
-            known = !nullable[static_cast<std::size_t>(outer.children[i])];
-          }
-        }
-      } else if (outer.kind != NodeKind::Capture || outer.balancedGroup != -1 || up == tree.root) {
-        break;
-      }
-      at = up;
-    }
-    if (!known) continue;
+  std::vector<int> sequence;
+  for (int loop : found.loops) {
+    if (!followerOf(tree, found, loop, nullable, sequence)) continue;
     work = sequence;
     int soleSet = -1;
     if (firstUnits(tree, nullable, work, units, soleSet))
       follow[static_cast<std::size_t>(loop)] = poolUnits(tree, units, soleSet);
   }
-  for (int look : lookaheads) {
+  for (int look : found.lookaheads) {
     work.assign(1, nodeOf(tree, look).children.front());
     int soleSet = -1;
     if (firstUnits(tree, nullable, work, units, soleSet))

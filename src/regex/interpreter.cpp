@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cstddef>
 
+#include "program.h"
 #include "run_captures.h"
 #include "start_scan.h"
 #include "stop_flag.h"
@@ -319,42 +320,56 @@ void runUnitLoop(Run& m, int base) {
 // Backtracking into a single-unit loop: the greedy forms give back one more unit, the lazy
 // forms take one more. Positions where what follows is known to fail are passed over in one
 // step, which keeps nested loops linear once memoization is on.
+// Backtracking into a greedy unit loop: give back one unit more, or, where the follower's
+// first unit or the memo is known, straight back to where what follows can begin and has not
+// failed before. Frame: the units still to give back, the position.
+Step giveBackUnit(Run& m, int at, int left, int follow, std::size_t firstBit) {
+  for (;;) {
+    if (follow >= 0 && !giveBackToFollower(m.program, follow, m.text, at, left)) return Step::Back;
+    if (firstBit == kNoBit) break;
+    const int kept = lastClear(m, firstBit, at, at - left);
+    if (kept < at - left) return Step::Back;
+    if (kept == at) break;
+    left -= at - kept;
+    at = kept;
+  }
+  m.pos = at;
+  if (left > 0) m.trackFrame(left - 1, at - m.bump());
+  return Step::Forward;
+}
+
+// Backtracking into a lazy unit loop: take one unit more, or likewise straight on to where
+// what follows can begin. Frame: the units it may still take, the position.
+Step takeUnit(Run& m, int base, int at, int left, int follow, std::size_t firstBit) {
+  const int operand = m.operand(0);
+  m.pos = at;
+  if (!unitMatches(m.program, base, operand, m.forwardChar())) return Step::Back;
+  m.pos += m.bump();
+  for (;;) {
+    if (follow >= 0 && !takeToFollower(m.program, follow, base, operand, m.text, m.end, m.pos, left))
+      return Step::Back;
+    if (firstBit == kNoBit) break;
+    const int until = firstClear(m, firstBit, m.pos, m.pos + left);
+    if (until > m.pos + left) return Step::Back;
+    if (until == m.pos) break;
+    for (; m.pos < until; ++m.pos, --left)
+      if (!unitMatches(m.program, base, operand, m.text[m.pos])) return Step::Back;
+  }
+  if (left > 0) m.trackFrame(left - 1, m.pos);
+  return Step::Forward;
+}
+
 Step backUnitLoop(Run& m, int base) {
-  int at = m.popTrack();
-  int left = m.popTrack();
+  const int at = m.popTrack();
+  const int left = m.popTrack();
   // Memo points and followers' units are only known for left-to-right loops.
   const std::size_t firstBit = memoBitAfterUnitLoop(m);
   const int follow =
       m.program.loopFollow.empty() ? -1 : m.program.loopFollow[static_cast<std::size_t>(m.ip())];
-  if (base == OpOneloop || base == OpNotoneloop || base == OpSetloop) {
-    for (;;) {
-      if (follow >= 0 && !giveBackToFollower(m.program, follow, m.text, at, left)) return Step::Back;
-      if (firstBit == kNoBit) break;
-      const int kept = lastClear(m, firstBit, at, at - left);
-      if (kept < at - left) return Step::Back;
-      if (kept == at) break;
-      left -= at - kept;
-      at = kept;
-    }
-    m.pos = at;
-    if (left > 0) m.trackFrame(left - 1, at - m.bump());
-  } else {
-    const int operand = m.operand(0);
-    m.pos = at;
-    if (!unitMatches(m.program, base, operand, m.forwardChar())) return Step::Back;
-    m.pos += m.bump();
-    for (;;) {
-      if (follow >= 0 && !takeToFollower(m.program, follow, base, operand, m.text, m.end, m.pos, left))
-        return Step::Back;
-      if (firstBit == kNoBit) break;
-      const int until = firstClear(m, firstBit, m.pos, m.pos + left);
-      if (until > m.pos + left) return Step::Back;
-      if (until == m.pos) break;
-      for (; m.pos < until; ++m.pos, --left)
-        if (!unitMatches(m.program, base, operand, m.text[m.pos])) return Step::Back;
-    }
-    if (left > 0) m.trackFrame(left - 1, m.pos);
-  }
+  const bool greedy = base == OpOneloop || base == OpNotoneloop || base == OpSetloop;
+  const Step step =
+      greedy ? giveBackUnit(m, at, left, follow, firstBit) : takeUnit(m, base, at, left, follow, firstBit);
+  if (step == Step::Back) return Step::Back;
   m.pc += 3;
   passIdleMemo(m);
   return Step::Forward;

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "interpreter.h"
+#include "program.h"
 #include "run_captures.h"
 #include "start_scan.h"
 #include "stop_flag.h"

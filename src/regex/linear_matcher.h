@@ -6,8 +6,7 @@
 // memoizes.
 #pragma once
 
-#include "interpreter.h"
-#include "program.h"
+#include "search_state.h"
 
 namespace tolbrisk::regex {
 
@@ -15,13 +14,5 @@ namespace tolbrisk::regex {
 // flag, by the matcher of rows: for a program whose plan is usable.
 SearchResult searchRow(Runner& r, const Program& program, const char16_t* text, int beginning, int end,
                        int startAt, int searchStart);
-
-// A search by the matcher of rows where the program is one, else by the interpreter. Inline,
-// so that a search by the interpreter costs its callers one test more and nothing else.
-inline SearchResult findMatch(Runner& r, const Program& program, const char16_t* text, int beginning,
-                              int end, int startAt, int searchStart) {
-  return program.linear.usable ? searchRow(r, program, text, beginning, end, startAt, searchStart)
-                               : search(r, program, text, beginning, end, startAt, searchStart);
-}
 
 }  // namespace tolbrisk::regex

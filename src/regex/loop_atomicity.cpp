@@ -13,10 +13,6 @@ namespace {
 constexpr int kEnd = -1;      // nothing follows that could make giving back worthwhile
 constexpr int kUnknown = -2;  // anything may follow
 
-const Node& nodeOf(const Tree& tree, int index) {
-  return tree.nodes[static_cast<std::size_t>(index)];
-}
-
 // The unit a node must begin with, when it must begin with one.
 struct Unit {
   NodeKind kind;  // One, Notone or Set
@@ -139,7 +135,7 @@ void makeLoopsAtomic(Tree& tree) {
   while (!stack.empty()) {
     Visit visit{stack[stack.size() - 2], stack.back()};
     stack.resize(stack.size() - 2);
-    Node& node = tree.nodes[static_cast<std::size_t>(visit.node)];
+    Node& node = nodeOf(tree, visit.node);
     // Right-to-left code (lookbehinds) keeps its loops as they are.
     if ((node.options & kRightToLeft) != 0) continue;
     switch (node.kind) {

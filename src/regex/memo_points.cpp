@@ -4,10 +4,6 @@
 namespace tolbrisk::regex {
 namespace {
 
-const Node& nodeOf(const Tree& tree, int index) {
-  return tree.nodes[static_cast<std::size_t>(index)];
-}
-
 int addLengths(int a, int b) {
   return a > kInfinite - b ? kInfinite : a + b;
 }
@@ -64,19 +60,12 @@ bool readsCaptures(const Node& node) {
 bool measureForMemo(Tree& tree) {
   tree.minLengths.assign(static_cast<std::size_t>(tree.nodeCount), 0);
   bool allowed = true;
-  std::vector<WalkStep>& stack = tree.walk;
-  stack.assign(1, {tree.root, 0});
-  while (!stack.empty()) {
-    WalkStep& top = stack.back();
-    const Node& node = nodeOf(tree, top.node);
-    if (top.next < node.children.size()) {
-      stack.push_back({node.children[top.next++], 0});
-      continue;
-    }
+  walkAfterChildren(tree, [&](int index) {
+    const Node& node = nodeOf(tree, index);
     if (readsCaptures(node)) allowed = false;
-    tree.minLengths[static_cast<std::size_t>(top.node)] = minLengthOf(tree, node);
-    stack.pop_back();
-  }
+    tree.minLengths[static_cast<std::size_t>(index)] = minLengthOf(tree, node);
+    return index;
+  });
   return allowed;
 }
 

@@ -26,10 +26,10 @@ struct Parser {
 };
 
 NodeKind kindOf(const Parser& p, int node) {
-  return p.tree.nodes[static_cast<std::size_t>(node)].kind;
+  return nodeOf(p.tree, node).kind;
 }
 Node& nodeAt(Parser& p, int node) {
-  return p.tree.nodes[static_cast<std::size_t>(node)];
+  return nodeOf(p.tree, node);
 }
 
 int makeNode(Parser& p, NodeKind kind, unsigned options) {
@@ -168,152 +168,178 @@ void addQuantified(Parser& p, bool lazy, int min, int max) {
   failAt(p.s, ParseErrorKind::InvalidGroupingConstruct);
 }
 
+// Group openings, after the "(". Each gives the node of the group that opens there.
+
+// ( alone, and (?) which .NET reads as one: a numbered capture, or a plain group under
+// ExplicitCapture and for the condition of (?(.
+int openPlainGroup(Parser& p) {
+  if (useOption(p.s, ExplicitCapture) || p.ignoreNextParen) {
+    p.ignoreNextParen = false;
+    return makeNode(p, NodeKind::Group, p.s.options);
+  }
+  int node = makeNode(p, NodeKind::Capture, p.s.options);
+  nodeAt(p, node).group = p.autocap++;
+  return node;
+}
+
+bool endsName(const PatternScanner& s, char16_t close) {
+  return atEnd(s) || at(s, s.pos) == close || at(s, s.pos) == u'-';
+}
+
+// The group (?<name> or (?<5> captures into, -1 when the pattern has no such group.
+int scanCaptureTarget(Parser& p, char16_t close) {
+  PatternScanner& s = p.s;
+  int capnum = -1;
+  if (isDigit(at(s, s.pos))) {
+    capnum = scanDecimal(s);
+    if (!isCaptureSlot(s, capnum)) capnum = -1;
+    if (!endsName(s, close)) failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
+    if (capnum == 0) failAt(s, ParseErrorKind::CaptureGroupOfZero);
+  } else {
+    std::u16string name = scanCapname(s);
+    if (isCaptureName(s, name)) capnum = captureNumberOfName(s, name);
+    if (!endsName(s, close)) failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
+  }
+  return capnum;
+}
+
+// After the - of (?<a-b> or (?<-b>: the group b whose last capture the group pops, which must
+// exist.
+int scanBalancedTarget(Parser& p, char16_t close) {
+  PatternScanner& s = p.s;
+  const char16_t c = at(s, s.pos);
+  int uncapnum;
+  if (isDigit(c)) {
+    uncapnum = scanDecimal(s);
+    if (!isCaptureSlot(s, uncapnum)) failAt(s, ParseErrorKind::UndefinedNumberedReference);
+  } else if (isBoundaryWordChar(c)) {
+    std::u16string name = scanCapname(s);
+    if (!isCaptureName(s, name)) failAt(s, ParseErrorKind::UndefinedNamedReference);
+    uncapnum = captureNumberOfName(s, name);
+  } else {
+    failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
+  }
+  if (!atEnd(s) && at(s, s.pos) != close) failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
+  return uncapnum;
+}
+
+// After (?< or (?': a lookbehind (?<= (?<!, or a named, numbered or balancing capture.
+int openNamedGroup(Parser& p, char16_t close) {
+  PatternScanner& s = p.s;
+  if (atEnd(s)) failGrouping(p);
+  const char16_t c = at(s, s.pos);
+  if (c == u'=' || c == u'!') {
+    ++s.pos;
+    if (close == u'\'') failGrouping(p);
+    s.options |= kRightToLeft;
+    return makeNode(p, c == u'=' ? NodeKind::PositiveLookaround : NodeKind::NegativeLookaround, s.options);
+  }
+  int capnum = -1;
+  const bool balancingOnly = c == u'-';
+  if (!balancingOnly && !isDigit(c) && !isBoundaryWordChar(c))
+    failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
+  if (!balancingOnly) capnum = scanCaptureTarget(p, close);
+  int uncapnum = -1;
+  if ((capnum != -1 || balancingOnly) && s.pos + 1 < patternLength(s) && at(s, s.pos) == u'-') {
+    ++s.pos;
+    uncapnum = scanBalancedTarget(p, close);
+  }
+  if ((capnum != -1 || uncapnum != -1) && !atEnd(s) && at(s, s.pos++) == close) {
+    int node = makeNode(p, NodeKind::Capture, s.options);
+    nodeAt(p, node).group = capnum;
+    nodeAt(p, node).balancedGroup = uncapnum;
+    return node;
+  }
+  failGrouping(p);
+}
+
+int makeGroupConditional(Parser& p, int group) {
+  int node = makeNode(p, NodeKind::BackreferenceConditional, p.s.options);
+  nodeAt(p, node).group = group;
+  return node;
+}
+
+// (?(1)...: the number must be a group's.
+int openNumberedConditional(Parser& p) {
+  PatternScanner& s = p.s;
+  int capnum = scanDecimal(s);
+  if (atEnd(s) || at(s, s.pos++) != u')') failAt(s, ParseErrorKind::AlternationHasMalformedReference);
+  if (!isCaptureSlot(s, capnum)) failAt(s, ParseErrorKind::AlternationHasUndefinedReference);
+  return makeGroupConditional(p, capnum);
+}
+
+// (?(expression)...: the condition is the group that follows, which must not capture or be a
+// comment. The cursor goes back to its "(".
+int openExpressionConditional(Parser& p, int parenPos) {
+  PatternScanner& s = p.s;
+  s.pos = parenPos - 1;
+  p.ignoreNextParen = true;
+  const int right = patternLength(s) - s.pos;
+  if (right >= 3 && at(s, s.pos + 1) == u'?') {
+    const char16_t c = at(s, s.pos + 2);
+    if (c == u'#') failAt(s, ParseErrorKind::AlternationHasComment);
+    if (c == u'\'' || (right >= 4 && c == u'<' && at(s, s.pos + 3) != u'!' && at(s, s.pos + 3) != u'='))
+      failAt(s, ParseErrorKind::AlternationHasNamedCapture);
+  }
+  return makeNode(p, NodeKind::ExpressionConditional, s.options);
+}
+
+// After (?(: (?(1)...) and (?(name)...) test a group; anything else is an expression.
+int openConditional(Parser& p) {
+  PatternScanner& s = p.s;
+  const int parenPos = s.pos;
+  if (!atEnd(s) && isDigit(at(s, s.pos))) return openNumberedConditional(p);
+  if (!atEnd(s) && isBoundaryWordChar(at(s, s.pos))) {
+    std::u16string name = scanCapname(s);
+    if (isCaptureName(s, name) && !atEnd(s) && at(s, s.pos++) == u')')
+      return makeGroupConditional(p, captureNumberOfName(s, name));
+  }
+  return openExpressionConditional(p, parenPos);
+}
+
+// (?imnsx-imnsx) switches options for the rest of the group (-1: no group opens); with a ":"
+// it opens a group with them. Options cannot be switched inside the condition of (?(.
+int openOptionsGroup(Parser& p) {
+  PatternScanner& s = p.s;
+  if (kindOf(p, p.group) != NodeKind::ExpressionConditional) scanOptions(s);
+  if (atEnd(s)) failGrouping(p);
+  const char16_t c = at(s, s.pos++);
+  if (c == u')') return -1;
+  if (c != u':') failGrouping(p);
+  return makeNode(p, NodeKind::Group, s.options);
+}
+
 // After "(": the node of the group that opens here, or -1 for an option switch (?imnsx).
 int scanGroupOpen(Parser& p) {
   PatternScanner& s = p.s;
-  if (atEnd(s) || at(s, s.pos) != u'?' || (s.pos + 1 < patternLength(s) && at(s, s.pos + 1) == u')')) {
-    if (useOption(s, ExplicitCapture) || p.ignoreNextParen) {
-      p.ignoreNextParen = false;
-      return makeNode(p, NodeKind::Group, s.options);
-    }
-    int node = makeNode(p, NodeKind::Capture, s.options);
-    nodeAt(p, node).group = p.autocap++;
-    return node;
-  }
-
+  if (atEnd(s) || at(s, s.pos) != u'?' || (s.pos + 1 < patternLength(s) && at(s, s.pos + 1) == u')'))
+    return openPlainGroup(p);
   ++s.pos;
   if (atEnd(s)) failGrouping(p);
-
-  NodeKind kind;
-  char16_t close = u'>';
-  char16_t c = at(s, s.pos++);
+  const char16_t c = at(s, s.pos++);
   switch (c) {
     case u':':
-      kind = NodeKind::Group;
-      break;
+      return makeNode(p, NodeKind::Group, s.options);
     case u'=':
-      s.options &= ~kRightToLeft;
-      kind = NodeKind::PositiveLookaround;
-      break;
     case u'!':
       s.options &= ~kRightToLeft;
-      kind = NodeKind::NegativeLookaround;
-      break;
+      return makeNode(p, c == u'=' ? NodeKind::PositiveLookaround : NodeKind::NegativeLookaround,
+                      s.options);
     case u'>':
-      kind = NodeKind::Atomic;
-      break;
+      return makeNode(p, NodeKind::Atomic, s.options);
     case u'\'':
-    case u'<': {
-      if (c == u'\'') close = u'\'';
-      if (atEnd(s)) failGrouping(p);
-      c = at(s, s.pos++);
-      if (c == u'=' || c == u'!') {
-        if (close == u'\'') failGrouping(p);
-        s.options |= kRightToLeft;
-        kind = c == u'=' ? NodeKind::PositiveLookaround : NodeKind::NegativeLookaround;
-        break;
-      }
-      --s.pos;
-      int capnum = -1;
-      int uncapnum = -1;
-      bool proceed = false;
-      if (c >= u'0' && c <= u'9') {
-        capnum = scanDecimal(s);
-        if (!isCaptureSlot(s, capnum)) capnum = -1;
-        if (!atEnd(s) && !(at(s, s.pos) == close || at(s, s.pos) == u'-'))
-          failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
-        if (capnum == 0) failAt(s, ParseErrorKind::CaptureGroupOfZero);
-      } else if (isBoundaryWordChar(c)) {
-        std::u16string name = scanCapname(s);
-        if (isCaptureName(s, name)) capnum = captureNumberOfName(s, name);
-        if (!atEnd(s) && !(at(s, s.pos) == close || at(s, s.pos) == u'-'))
-          failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
-      } else if (c == u'-') {
-        proceed = true;
-      } else {
-        failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
-      }
-
-      if ((capnum != -1 || proceed) && s.pos + 1 < patternLength(s) && at(s, s.pos) == u'-') {
-        ++s.pos;
-        c = at(s, s.pos);
-        if (c >= u'0' && c <= u'9') {
-          uncapnum = scanDecimal(s);
-          if (!isCaptureSlot(s, uncapnum)) failAt(s, ParseErrorKind::UndefinedNumberedReference);
-          if (!atEnd(s) && at(s, s.pos) != close) failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
-        } else if (isBoundaryWordChar(c)) {
-          std::u16string name = scanCapname(s);
-          if (!isCaptureName(s, name)) failAt(s, ParseErrorKind::UndefinedNamedReference);
-          uncapnum = captureNumberOfName(s, name);
-          if (!atEnd(s) && at(s, s.pos) != close) failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
-        } else {
-          failAt(s, ParseErrorKind::CaptureGroupNameInvalid);
-        }
-      }
-
-      if ((capnum != -1 || uncapnum != -1) && !atEnd(s) && at(s, s.pos++) == close) {
-        int node = makeNode(p, NodeKind::Capture, s.options);
-        nodeAt(p, node).group = capnum;
-        nodeAt(p, node).balancedGroup = uncapnum;
-        return node;
-      }
-      failGrouping(p);
-    }
-    case u'(': {
-      // (?(1)..), (?(name)..) test a group; anything else in the parens is an expression.
-      int parenPos = s.pos;
-      if (!atEnd(s)) {
-        c = at(s, s.pos);
-        if (c >= u'0' && c <= u'9') {
-          int capnum = scanDecimal(s);
-          if (!atEnd(s) && at(s, s.pos++) == u')') {
-            if (isCaptureSlot(s, capnum)) {
-              int node = makeNode(p, NodeKind::BackreferenceConditional, s.options);
-              nodeAt(p, node).group = capnum;
-              return node;
-            }
-            failAt(s, ParseErrorKind::AlternationHasUndefinedReference);
-          }
-          failAt(s, ParseErrorKind::AlternationHasMalformedReference);
-        }
-        if (isBoundaryWordChar(c)) {
-          std::u16string name = scanCapname(s);
-          if (isCaptureName(s, name) && !atEnd(s) && at(s, s.pos++) == u')') {
-            int node = makeNode(p, NodeKind::BackreferenceConditional, s.options);
-            nodeAt(p, node).group = captureNumberOfName(s, name);
-            return node;
-          }
-        }
-      }
-      kind = NodeKind::ExpressionConditional;
-      s.pos = parenPos - 1;
-      p.ignoreNextParen = true;
-      int right = patternLength(s) - s.pos;
-      if (right >= 3 && at(s, s.pos + 1) == u'?') {
-        char16_t c2 = at(s, s.pos + 2);
-        if (c2 == u'#') failAt(s, ParseErrorKind::AlternationHasComment);
-        if (c2 == u'\'' ||
-            (right >= 4 && c2 == u'<' && at(s, s.pos + 3) != u'!' && at(s, s.pos + 3) != u'='))
-          failAt(s, ParseErrorKind::AlternationHasNamedCapture);
-      }
-      break;
-    }
+    case u'<':
+      return openNamedGroup(p, c == u'\'' ? u'\'' : u'>');
+    case u'(':
+      return openConditional(p);
     default:
       --s.pos;
-      kind = NodeKind::Group;
-      // Options cannot be switched inside the condition of (?(.
-      if (kindOf(p, p.group) != NodeKind::ExpressionConditional) scanOptions(s);
-      if (atEnd(s)) failGrouping(p);
-      c = at(s, s.pos++);
-      if (c == u')') return -1;
-      if (c != u':') failGrouping(p);
-      break;
+      return openOptionsGroup(p);
   }
-  return makeNode(p, kind, s.options);
 }
 
 int backslashUnit(Parser& p) {
-  BackslashToken token = scanBackslash(p.s, false);
+  BackslashToken token = scanBackslash(p.s);
   unsigned options = p.s.options;
   switch (token.kind) {
     case BackslashToken::Anchor:
@@ -349,6 +375,141 @@ int dotUnit(Parser& p) {
   return node;
 }
 
+// A run of plain text up to the next unit that means something; a { stays text unless it
+// begins a quantifier.
+void skipLiteralText(PatternScanner& s) {
+  const bool x = useOption(s, IgnorePatternWhitespace);
+  while (!atEnd(s)) {
+    const char16_t c = at(s, s.pos);
+    const bool stops = x ? isStopperX(c) : isSpecial(c);
+    if (stops && !(c == u'{' && !isTrueQuantifier(s))) break;
+    ++s.pos;
+  }
+}
+
+// The unit after a run of text: ! for the end of the pattern, a blank for an ordinary unit
+// (the next run goes on from it), else the special unit, taken.
+char16_t takeSpecial(PatternScanner& s, bool& isQuantifier) {
+  isQuantifier = false;
+  if (atEnd(s)) return u'!';
+  const char16_t c = at(s, s.pos);
+  if (!isSpecial(c)) return u' ';
+  isQuantifier = isQuantifierChar(c);
+  ++s.pos;
+  return c;
+}
+
+// The text [start, end) as literals; before a quantifier its last unit is the unit it takes.
+void addLiteralText(Parser& p, int start, int end, bool quantified) {
+  const int unquantified = end - start - (quantified ? 1 : 0);
+  if (unquantified > 0) addLiterals(p, start, unquantified);
+  if (quantified) p.unit = makeOne(p, at(p.s, end - 1));
+}
+
+void openGroup(Parser& p) {
+  pushOptions(p.s);
+  const int opened = scanGroupOpen(p);
+  if (opened >= 0) {
+    pushGroup(p);
+    startGroup(p, opened);
+  } else {
+    popKeepOptions(p.s);
+  }
+}
+
+// ): whether the closed group is a unit that a quantifier may take (the condition of (?( is
+// not: it went into its conditional).
+bool closeGroup(Parser& p) {
+  if (p.stack.empty()) failAt(p.s, ParseErrorKind::InsufficientOpeningParentheses);
+  addGroup(p);
+  popGroup(p);
+  popOptions(p.s);
+  return p.unit >= 0;
+}
+
+enum class Scanned { End, Next, Unit };
+
+// The special unit c: the end, a construct that leaves nothing to quantify, or a unit.
+Scanned scanSpecial(Parser& p, char16_t c, bool wasPrevQuantifier) {
+  PatternScanner& s = p.s;
+  switch (c) {
+    case u'!':
+      return Scanned::End;
+    case u' ':
+      return Scanned::Next;
+    case u'[':
+      p.unit = makeSetNode(p, scanCharClass(s, useOption(s, IgnoreCase)), s.options);
+      return Scanned::Unit;
+    case u'(':
+      openGroup(p);
+      return Scanned::Next;
+    case u'|':
+      addAlternate(p);
+      return Scanned::Next;
+    case u')':
+      return closeGroup(p) ? Scanned::Unit : Scanned::Next;
+    case u'\\':
+      if (atEnd(s)) failAt(s, ParseErrorKind::UnescapedEndingBackslash);
+      p.unit = backslashUnit(p);
+      return Scanned::Unit;
+    case u'^':
+      p.unit = makeNode(p, useOption(s, Multiline) ? NodeKind::Bol : NodeKind::Beginning, s.options);
+      return Scanned::Unit;
+    case u'$':
+      p.unit = makeNode(p, useOption(s, Multiline) ? NodeKind::Eol : NodeKind::EndZ, s.options);
+      return Scanned::Unit;
+    case u'.':
+      p.unit = dotUnit(p);
+      return Scanned::Unit;
+    default:  // a quantifier, with the unit it takes before it
+      if (p.unit < 0)
+        failAt(s, wasPrevQuantifier ? ParseErrorKind::NestedQuantifiersNotParenthesized
+                                    : ParseErrorKind::QuantifierAfterNothing);
+      --s.pos;
+      return Scanned::Unit;
+  }
+}
+
+// After the {: {n}, {n,} or {n,m}. Not one of them, the { is text and the cursor goes back
+// to it.
+bool scanBraces(PatternScanner& s, int& min, int& max) {
+  const int braceStart = s.pos;
+  max = min = scanDecimal(s);
+  if (braceStart < s.pos && !atEnd(s) && at(s, s.pos) == u',') {
+    ++s.pos;
+    max = atEnd(s) || at(s, s.pos) == u'}' ? kInfinite : scanDecimal(s);
+  }
+  if (braceStart == s.pos || atEnd(s) || at(s, s.pos++) != u'}') {
+    s.pos = braceStart - 1;
+    return false;
+  }
+  return true;
+}
+
+// The quantifier at the cursor, applied to the unit; a ? after it makes it lazy.
+void scanQuantifier(Parser& p) {
+  PatternScanner& s = p.s;
+  int min = 0;
+  int max = kInfinite;
+  const char16_t c = at(s, s.pos++);
+  if (c == u'?') {
+    max = 1;
+  } else if (c == u'+') {
+    min = 1;
+  } else if (c == u'{' && !scanBraces(s, min, max)) {
+    addUnitToConcatenation(p);
+    return;
+  }
+  scanBlank(s);
+  bool lazy = false;
+  if (!atEnd(s) && at(s, s.pos) == u'?') {
+    ++s.pos;
+    lazy = true;
+  }
+  if (min > max) failAt(s, ParseErrorKind::ReversedQuantifierRange);
+  addQuantified(p, lazy, min, max);
+}
+
 void scanRegex(Parser& p) {
   PatternScanner& s = p.s;
   int root = makeNode(p, NodeKind::Capture, s.options & ~IgnoreCase);
@@ -358,135 +519,26 @@ void scanRegex(Parser& p) {
   bool isQuantifier = false;
   while (!atEnd(s)) {
     bool wasPrevQuantifier = isQuantifier;
-    isQuantifier = false;
     scanBlank(s);
-
-    // A run of plain text up to the next unit that means something.
-    int start = s.pos;
-    bool x = useOption(s, IgnorePatternWhitespace);
-    while (!atEnd(s)) {
-      char16_t c = at(s, s.pos);
-      bool stops = x ? isStopperX(c) : isSpecial(c);
-      if (stops && !(c == u'{' && !isTrueQuantifier(s))) break;
-      ++s.pos;
-    }
-    int end = s.pos;
+    const int start = s.pos;
+    skipLiteralText(s);
+    const int end = s.pos;
     scanBlank(s);
-
-    char16_t c;
-    if (atEnd(s)) {
-      c = u'!';  // the end
-    } else if (isSpecial(c = at(s, s.pos))) {
-      isQuantifier = isQuantifierChar(c);
-      ++s.pos;
-    } else {
-      c = u' ';  // an ordinary unit: go round again
-    }
-
+    const char16_t c = takeSpecial(s, isQuantifier);
     if (start < end) {
-      int unquantified = end - start - (isQuantifier ? 1 : 0);
+      addLiteralText(p, start, end, isQuantifier);
       wasPrevQuantifier = false;
-      if (unquantified > 0) addLiterals(p, start, unquantified);
-      if (isQuantifier) p.unit = makeOne(p, at(s, end - 1));
     }
-
-    switch (c) {
-      case u'!':
-        goto done;
-      case u' ':
-        continue;
-      case u'[':
-        p.unit = makeSetNode(p, scanCharClass(s, useOption(s, IgnoreCase), false), s.options);
-        break;
-      case u'(': {
-        pushOptions(s);
-        int opened = scanGroupOpen(p);
-        if (opened >= 0) {
-          pushGroup(p);
-          startGroup(p, opened);
-        } else {
-          popKeepOptions(s);
-        }
-        continue;
-      }
-      case u'|':
-        addAlternate(p);
-        continue;
-      case u')':
-        if (p.stack.empty()) failAt(s, ParseErrorKind::InsufficientOpeningParentheses);
-        addGroup(p);
-        popGroup(p);
-        popOptions(s);
-        if (p.unit < 0) continue;
-        break;
-      case u'\\':
-        if (atEnd(s)) failAt(s, ParseErrorKind::UnescapedEndingBackslash);
-        p.unit = backslashUnit(p);
-        break;
-      case u'^':
-        p.unit = makeNode(p, useOption(s, Multiline) ? NodeKind::Bol : NodeKind::Beginning, s.options);
-        break;
-      case u'$':
-        p.unit = makeNode(p, useOption(s, Multiline) ? NodeKind::Eol : NodeKind::EndZ, s.options);
-        break;
-      case u'.':
-        p.unit = dotUnit(p);
-        break;
-      default:  // a quantifier
-        if (p.unit < 0)
-          failAt(s, wasPrevQuantifier ? ParseErrorKind::NestedQuantifiersNotParenthesized
-                                      : ParseErrorKind::QuantifierAfterNothing);
-        --s.pos;
-        break;
-    }
-
+    const Scanned scanned = scanSpecial(p, c, wasPrevQuantifier);
+    if (scanned == Scanned::End) break;
+    if (scanned == Scanned::Next) continue;
     scanBlank(s);
-    if (atEnd(s) || !(isQuantifier = isTrueQuantifier(s))) {
+    isQuantifier = !atEnd(s) && isTrueQuantifier(s);
+    if (isQuantifier)
+      scanQuantifier(p);
+    else
       addUnitToConcatenation(p);
-      continue;
-    }
-
-    c = at(s, s.pos++);
-    {
-      int min = 0;
-      int max = 0;
-      switch (c) {
-        case u'*':
-          max = kInfinite;
-          break;
-        case u'?':
-          max = 1;
-          break;
-        case u'+':
-          min = 1;
-          max = kInfinite;
-          break;
-        default: {  // {n}, {n,}, {n,m}
-          int braceStart = s.pos;
-          max = min = scanDecimal(s);
-          if (braceStart < s.pos && !atEnd(s) && at(s, s.pos) == u',') {
-            ++s.pos;
-            max = atEnd(s) || at(s, s.pos) == u'}' ? kInfinite : scanDecimal(s);
-          }
-          if (braceStart == s.pos || atEnd(s) || at(s, s.pos++) != u'}') {
-            addUnitToConcatenation(p);
-            s.pos = braceStart - 1;
-            continue;
-          }
-          break;
-        }
-      }
-      scanBlank(s);
-      bool lazy = false;
-      if (!atEnd(s) && at(s, s.pos) == u'?') {
-        ++s.pos;
-        lazy = true;
-      }
-      if (min > max) failAt(s, ParseErrorKind::ReversedQuantifierRange);
-      addQuantified(p, lazy, min, max);
-    }
   }
-done:
   if (!p.stack.empty()) failAt(s, ParseErrorKind::InsufficientClosingParentheses);
   addGroup(p);
   p.tree.root = p.unit;

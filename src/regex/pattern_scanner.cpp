@@ -37,12 +37,8 @@ constexpr unsigned char categoryOf(char16_t c) {
   }
 }
 
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
-
 int hexDigit(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (isDigit(c)) return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
   return -1;
@@ -273,241 +269,358 @@ bool isTrueQuantifier(const PatternScanner& s) {
   return left > 0 && c == u'}';
 }
 
-BackslashToken scanBackslash(PatternScanner& s, bool scanOnly) {
-  BackslashToken token;
-  char16_t c = at(s, s.pos);
+// Escapes outside a class. The prescan moves past an escape and finds only the errors of its
+// form; what a shorthand, a property or a reference stands for is the parse's to look into.
+namespace {
+
+bool isAnchorEscape(char16_t c) {
+  return c == u'b' || c == u'B' || c == u'A' || c == u'G' || c == u'Z' || c == u'z';
+}
+
+NodeKind anchorOfEscape(char16_t c) {
   switch (c) {
     case u'b':
+      return NodeKind::Boundary;
     case u'B':
+      return NodeKind::NonBoundary;
     case u'A':
+      return NodeKind::Beginning;
     case u'G':
+      return NodeKind::Start;
     case u'Z':
-    case u'z':
-      ++s.pos;
-      token.kind = BackslashToken::Anchor;
-      token.anchor = c == u'b'   ? NodeKind::Boundary
-                     : c == u'B' ? NodeKind::NonBoundary
-                     : c == u'A' ? NodeKind::Beginning
-                     : c == u'G' ? NodeKind::Start
-                     : c == u'Z' ? NodeKind::EndZ
-                                 : NodeKind::End;
-      return token;
-    case u'w':
-    case u'W':
-    case u's':
-    case u'S':
-    case u'd':
-    case u'D':
-      ++s.pos;
-      if (scanOnly) return token;
-      token.kind = BackslashToken::Class;
-      if (c == u'w' || c == u's' || c == u'd')
-        token.standard = &standardClass(c);
-      else if (c == u'W')
-        addWordClass(token.cls, true);
-      else if (c == u'S')
-        addSpaceClass(token.cls, true);
-      else
-        addDigitClass(token.cls, true);
-      return token;
-    case u'p':
-    case u'P': {
-      ++s.pos;
-      if (scanOnly) return token;
-      token.kind = BackslashToken::Class;
-      bool caseInsensitive = useOption(s, IgnoreCase);
-      addProperty(s, token.cls, parseProperty(s), c == u'P', caseInsensitive);
-      if (caseInsensitive) addCaseEquivalences(token.cls);
-      return token;
-    }
+      return NodeKind::EndZ;
     default:
-      break;
+      return NodeKind::End;
   }
+}
 
-  // A backreference by name or number, or else a character escape.
-  int backpos = s.pos;
+bool isShorthandEscape(char16_t c) {
+  return c == u'w' || c == u'W' || c == u's' || c == u'S' || c == u'd' || c == u'D';
+}
+
+// \d \D \s \S \w \W, added to a class being built.
+void addShorthand(ClassBuilder& cls, char16_t letter) {
+  if (letter == u'd' || letter == u'D')
+    addDigitClass(cls, letter == u'D');
+  else if (letter == u's' || letter == u'S')
+    addSpaceClass(cls, letter == u'S');
+  else
+    addWordClass(cls, letter == u'W');
+}
+
+// The forms of a reference after the backslash: \k<name> and \k'name', \<name> and \'name'
+// (either with a number for the name), and \1 and up. An angled form that does not close
+// leaves the cursor where it was, as the escape it then is; a bare number is left read.
+struct ReferenceForm {
+  enum Kind { None, AngledNumber, Number, Name } kind = None;
+  int number = 0;
+  std::u16string name;
+};
+
+char16_t closerOf(char16_t open) {
+  return open == u'\'' ? u'\'' : u'>';
+}
+
+// After \k: the opening < or ', without which \k is malformed.
+char16_t scanNamedReferenceOpen(PatternScanner& s) {
   char16_t close = 0;
-  bool angled = false;
+  if (s.pos + 1 < patternLength(s)) {
+    ++s.pos;
+    const char16_t c = at(s, s.pos++);
+    if (c == u'<' || c == u'\'') close = closerOf(c);
+  }
+  if (close == 0 || atEnd(s)) failAt(s, ParseErrorKind::MalformedNamedReference);
+  return close;
+}
+
+// The name or number of an angled form, up to its closer.
+void scanAngledReference(PatternScanner& s, char16_t close, ReferenceForm& form) {
+  const char16_t c = at(s, s.pos);
+  if (isDigit(c)) {
+    form.number = scanDecimal(s);
+    if (!atEnd(s) && at(s, s.pos++) == close) form.kind = ReferenceForm::AngledNumber;
+  } else if (isBoundaryWordChar(c)) {
+    form.name = scanCapname(s);
+    if (!atEnd(s) && at(s, s.pos++) == close) form.kind = ReferenceForm::Name;
+  }
+}
+
+ReferenceForm scanReferenceForm(PatternScanner& s) {
+  ReferenceForm form;
+  const int backpos = s.pos;
+  const char16_t c = at(s, s.pos);
+  char16_t close = 0;
   if (c == u'k') {
-    if (s.pos + 1 < patternLength(s)) {
-      ++s.pos;
-      c = at(s, s.pos++);
-      if (c == u'<' || c == u'\'') {
-        angled = true;
-        close = c == u'\'' ? u'\'' : u'>';
-      }
-    }
-    if (!angled || atEnd(s)) failAt(s, ParseErrorKind::MalformedNamedReference);
-    c = at(s, s.pos);
+    close = scanNamedReferenceOpen(s);
   } else if ((c == u'<' || c == u'\'') && s.pos + 1 < patternLength(s)) {
-    angled = true;
-    close = c == u'\'' ? u'\'' : u'>';
-    c = at(s, ++s.pos);
+    close = closerOf(c);
+    ++s.pos;
+  } else if (c >= u'1' && c <= u'9') {
+    form.kind = ReferenceForm::Number;
+    form.number = scanDecimal(s);
+    return form;
   }
+  if (close != 0) scanAngledReference(s, close, form);
+  if (form.kind == ReferenceForm::None) s.pos = backpos;
+  return form;
+}
 
-  if (angled && isDigit(c)) {
-    int number = scanDecimal(s);
-    if (!atEnd(s) && at(s, s.pos++) == close) {
-      if (scanOnly) return token;
-      if (!isCaptureSlot(s, number)) failAt(s, ParseErrorKind::UndefinedNumberedReference);
-      token.kind = BackslashToken::Backreference;
-      token.group = number;
-      return token;
-    }
-  } else if (!angled && c >= u'1' && c <= u'9') {
-    int number = scanDecimal(s);
-    if (scanOnly) return token;
-    if (isCaptureSlot(s, number)) {
-      token.kind = BackslashToken::Backreference;
-      token.group = number;
-      return token;
-    }
-    // \10 and up are octal when there is no such group; \1 to \9 must name a group.
-    if (number <= 9) failAt(s, ParseErrorKind::UndefinedNumberedReference);
-  } else if (angled && isBoundaryWordChar(c)) {
-    std::u16string name = scanCapname(s);
-    if (!atEnd(s) && at(s, s.pos++) == close) {
-      if (scanOnly) return token;
-      if (!isCaptureName(s, name)) failAt(s, ParseErrorKind::UndefinedNamedReference);
-      token.kind = BackslashToken::Backreference;
-      token.group = captureNumberOfName(s, name);
-      return token;
-    }
-  }
-
-  s.pos = backpos;
-  token.ch = scanCharEscape(s);
-  if (!scanOnly) token.kind = BackslashToken::Char;
+BackslashToken referenceToken(int group) {
+  BackslashToken token;
+  token.kind = BackslashToken::Backreference;
+  token.group = group;
   return token;
 }
 
-ClassBuilder scanCharClass(PatternScanner& s, bool caseInsensitive, bool scanOnly) {
-  // A subtraction [a-z-[aeiou]] is a class inside the class; each nesting level is a frame
-  // here instead of a call, so deep nesting cannot exhaust the call stack.
-  struct Frame {
-    ClassBuilder cls;
-    char16_t chPrev = 0;
-    bool inRange = false;
-    bool firstChar = true;
-  };
-  std::vector<Frame> frames;
-  auto openFrame = [&] {
-    frames.emplace_back();
-    // Room for a typical class and its case equivalents, grown once instead of step by step.
-    if (!scanOnly) frames.back().cls.ranges.reserve(32);
-    if (!atEnd(s) && at(s, s.pos) == u'^') {
-      ++s.pos;
-      frames.back().cls.negated = true;
+BackslashToken charToken(PatternScanner& s) {
+  BackslashToken token;
+  token.kind = BackslashToken::Char;
+  token.ch = scanCharEscape(s);
+  return token;
+}
+
+// \d \w \s are used as they are; their negations are built.
+BackslashToken shorthandToken(char16_t letter) {
+  BackslashToken token;
+  token.kind = BackslashToken::Class;
+  if (letter == u'w' || letter == u's' || letter == u'd')
+    token.standard = &standardClass(letter);
+  else
+    addShorthand(token.cls, letter);
+  return token;
+}
+
+// After \p or \P.
+BackslashToken propertyToken(PatternScanner& s, bool negate) {
+  BackslashToken token;
+  token.kind = BackslashToken::Class;
+  const bool caseInsensitive = useOption(s, IgnoreCase);
+  addProperty(s, token.cls, parseProperty(s), negate, caseInsensitive);
+  if (caseInsensitive) addCaseEquivalences(token.cls);
+  return token;
+}
+
+// A reference whose group must exist; a bare \10 and up without its group is an octal escape.
+BackslashToken resolveReference(PatternScanner& s, const ReferenceForm& form, int backpos) {
+  switch (form.kind) {
+    case ReferenceForm::AngledNumber:
+      if (!isCaptureSlot(s, form.number)) failAt(s, ParseErrorKind::UndefinedNumberedReference);
+      return referenceToken(form.number);
+    case ReferenceForm::Name:
+      if (!isCaptureName(s, form.name)) failAt(s, ParseErrorKind::UndefinedNamedReference);
+      return referenceToken(captureNumberOfName(s, form.name));
+    case ReferenceForm::Number:
+      if (isCaptureSlot(s, form.number)) return referenceToken(form.number);
+      if (form.number <= 9) failAt(s, ParseErrorKind::UndefinedNumberedReference);
+      s.pos = backpos;
+      return charToken(s);
+    case ReferenceForm::None:
+      break;
+  }
+  return charToken(s);
+}
+
+}  // namespace
+
+void skipBackslash(PatternScanner& s) {
+  const char16_t c = at(s, s.pos);
+  if (isAnchorEscape(c) || isShorthandEscape(c) || c == u'p' || c == u'P') {
+    ++s.pos;
+    return;
+  }
+  if (scanReferenceForm(s).kind == ReferenceForm::None) scanCharEscape(s);
+}
+
+BackslashToken scanBackslash(PatternScanner& s) {
+  const char16_t c = at(s, s.pos);
+  if (isAnchorEscape(c)) {
+    ++s.pos;
+    BackslashToken token;
+    token.kind = BackslashToken::Anchor;
+    token.anchor = anchorOfEscape(c);
+    return token;
+  }
+  if (isShorthandEscape(c)) {
+    ++s.pos;
+    return shorthandToken(c);
+  }
+  if (c == u'p' || c == u'P') {
+    ++s.pos;
+    return propertyToken(s, c == u'P');
+  }
+  const int backpos = s.pos;
+  const ReferenceForm form = scanReferenceForm(s);
+  return resolveReference(s, form, backpos);
+}
+
+// Classes. A subtraction [a-z-[aeiou]] is a class inside the class; each nesting level is a
+// frame here instead of a call, so deep nesting cannot exhaust the call stack. The prescan
+// reads a class as .NET's prescan does: the same members and escapes, but it builds nothing,
+// never takes a-[ for the start of a subtraction, and finds none of the errors of content
+// (reversed ranges, shorthands in ranges, unknown properties, a subtraction not last).
+namespace {
+
+struct ClassFrame {
+  ClassBuilder cls;
+  char16_t chPrev = 0;  // the start of the range being read
+  bool inRange = false;
+  bool firstChar = true;  // a ] here is a member, not the end
+};
+
+struct ClassScan {
+  PatternScanner& s;
+  bool caseInsensitive;
+  bool prescan;
+  std::vector<ClassFrame> frames{};
+};
+
+enum class ClassStep { Next, Close, Descend };
+
+void openClassFrame(ClassScan& k) {
+  k.frames.emplace_back();
+  // Room for a typical class and its case equivalents, grown once instead of step by step.
+  if (!k.prescan) k.frames.back().cls.ranges.reserve(32);
+  if (!atEnd(k.s) && at(k.s, k.s.pos) == u'^') {
+    ++k.s.pos;
+    k.frames.back().cls.negated = true;
+  }
+}
+
+// \- is a member, or the end of the range being read.
+void addEscapedDash(ClassScan& k, ClassFrame& f) {
+  if (k.prescan) return;
+  if (!f.inRange) {
+    addRange(f.cls, u'-', u'-');
+    return;
+  }
+  if (f.chPrev > u'-') failAt(k.s, ParseErrorKind::ReversedCharacterRange);
+  addRange(f.cls, f.chPrev, u'-');
+  f.inRange = false;
+}
+
+// After a backslash in a class: whether the escape was a whole member (a shorthand, a
+// property, \-). Otherwise the cursor stays on the escape, which stands for one unit.
+bool scanClassEscape(ClassScan& k, ClassFrame& f) {
+  PatternScanner& s = k.s;
+  const char16_t c = at(s, s.pos++);
+  if (isShorthandEscape(c)) {
+    if (k.prescan) return true;
+    if (f.inRange) failAt(s, ParseErrorKind::ShorthandClassInCharacterRange);
+    addShorthand(f.cls, c);
+    return true;
+  }
+  if (c == u'p' || c == u'P') {
+    if (k.prescan) {
+      parseProperty(s);
+      return true;
     }
-  };
-  openFrame();
+    if (f.inRange) failAt(s, ParseErrorKind::ShorthandClassInCharacterRange);
+    addProperty(s, f.cls, parseProperty(s), c == u'P', k.caseInsensitive);
+    return true;
+  }
+  if (c == u'-') {
+    addEscapedDash(k, f);
+    return true;
+  }
+  --s.pos;
+  return false;
+}
 
-  while (true) {
-    Frame& f = frames.back();
-    bool closed = false;
-    bool descend = false;
-    for (; !atEnd(s); f.firstChar = false) {
-      bool translated = false;
-      char16_t c = at(s, s.pos++);
-      if (c == u']') {
-        if (!f.firstChar) {
-          closed = true;
-          break;
-        }
-      } else if (c == u'\\' && !atEnd(s)) {
-        c = at(s, s.pos++);
-        switch (c) {
-          case u'd':
-          case u'D':
-          case u's':
-          case u'S':
-          case u'w':
-          case u'W':
-            if (!scanOnly) {
-              if (f.inRange) failAt(s, ParseErrorKind::ShorthandClassInCharacterRange);
-              if (c == u'd' || c == u'D')
-                addDigitClass(f.cls, c == u'D');
-              else if (c == u's' || c == u'S')
-                addSpaceClass(f.cls, c == u'S');
-              else
-                addWordClass(f.cls, c == u'W');
-            }
-            continue;
-          case u'p':
-          case u'P':
-            if (!scanOnly) {
-              if (f.inRange) failAt(s, ParseErrorKind::ShorthandClassInCharacterRange);
-              addProperty(s, f.cls, parseProperty(s), c == u'P', caseInsensitive);
-            } else {
-              parseProperty(s);
-            }
-            continue;
-          case u'-':
-            if (!scanOnly) {
-              if (f.inRange) {
-                if (f.chPrev > c) failAt(s, ParseErrorKind::ReversedCharacterRange);
-                addRange(f.cls, f.chPrev, c);
-                f.inRange = false;
-              } else {
-                addRange(f.cls, c, c);
-              }
-            }
-            continue;
-          default:
-            --s.pos;
-            c = scanCharEscape(s);
-            translated = true;
-            break;
-        }
-      } else if (c == u'[') {
-        // Only [::] is skipped, leaving the [ as a member: modern .NET no longer skips a name
-        // between the colons, so [[:x:]] is the class of [, : and x followed by a ].
-        if (!atEnd(s) && at(s, s.pos) == u':' && !f.inRange && s.pos + 2 < patternLength(s) &&
-            at(s, s.pos + 1) == u':' && at(s, s.pos + 2) == u']')
-          s.pos += 3;
-      }
+// Only [::] is skipped, leaving the [ as a member: modern .NET no longer skips a name between
+// the colons, so [[:x:]] is the class of [, : and x followed by a ].
+void skipEmptyPosixName(PatternScanner& s, const ClassFrame& f) {
+  if (!atEnd(s) && at(s, s.pos) == u':' && !f.inRange && s.pos + 2 < patternLength(s) &&
+      at(s, s.pos + 1) == u':' && at(s, s.pos + 2) == u']')
+    s.pos += 3;
+}
 
-      if (f.inRange) {
-        f.inRange = false;
-        if (!scanOnly) {
-          if (c == u'[' && !translated && !f.firstChar) {
-            // a-[ is not a range but a subtraction after the member a.
-            addRange(f.cls, f.chPrev, f.chPrev);
-            descend = true;
-            break;
-          }
-          if (f.chPrev > c) failAt(s, ParseErrorKind::ReversedCharacterRange);
-          addRange(f.cls, f.chPrev, c);
-        }
-      } else if (s.pos + 1 < patternLength(s) && at(s, s.pos) == u'-' && at(s, s.pos + 1) != u']') {
-        f.chPrev = c;
-        f.inRange = true;
-        ++s.pos;
-      } else if (!atEnd(s) && c == u'-' && !translated && at(s, s.pos) == u'[' && !f.firstChar) {
-        ++s.pos;
-        descend = true;
-        break;
-      } else if (!scanOnly) {
-        addRange(f.cls, c, c);
-      }
-    }
+// The unit c ends the range being read; a-[ is not a range but a subtraction after a.
+ClassStep endRange(ClassScan& k, ClassFrame& f, char16_t c, bool translated) {
+  f.inRange = false;
+  if (k.prescan) return ClassStep::Next;
+  if (c == u'[' && !translated && !f.firstChar) {
+    addRange(f.cls, f.chPrev, f.chPrev);
+    return ClassStep::Descend;
+  }
+  if (f.chPrev > c) failAt(k.s, ParseErrorKind::ReversedCharacterRange);
+  addRange(f.cls, f.chPrev, c);
+  return ClassStep::Next;
+}
 
-    if (descend) {
-      f.firstChar = false;
-      openFrame();
+// The unit c (translated when it came from an escape): a range's end, a range's start, the -
+// before a subtraction, or a member.
+ClassStep addClassUnit(ClassScan& k, ClassFrame& f, char16_t c, bool translated) {
+  PatternScanner& s = k.s;
+  if (f.inRange) return endRange(k, f, c, translated);
+  if (s.pos + 1 < patternLength(s) && at(s, s.pos) == u'-' && at(s, s.pos + 1) != u']') {
+    f.chPrev = c;
+    f.inRange = true;
+    ++s.pos;
+    return ClassStep::Next;
+  }
+  if (!atEnd(s) && c == u'-' && !translated && at(s, s.pos) == u'[' && !f.firstChar) {
+    ++s.pos;
+    return ClassStep::Descend;
+  }
+  if (!k.prescan) addRange(f.cls, c, c);
+  return ClassStep::Next;
+}
+
+ClassStep scanClassMember(ClassScan& k) {
+  PatternScanner& s = k.s;
+  ClassFrame& f = k.frames.back();
+  char16_t c = at(s, s.pos++);
+  bool translated = false;
+  if (c == u']') {
+    if (!f.firstChar) return ClassStep::Close;
+  } else if (c == u'\\' && !atEnd(s)) {
+    if (scanClassEscape(k, f)) return ClassStep::Next;
+    c = scanCharEscape(s);
+    translated = true;
+  } else if (c == u'[') {
+    skipEmptyPosixName(s, f);
+  }
+  return addClassUnit(k, f, c, translated);
+}
+
+// After the ] of a frame: whether it was the outermost. An inner frame is its parent's
+// subtraction, which must end the parent.
+bool closeClassFrame(ClassScan& k) {
+  ClassFrame& f = k.frames.back();
+  if (!k.prescan && k.caseInsensitive) addCaseEquivalences(f.cls);
+  if (k.frames.size() == 1) return true;
+  ClassBuilder child = std::move(f.cls);
+  k.frames.pop_back();
+  if (k.prescan) return false;
+  addSubtraction(k.frames.back().cls, std::move(child));
+  if (!atEnd(k.s) && at(k.s, k.s.pos) != u']') failAt(k.s, ParseErrorKind::ExclusionGroupNotLast);
+  return false;
+}
+
+ClassBuilder readClass(PatternScanner& s, bool caseInsensitive, bool prescan) {
+  ClassScan k{s, caseInsensitive, prescan};
+  openClassFrame(k);
+  for (;;) {
+    ClassStep step = ClassStep::Next;
+    while (!atEnd(s) && (step = scanClassMember(k)) == ClassStep::Next) k.frames.back().firstChar = false;
+    if (step == ClassStep::Descend) {
+      k.frames.back().firstChar = false;
+      openClassFrame(k);
       continue;
     }
-    if (!closed) failAt(s, ParseErrorKind::UnterminatedBracket);
-    if (!scanOnly && caseInsensitive) addCaseEquivalences(f.cls);
-    if (frames.size() == 1) return std::move(f.cls);
-
-    ClassBuilder child = std::move(f.cls);
-    frames.pop_back();
-    if (!scanOnly) {
-      addSubtraction(frames.back().cls, std::move(child));
-      if (!atEnd(s) && at(s, s.pos) != u']') failAt(s, ParseErrorKind::ExclusionGroupNotLast);
-    }
+    if (step != ClassStep::Close) failAt(s, ParseErrorKind::UnterminatedBracket);
+    if (closeClassFrame(k)) return std::move(k.frames.back().cls);
   }
+}
+
+}  // namespace
+
+ClassBuilder scanCharClass(PatternScanner& s, bool caseInsensitive) {
+  return readClass(s, caseInsensitive, false);
+}
+
+void skipCharClass(PatternScanner& s) {
+  readClass(s, false, true);
 }
 
 }  // namespace tolbrisk::regex

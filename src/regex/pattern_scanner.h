@@ -71,12 +71,15 @@ struct BackslashToken {
   const CharSet* standard = nullptr;  // \d \w \s, used as they are instead of cls
 };
 
-// After the backslash. With scanOnly (the prescan) group references are not checked and no
-// class is built.
-BackslashToken scanBackslash(PatternScanner& s, bool scanOnly);
+// After the backslash, for the parse: what the escape stands for, its group checked.
+BackslashToken scanBackslash(PatternScanner& s);
+// After the backslash, for the prescan: past the escape, with only the errors of its form.
+void skipBackslash(PatternScanner& s);
 
-// After the [. Returns the built class (empty when scanOnly); with caseInsensitive the
-// ranges get their case equivalents.
-ClassBuilder scanCharClass(PatternScanner& s, bool caseInsensitive, bool scanOnly);
+// After the [, for the parse: the class; with caseInsensitive its ranges get their case
+// equivalents.
+ClassBuilder scanCharClass(PatternScanner& s, bool caseInsensitive);
+// After the [, for the prescan: past the class as .NET's prescan reads it.
+void skipCharClass(PatternScanner& s);
 
 }  // namespace tolbrisk::regex

@@ -149,7 +149,7 @@ void emitLeaf(Writer& w, const Node& node) {
 // frames a lookaround of anything else needs. False when the node is no such lookaround.
 bool emitUnitLookaround(Writer& w, const Tree& tree, const Node& node) {
   if (node.kind != NodeKind::PositiveLookaround && node.kind != NodeKind::NegativeLookaround) return false;
-  const Node& unit = tree.nodes[static_cast<std::size_t>(node.children.front())];
+  const Node& unit = nodeOf(tree, node.children.front());
   int negated = node.kind == NodeKind::NegativeLookaround ? 1 : 0;
   int bits = directionBit(unit);
   switch (unit.kind) {
@@ -176,9 +176,7 @@ bool isRunUnit(const Node& node) {
 // Two or more units in a row of a sequence are one opcode, tested in one step: under IgnoreCase
 // a literal is a row of sets, one per letter. Returns how many children it took, or 0.
 std::size_t emitUnitRun(Writer& w, const Tree& tree, const Node& sequence, std::size_t index) {
-  auto child = [&](std::size_t i) -> const Node& {
-    return tree.nodes[static_cast<std::size_t>(sequence.children[i])];
-  };
+  auto child = [&](std::size_t i) -> const Node& { return nodeOf(tree, sequence.children[i]); };
   std::size_t last = index;
   while (last < sequence.children.size() && isRunUnit(child(last))) ++last;
   if (last - index < 2) return 0;
@@ -345,42 +343,35 @@ Program writeProgram(Tree& tree) {
   // A failed attempt backtracks into this first branch, which ends the run without a match.
   w.emit(OpLazybranch, 0);
 
-  std::vector<WalkStep>& stack = tree.walk;
-  stack.assign(1, {tree.root, 0});
-  while (!stack.empty()) {
-    WalkStep& top = stack.back();
-    const Node& node = tree.nodes[static_cast<std::size_t>(top.node)];
+  walkTree(tree, [&](WalkStep& top) {
+    const Node& node = nodeOf(tree, top.node);
     if (node.children.empty()) {
       w.unitLoopAt = -1;
       emitLeaf(w, node);
       int set = guard[static_cast<std::size_t>(top.node)];
       if (set >= 0 && w.unitLoopAt >= 0) loopFollow.emplace_back(w.unitLoopAt, set);
-      stack.pop_back();
-      continue;
+      return -1;
     }
-    if (top.next == 0 && emitUnitLookaround(w, tree, node)) {
-      stack.pop_back();
-      continue;
-    }
+    if (top.next == 0 && emitUnitLookaround(w, tree, node)) return -1;
     // A lookahead whose first unit is not there fails at once, before its frames are made.
     if (top.next == 0 && node.kind == NodeKind::PositiveLookaround &&
         guard[static_cast<std::size_t>(top.node)] >= 0)
       w.emit(OpLookunit, OpSet, guard[static_cast<std::size_t>(top.node)], 0);
     if (top.next > 0) afterChild(w, node, top.next - 1);
-    if (node.kind == NodeKind::Concatenate && top.next < node.children.size()) {
-      if (std::size_t taken = emitUnitRun(w, tree, node, top.next)) {
-        top.next += taken;
-        continue;
-      }
+    // Runs of units in a concatenation are written at once, each as if it were one child.
+    while (node.kind == NodeKind::Concatenate && top.next < node.children.size()) {
+      const std::size_t taken = emitUnitRun(w, tree, node, top.next);
+      if (taken == 0) break;
+      top.next += taken;
+      afterChild(w, node, top.next - 1);
     }
     if (top.next < node.children.size()) {
       std::size_t index = top.next++;
       beforeChild(w, node, index);
-      stack.push_back({node.children[index], 0});
-      continue;
+      return node.children[index];
     }
-    stack.pop_back();
-  }
+    return -1;
+  });
 
   w.patch(0, w.here());
   w.emit(OpStop);

@@ -4,8 +4,7 @@
 #include "tolbrisk/regex/dotnet_regex.h"
 
 #include "find_analysis.h"
-#include "interpreter.h"
-#include "linear_matcher.h"
+#include "find_match.h"
 #include "linear_plan.h"
 #include "loop_atomicity.h"
 #include "parse_error_text.h"

@@ -31,7 +31,7 @@ void resetTree(Tree& tree, unsigned options) {
 
 int addNode(Tree& tree, NodeKind kind, unsigned options) {
   int index = claimNode(tree);
-  Node& node = tree.nodes[static_cast<std::size_t>(index)];
+  Node& node = nodeOf(tree, index);
   node.kind = kind;
   node.options = options;
   node.ch = 0;
@@ -47,7 +47,7 @@ int addNode(Tree& tree, NodeKind kind, unsigned options) {
 
 int copyNode(Tree& tree, int source) {
   int index = claimNode(tree);
-  tree.nodes[static_cast<std::size_t>(index)] = tree.nodes[static_cast<std::size_t>(source)];
+  nodeOf(tree, index) = nodeOf(tree, source);
   return index;
 }
 
@@ -84,7 +84,7 @@ int numberOfName(const CaptureTable& table, std::u16string_view name) {
     if (name.empty() || name.size() > 10 || (name[0] == u'0' && name.size() > 1)) return -1;
     long long number = 0;
     for (char16_t c : name) {
-      if (c < u'0' || c > u'9') return -1;
+      if (!isDigit(c)) return -1;
       number = number * 10 + (c - u'0');
     }
     if (number > kInfinite) return -1;

@@ -116,6 +116,47 @@ struct Tree {
   std::vector<int> minLengths;         // per node, the fewest units it matches (memo points)
 };
 
+// The node at an arena index. The reference holds until the next addNode or copyNode, which
+// may move the arena.
+inline Node& nodeOf(Tree& tree, int index) {
+  return tree.nodes[static_cast<std::size_t>(index)];
+}
+inline const Node& nodeOf(const Tree& tree, int index) {
+  return tree.nodes[static_cast<std::size_t>(index)];
+}
+
+// The walk over the tree from the root, on tree.walk instead of the call stack. Each time the
+// walk stands at a node, step(top) says where it goes: the index of a child to walk into, or -1
+// to leave the node. top.next is the step's own count of the children it has entered.
+template <typename Step>
+void walkTree(Tree& tree, Step&& step) {
+  std::vector<WalkStep>& stack = tree.walk;
+  stack.assign(1, {tree.root, 0});
+  while (!stack.empty()) {
+    const int child = step(stack.back());
+    if (child >= 0)
+      stack.push_back({child, 0});
+    else
+      stack.pop_back();
+  }
+}
+
+// A walk that finishes each node after its children: finish(index) gives the node that stands
+// for it from then on (itself, or what it was rewritten to), which takes its place among its
+// parent's children. Returns what stands for the root.
+template <typename Finish>
+int walkAfterChildren(Tree& tree, Finish&& finish) {
+  int result = -1;  // what stands for the node just finished
+  walkTree(tree, [&](WalkStep& top) {
+    if (top.next > 0) nodeOf(tree, top.node).children[top.next - 1] = result;
+    const Node& node = nodeOf(tree, top.node);
+    if (top.next < node.children.size()) return node.children[top.next++];
+    result = finish(top.node);
+    return -1;
+  });
+  return result;
+}
+
 // Empties the tree for the next pattern, keeping what it has allocated.
 void resetTree(Tree& tree, unsigned options);
 

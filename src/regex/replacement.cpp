@@ -7,18 +7,14 @@
 #include <cstdint>
 #include <utility>
 
-#include "interpreter.h"
-#include "linear_matcher.h"
+#include "char_class.h"
+#include "find_match.h"
 #include "parse_error_text.h"
 #include "program.h"
 #include "start_scan.h"
 
 namespace tolbrisk::regex {
 namespace {
-
-bool isDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
-}
 
 void addLiteral(Replacement& r, std::u16string_view text) {
   if (text.empty()) return;
@@ -255,10 +251,11 @@ namespace {
 // replace, below, as far as the text after the last match, which it leaves to its caller: it
 // writes through out, and copied tells where that text begins.
 ReplaceStatus replaceMatches(const Regex& regex, const Replacement& replacement, std::u16string_view input,
-                             int count, int startat, Writer& out, int& copied) {
+                             int count, int startat, Writer& out, int& copied, std::uint64_t stepBudget) {
   const Program& program = *regex.program;
   Runner& runner = threadRunner();
-  runner.steps = 0;
+  // The engines end a run past kStepBudget: a smaller budget is the steps counted as spent.
+  runner.steps = kStepBudget - std::min(stepBudget, kStepBudget);
   const int end = static_cast<int>(input.size());
   if (startat < 0 || startat > end) count = 0;
   copied = 0;  // input before this has been written out
@@ -301,10 +298,12 @@ ReplaceStatus replaceMatches(const Regex& regex, const Replacement& replacement,
 }  // namespace
 
 ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u16string_view input,
-                      int count, int startat, std::u16string& output, std::size_t maxLength) {
+                      int count, int startat, std::u16string& output, std::size_t maxLength,
+                      std::uint64_t stepBudget) {
   Writer writer{threadRoom(), maxLength};
   int copied = 0;
-  ReplaceStatus status = replaceMatches(regex, replacement, input, count, startat, writer, copied);
+  ReplaceStatus status =
+      replaceMatches(regex, replacement, input, count, startat, writer, copied, stepBudget);
   // Where nothing has been written (no match, most often) the result is the rest of the input
   // as it is, copied once.
   const std::u16string_view rest = input.substr(static_cast<std::size_t>(copied));
@@ -317,8 +316,8 @@ ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u
 }
 
 ReplaceStatus replaceAll(const Regex& regex, const Replacement& replacement, std::u16string_view input,
-                         std::u16string& output, std::size_t maxLength) {
-  return replace(regex, replacement, input, -1, 0, output, maxLength);
+                         std::u16string& output, std::size_t maxLength, std::uint64_t stepBudget) {
+  return replace(regex, replacement, input, -1, 0, output, maxLength, stepBudget);
 }
 
 }  // namespace tolbrisk::regex

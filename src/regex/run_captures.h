@@ -1,4 +1,4 @@
-// The captures a run makes and undoes, kept in the Runner (interpreter.h). .NET's rules:
+// The captures a run makes and undoes, kept in the Runner (search_state.h). .NET's rules:
 // a group keeps every capture of every iteration, and a balancing group (?<a-b>...) pops b's
 // last capture by pushing entries that cancel it, which tidyCaptures removes after a match.
 #pragma once
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "interpreter.h"
+#include "search_state.h"
 
 namespace tolbrisk::regex {
 

@@ -58,8 +58,8 @@ bool asUnitLoop(const Node& node, NodeKind& unit, bool& lazy, int& m, int& n) {
 // x+x+ is x{2,}, x*x is x+: adjacent loops of one unit, at least one of them a loop, match
 // the same texts in the same order as one loop, and make backtracking linear.
 bool mergeAdjacentLoops(Tree& tree, int prevIndex, int curIndex, int& merged) {
-  const Node& prev = tree.nodes[static_cast<std::size_t>(prevIndex)];
-  const Node& cur = tree.nodes[static_cast<std::size_t>(curIndex)];
+  const Node& prev = nodeOf(tree, prevIndex);
+  const Node& cur = nodeOf(tree, curIndex);
   if (!isUnitLoop(prev.kind) && !isUnitLoop(cur.kind)) return false;
   NodeKind unitA, unitB;
   bool lazyA, lazyB;
@@ -72,7 +72,7 @@ bool mergeAdjacentLoops(Tree& tree, int prevIndex, int curIndex, int& merged) {
   int m = addCounts(mA, mB);
   int n = addCounts(nA, nB);
   merged = copyNode(tree, isUnitLoop(prev.kind) ? prevIndex : curIndex);
-  Node& loop = tree.nodes[static_cast<std::size_t>(merged)];
+  Node& loop = nodeOf(tree, merged);
   loop.kind = kind;
   loop.min = m;
   loop.max = n;
@@ -85,8 +85,8 @@ bool isLiteral(const Node& node) {
 
 // Adds the literal `tail` to the Multi `multi`, before it when they match right to left.
 void appendLiteral(Tree& tree, int multi, int tail) {
-  const Node& cur = tree.nodes[static_cast<std::size_t>(tail)];
-  std::u16string& text = tree.nodes[static_cast<std::size_t>(multi)].str;
+  const Node& cur = nodeOf(tree, tail);
+  std::u16string& text = nodeOf(tree, multi).str;
   bool rtl = (cur.options & kRightToLeft) != 0;
   if (cur.kind == NodeKind::One) {
     if (rtl)
@@ -105,9 +105,9 @@ int reduceConcatenation(Tree& tree, int index) {
   // Flattened into the scratch list first: making nodes below may move the node array.
   std::vector<int>& list = tree.work;
   list.clear();
-  const unsigned direction = tree.nodes[static_cast<std::size_t>(index)].options & kRightToLeft;
-  for (int child : tree.nodes[static_cast<std::size_t>(index)].children) {
-    const Node& c = tree.nodes[static_cast<std::size_t>(child)];
+  const unsigned direction = nodeOf(tree, index).options & kRightToLeft;
+  for (int child : nodeOf(tree, index).children) {
+    const Node& c = nodeOf(tree, child);
     if (c.kind == NodeKind::Empty) continue;
     if (c.kind == NodeKind::Concatenate && (c.options & kRightToLeft) == direction) {
       list.insert(list.end(), c.children.begin(), c.children.end());
@@ -126,14 +126,13 @@ int reduceConcatenation(Tree& tree, int index) {
     }
     // Adjacent literals of one direction become one Multi, in text order.
     if (out > 0) {
-      const Node& prev = tree.nodes[static_cast<std::size_t>(list[out - 1])];
-      const Node& cur = tree.nodes[static_cast<std::size_t>(child)];
+      const Node& prev = nodeOf(tree, list[out - 1]);
+      const Node& cur = nodeOf(tree, child);
       if (isLiteral(prev) && isLiteral(cur) && prev.options == cur.options) {
         if (prev.kind == NodeKind::One) {
           int first = list[out - 1];
-          int multi = addNode(tree, NodeKind::Multi, tree.nodes[static_cast<std::size_t>(child)].options);
-          tree.nodes[static_cast<std::size_t>(multi)].str.assign(
-              1, tree.nodes[static_cast<std::size_t>(first)].ch);
+          int multi = addNode(tree, NodeKind::Multi, nodeOf(tree, child).options);
+          nodeOf(tree, multi).str.assign(1, nodeOf(tree, first).ch);
           list[out - 1] = multi;
         }
         // A Multi here has this concatenation as its only parent, so it can grow in place.
@@ -143,16 +142,15 @@ int reduceConcatenation(Tree& tree, int index) {
     }
     list[out++] = child;
   }
-  if (out == 0) return addNode(tree, NodeKind::Empty, tree.nodes[static_cast<std::size_t>(index)].options);
+  if (out == 0) return addNode(tree, NodeKind::Empty, nodeOf(tree, index).options);
   if (out == 1) return list.front();
-  tree.nodes[static_cast<std::size_t>(index)].children.assign(
-      list.begin(), list.begin() + static_cast<std::ptrdiff_t>(out));
+  nodeOf(tree, index).children.assign(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(out));
   return index;
 }
 
 int reduceLoop(Tree& tree, int index) {
-  Node& node = tree.nodes[static_cast<std::size_t>(index)];
-  const Node& child = tree.nodes[static_cast<std::size_t>(node.children.front())];
+  Node& node = nodeOf(tree, index);
+  const Node& child = nodeOf(tree, node.children.front());
   if (child.kind == NodeKind::Empty || child.kind == NodeKind::Nothing) {
     // An empty body matches empty however often it runs; Nothing only for zero runs.
     if (child.kind == NodeKind::Empty || node.min == 0) return addNode(tree, NodeKind::Empty, node.options);
@@ -167,8 +165,8 @@ int reduceLoop(Tree& tree, int index) {
     int m = multiplyCounts(node.min, child.min);
     int n = multiplyCounts(node.max, child.max);
     int loop = copyNode(tree, node.children.front());
-    tree.nodes[static_cast<std::size_t>(loop)].min = m;
-    tree.nodes[static_cast<std::size_t>(loop)].max = n;
+    nodeOf(tree, loop).min = m;
+    nodeOf(tree, loop).max = n;
     return loop;
   }
   if (isOneUnitLeaf(child.kind) && (child.options & kRightToLeft) == (node.options & kRightToLeft)) {
@@ -176,7 +174,7 @@ int reduceLoop(Tree& tree, int index) {
     int m = node.min;
     int n = node.max;
     int loop = copyNode(tree, node.children.front());
-    Node& made = tree.nodes[static_cast<std::size_t>(loop)];
+    Node& made = nodeOf(tree, loop);
     made.kind = kind;
     made.min = m;
     made.max = n;
@@ -186,7 +184,7 @@ int reduceLoop(Tree& tree, int index) {
 }
 
 int reduceNode(Tree& tree, int index) {
-  Node& node = tree.nodes[static_cast<std::size_t>(index)];
+  Node& node = nodeOf(tree, index);
   switch (node.kind) {
     case NodeKind::Group:
       return node.children.front();
@@ -205,22 +203,7 @@ int reduceNode(Tree& tree, int index) {
 }  // namespace
 
 void reduceTree(Tree& tree) {
-  std::vector<WalkStep>& stack = tree.walk;
-  stack.assign(1, {tree.root, 0});
-  int result = -1;  // the reduced form of the node just finished
-  while (!stack.empty()) {
-    WalkStep& top = stack.back();
-    if (top.next > 0) tree.nodes[static_cast<std::size_t>(top.node)].children[top.next - 1] = result;
-    const Node& node = tree.nodes[static_cast<std::size_t>(top.node)];
-    if (top.next < node.children.size()) {
-      int child = node.children[top.next++];
-      stack.push_back({child, 0});
-      continue;
-    }
-    result = reduceNode(tree, top.node);
-    stack.pop_back();
-  }
-  tree.root = result;
+  tree.root = walkAfterChildren(tree, [&](int index) { return reduceNode(tree, index); });
 }
 
 }  // namespace tolbrisk::regex

@@ -1,6 +1,7 @@
 // The pattern pairs of a run, each compiled once before the first file is met.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,25 @@ struct CompiledPair {
   std::u16string lineMiddle;  // what a renaming line holds between the two names: " > ", label, " > "
   regex::Regex input;
   std::shared_ptr<const regex::Replacement> output;
+  // The steps its replace may spend on one name (see noteTimeout), and how many names in a
+  // row it has spent them all on.
+  std::uint64_t stepBudget = regex::kStepBudget;
+  int timeoutsInARow = 0;
 };
+
+// A pair that spends the engine's whole budget on this many names in a row is one the memo
+// cannot cut short (a backreference to a nested loop, as in ^(?:(a+)+\1!)$): it would spend it
+// on every name. From then on it gets a hundredth of it, still a thousand times what a rename
+// pattern needs, so a run over many names ends in seconds rather than minutes. Any answer it
+// gives within that budget is the one it gives within the whole.
+inline constexpr int kTimeoutsBeforeSmallerBudget = 3;
+inline constexpr std::uint64_t kSmallerStepBudget = regex::kStepBudget / 100;
+
+// Counts a replace of the pair that spent its budget on a name (one that did not sets
+// timeoutsInARow to 0); true when that made its budget the smaller one, which the caller says
+// in a line (smallerBudgetLine).
+bool noteTimeout(CompiledPair& pair);
+std::u16string smallerBudgetLine(const CompiledPair& pair);
 
 struct CompiledPatterns {
   std::vector<CompiledPair> pairs;  // in number order, only those that are applied
@@ -24,7 +43,8 @@ struct CompiledPatterns {
 
 // Compiles every pair below the pattern count that has both an input and an output entry,
 // case-insensitively. Writes one line per invalid input pattern or refused output pattern
-// and, when some pairs lack an entry, one line naming them all.
+// and, when some pairs lack an entry (an output pattern above the highest input pattern among
+// them), one line naming them all.
 CompiledPatterns compilePatterns(const PatternTable& patterns);
 
 }  // namespace tolbrisk

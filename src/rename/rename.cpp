@@ -164,6 +164,7 @@ struct FileChange {
   size_t entry = 0;
   std::u16string_view name;
   const CompiledPair* pair = nullptr;  // the pair that gave the outcome
+  bool budgetCut = false;              // when Timeout: this one made the pair's budget smaller
   std::u16string newName;              // when Renamed; a buffer kept from file to file
   bool cut = false;                    // newName is only its start: too long to build whole
   bool fits = true;
@@ -179,7 +180,7 @@ bool isUnchanged(const std::u16string& newName, std::u16string_view name) {
          std::memcmp(newName.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
 }
 
-void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly, size_t entry,
+void findChange(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, size_t entry,
                 std::u16string_view name, FileChange& change) {
   change.kind = FileChange::Kind::None;
   change.entry = entry;
@@ -190,16 +191,19 @@ void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
     change.kind = FileChange::Kind::Leftover;
     return;
   }
-  for (const CompiledPair& pair : patterns.pairs) {
+  for (CompiledPair& pair : patterns.pairs) {
     change.pair = &pair;
     // No name on disk is longer than the cap, so a longer one is never built whole.
-    const regex::ReplaceStatus status =
-        regex::replaceAll(pair.input, *pair.output, name, change.newName, kLongestNameUnits);
+    const regex::ReplaceStatus status = regex::replaceAll(pair.input, *pair.output, name, change.newName,
+                                                          kLongestNameUnits, pair.stepBudget);
     if (status == regex::ReplaceStatus::Timeout) {
       // Cut short by the stop, not by its budget: nothing to say of the file.
-      if (!stopRequested()) change.kind = FileChange::Kind::Timeout;
+      if (stopRequested()) return;
+      change.kind = FileChange::Kind::Timeout;
+      change.budgetCut = noteTimeout(pair);
       return;
     }
+    pair.timeoutsInARow = 0;
     if (status == regex::ReplaceStatus::EngineFault) {
       change.kind = FileChange::Kind::Fault;
       return;
@@ -228,6 +232,7 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
     case FileChange::Kind::Timeout:
       writeLine(change.pair->label + u" took too long on " + shownPath(pass, name) +
                 u"; the file is left alone");
+      if (change.budgetCut) writeLine(smallerBudgetLine(*change.pair));
       return;
     case FileChange::Kind::Fault:
       writeLine(change.pair->label + u" failed on " + shownPath(pass, name) +
@@ -269,8 +274,7 @@ struct PassBuffers {
 // file's new name needs is fetched while the file before it is finished, so that the wait for
 // memory in a big folder overlaps useful work. A real run finishes each file before the next is
 // looked at, so that no move is made after a stop was asked for.
-void passOverFiles(FolderPass& pass, const CompiledPatterns& patterns, bool outputOnly,
-                   PassBuffers& buffers) {
+void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, PassBuffers& buffers) {
   const FileChange* pending = nullptr;
   for (size_t entry = 0; entry < pass.folder.entryCount && !stopRequested(); ++entry) {
     const ListedEntry& listed = pass.listing.entries[pass.folder.firstEntry + entry];
@@ -309,7 +313,7 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
     return RenameOutcome::NoFolder;
   }
   writeLine(u"Progressing " + shown(settings.inputFolder));
-  const CompiledPatterns patterns = compilePatterns(settings.patterns);
+  CompiledPatterns patterns = compilePatterns(settings.patterns);
   if (!patterns.allValid) return RenameOutcome::InvalidPattern;
 
   flushConsole();  // the listing of a large tree takes a while

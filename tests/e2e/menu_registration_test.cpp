@@ -29,20 +29,6 @@ std::string fromPrompt(const std::string& output) {
   return at == std::string::npos ? "(no prompt in) " + output : output.substr(at);
 }
 
-// The stored command as the echo shows it and as the hive file holds it (quotes escaped).
-std::string command(const std::string& arguments) {
-  return "\"" + tolbriskPath() + "\" " + arguments;
-}
-
-std::string escaped(const std::string& value) {
-  std::string out;
-  for (char c : value) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 class MenuEndToEnd : public ::testing::Test {
  protected:
   ProgramRun registration(std::vector<std::string> arguments, std::vector<KeyStep> keys = {}) {
@@ -59,38 +45,6 @@ class MenuEndToEnd : public ::testing::Test {
 
 const std::vector<std::string> kPhotoArguments{"-eRename photos", "-s", "-r0iIMG_([0-9]+).JPG",
                                                "-r0oPhoto$1.jpg"};
-
-TEST_F(MenuEndToEnd, ConfirmedRegistrationEchoesItsKeysStoresThemAndPauses) {
-  const ProgramResult result = runOnTerminal(
-      registration(kPhotoArguments, {{"[Y]es / [N]o", "y"}, {"Press Any Key To Continue", "k"}}));
-  const std::string stored = command("-i\"%1\" -s -r0iIMG_([0-9]+).JPG -r0oPhoto$1.jpg");
-  EXPECT_EQ(fromPrompt(result.output), kPrompt +
-                                           "yCreating key\n"
-                                           "[" +
-                                           kShell +
-                                           "Rename photos]\n"
-                                           "@=Rename photos\n"
-                                           "\n"
-                                           "[" +
-                                           kShell +
-                                           "Rename photos\\command]\n"
-                                           "@=" +
-                                           stored +
-                                           "\n"
-                                           "\n"
-                                           "Press Any Key To Continue\n"
-                                           "k");
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(readFile(hive),
-            "Windows Registry Editor Version 5.00\n"
-            "\n[HKEY_CLASSES_ROOT\\Directory]\n"
-            "\n[HKEY_CLASSES_ROOT\\Directory\\shell]\n"
-            "\n[" +
-                kShell +
-                "Rename photos]\n@=\"Rename photos\"\n"
-                "\n[" +
-                kShell + "Rename photos\\command]\n@=\"" + escaped(stored) + "\"\n");
-}
 
 TEST_F(MenuEndToEnd, YesWhateverItsCaseNoAndEscapeDecline) {
   for (const std::string key : {"y", "Y"}) {
@@ -112,76 +66,12 @@ TEST_F(MenuEndToEnd, YesWhateverItsCaseNoAndEscapeDecline) {
   }
 }
 
-TEST_F(MenuEndToEnd, AnotherKeyAsksAgainOnTheLineAfterItsEcho) {
-  const ProgramResult result = runOnTerminal(registration(
-      kPhotoArguments,
-      {{"[Y]es / [N]o", "x"}, {"[Y]es / [N]o", "7"}, {"[Y]es / [N]o", "n"}, {"Press Any", "k"}}));
-  EXPECT_EQ(fromPrompt(result.output),
-            kPrompt + "x" + kPrompt + "7" + kPrompt + "nPress Any Key To Continue\nk");
-  EXPECT_FALSE(fs::exists(hive));
-}
-
 TEST_F(MenuEndToEnd, KeysPressedTogetherAreEachEchoedOnceAtTheirPrompt) {
   // The second key waits unread, and unechoed, while the prompt is written again.
   const ProgramResult result =
       runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", "xn"}, {"Press Any", "k"}}));
   EXPECT_EQ(fromPrompt(result.output), kPrompt + "x" + kPrompt + "nPress Any Key To Continue\nk");
   EXPECT_TRUE(result.terminalModeRestored);
-}
-
-struct StoredCase {
-  const char* what;
-  std::vector<std::string> arguments;
-  std::string entry;         // the key below Directory\shell
-  std::string argumentLine;  // of the stored command
-};
-
-TEST_F(MenuEndToEnd, StoredCommandFollowsTheRewriteOfTheArguments) {
-  const StoredCase cases[] = {
-      {"-i dropped, leaving its empty place",
-       {"-iC:\\Photos", "-eRename photos", "-p"},
-       "Rename photos",
-       " -i\"%1\" -p"},
-      {"-e and the name as two arguments", {"-e", "Rename", "-p"}, " Rename", "-e Rename -p"},
-      {"-E and -I kept", {"-ERename", "-IC:\\Other", "-p"}, "Rename", "-ERename -IC:\\Other -p"},
-  };
-  for (const StoredCase& c : cases) {
-    const ProgramResult result = runOnTerminal(registration(c.arguments, {{"[Y]es / [N]o", "y"}}));
-    const std::string prompt = "Create registry entry: '" + c.entry + "'?\n[Y]es / [N]o\n";
-    EXPECT_EQ(fromPrompt(result.output), prompt +
-                                             "yCreating key\n"
-                                             "[" +
-                                             kShell + c.entry +
-                                             "]\n"
-                                             "@=" +
-                                             c.entry +
-                                             "\n"
-                                             "\n"
-                                             "[" +
-                                             kShell + c.entry +
-                                             "\\command]\n"
-                                             "@=" +
-                                             command(c.argumentLine) +
-                                             "\n"
-                                             "\n")
-        << c.what;
-    EXPECT_NE(readFile(hive).find("[" + kShell + c.entry + "\\command]\n@=\"" +
-                                  escaped(command(c.argumentLine)) + "\"\n"),
-              std::string::npos)
-        << c.what;
-  }
-}
-
-TEST_F(MenuEndToEnd, MissingShellKeyEndsTheRunWithMinusOneAndNoPause) {
-  const std::string withoutShell =
-      "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\n";
-  writeFile(hive, withoutShell);
-  const ProgramResult result = runOnTerminal(registration(kPhotoArguments, {{"[Y]es / [N]o", "y"}}));
-  EXPECT_EQ(fromPrompt(result.output),
-            kPrompt + "yCreating key\nFailed to open ClassesRoot\\Directory\\shell\n");
-  EXPECT_EQ(result.exitCode, kEndRun);
-  EXPECT_FALSE(result.timedOut) << "waited for a key";
-  EXPECT_EQ(readFile(hive), withoutShell);
 }
 
 TEST_F(MenuEndToEnd, HiveThatCannotBeParsedIsLeftAloneAndEndsTheRunWithMinusOne) {

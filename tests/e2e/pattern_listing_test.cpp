@@ -47,7 +47,10 @@ TEST(PatternListing, OutputShorterThanNumberPlusOneBringsTheHelp) {
 }
 
 TEST(PatternListing, ArgumentsJoinCutAndLoseOuterQuotesOnTheirWayToTheTexts) {
-  EXPECT_EQ(listing({"-r0iIMG one", "two", "-r0o\"new -name\""}), "RegEx 1: IMG one two => \"new\n");
+  EXPECT_EQ(listing({"-r0iIMG one", "two", "-r0o\"new -name\""}),
+            "Passed over '-name\"': not an option, cut from RegEx 1's output pattern, as \" -\" ends a "
+            "pattern (an "
+            "output pattern cannot hold a space and a hyphen)\nRegEx 1: IMG one two => \"new\n");
   EXPECT_EQ(listing({"-rx", "r0obar", "-R0Ifoo"}), "RegEx 1: foo => bar\n");
 }
 

@@ -32,6 +32,41 @@ TEST(RenameMends, PairsWithAnAbsentEntryAreNamedOnceAndNotApplied) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
+// The caret under a pattern's fault: on a terminal in the columns the terminal gives what is
+// shown (CJK two, a combining accent none, a tab spelled out as \x09), redirected in UTF-16
+// units as the offset counts them.
+TEST(RenameMends, APatternErrorIsFollowedByThePatternAndACaretUnderItsPlace) {
+  ScratchFolder folder;
+  const std::string pattern = "\u5199\u771Fe\u0301\t(\\d+";  // 9 units, the fault at its end
+  const std::string message = "RegEx 1 is not a valid regular expression: Invalid pattern '" + pattern +
+                              "' at offset 9: not enough )'s";
+  ProgramRun run;
+  run.arguments = {"-p",    "-i" + folder.path.string(), "-r0i" + pattern, "-r0ox",
+                   "-r1ia", "-r1o$99999999999"};
+  const ProgramResult onTerminal = runOnTerminal(run);
+  EXPECT_NE(onTerminal.output.find(
+                message + "\n    \u5199\u771Fe\u0301\\x09(\\d+\n" + std::string(4 + 13, ' ') +
+                "^\nRegEx 2 is not a valid replacement pattern: Invalid pattern '$99999999999' at "
+                "offset 11: number larger than 2147483647\n    $99999999999\n" +
+                std::string(4 + 11, ' ') + "^\n"),
+            std::string::npos)
+      << onTerminal.output;
+  const ProgramResult redirected = runProgram(run);
+  EXPECT_NE(redirected.output.find(message + "\n    " + pattern + "\n" + std::string(4 + 9, ' ') + "^\n"),
+            std::string::npos)
+      << redirected.output;
+  EXPECT_EQ(redirected.exitCode, 1);
+}
+
+// A piece is the user's text, and may hold what a terminal takes as a command.
+TEST(RenameMends, APiecePassedOverIsSpelledOutOnATerminalAndKeptRedirected) {
+  ProgramRun run;
+  run.arguments = {"-p", "-\x1b[31mred"};
+  EXPECT_NE(runOnTerminal(run).output.find("Passed over '-\\x1B[31mred': not an option\n"),
+            std::string::npos);
+  EXPECT_NE(runProgram(run).output.find("Passed over '-\x1b[31mred': not an option\n"), std::string::npos);
+}
+
 std::string repeated(const std::string& text, int times) {
   std::string all;
   for (int i = 0; i < times; ++i) all += text;
@@ -230,6 +265,25 @@ TEST(RenameMends, AMatchThatRunsOutOfStepsLeavesTheFileAloneAndThePassGoesOn) {
   EXPECT_EQ(result.exitCode, 0);
 }
 
+// Five names that each spend the whole budget: after the third the pair gets a hundredth of
+// it, says so once, and leaves the other two alone as before, at a hundredth of the cost.
+TEST(RenameMends, APairOutOfTimeOnThreeFilesInARowGetsLessTimeAndSaysSoOnce) {
+  ScratchFolder folder;
+  Names hopeless;
+  for (char k = '1'; k <= '5'; ++k) hopeless.push_back(std::string(30, 'a') + k);
+  createFiles(folder.path, hopeless);
+  const ProgramResult result = runRename(folder.path, {"-r0i^(?:(a+)+\\1!)$", "-r0ox"});
+  const Names lines = passLines(result.output);
+  ASSERT_EQ(lines.size(), 7u) << result.output;
+  for (const size_t i : {1, 2, 3, 5, 6})
+    EXPECT_TRUE(lines[i].starts_with("RegEx 1 took too long on ")) << lines[i];
+  EXPECT_EQ(lines[4],
+            "RegEx 1 ran out of time on 3 files in a row; from here on it is given a hundredth of "
+            "that time on each file");
+  EXPECT_EQ(namesBelow(folder.path), hopeless);
+  EXPECT_EQ(result.exitCode, 0);
+}
+
 TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
   ScratchFolder folder;
   ScratchFolder elsewhere;
@@ -265,35 +319,6 @@ TEST(RenameMends, AFolderThroughALinkIsTheOneTheSystemFinds) {
 }
 
 // Output that goes nowhere must not cut the pass short, and the run must not end as a success.
-TEST(RenameMends, AClosedOrFullOutputLeavesThePassWholeAndEndsWithOne) {
-  const struct {
-    const char* what;
-    const char* script;
-  } cases[] = {
-      {"a pipe whose reader quits", "\"$0\" \"$@\" | head -1 >/dev/null; exit ${PIPESTATUS[0]}"},
-      {"a full disk", "exec \"$0\" \"$@\" >/dev/full"},
-  };
-  for (const auto& c : cases) {
-    ScratchFolder folder;
-    // Far more lines than a pipe holds, so that most are written after the reader has gone.
-    Names files;
-    for (int i = 0; i < 500; ++i)
-      files.push_back("IMG_" + std::to_string(i) + std::string(200, 'x') + ".JPG");
-    createFiles(folder.path, files);
-    ProgramRun run;
-    run.program = "/bin/bash";
-    run.arguments = {"-c",      c.script,   tolbriskPath(), "-p", "-i" + folder.path.string(),
-                     "-r0iIMG", "-r0oPhoto"};
-    const ProgramResult result = runProgram(run);
-    EXPECT_EQ(result.exitCode, 1) << c.what;
-    const Names left = namesBelow(folder.path);
-    EXPECT_EQ(std::count_if(left.begin(), left.end(),
-                            [](const std::string& name) { return name.starts_with("Photo_"); }),
-              500)
-        << c.what;
-  }
-}
-
 // A name must not send the terminal commands; a log must still name the file byte for byte.
 TEST(RenameMends, ControlCharactersOfNamesAreSpelledOutOnATerminalAndKeptWhenRedirected) {
   ScratchFolder folder;

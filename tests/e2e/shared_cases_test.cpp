@@ -48,8 +48,64 @@ const std::string& helpText() {
 }
 
 std::string expand(const std::string& text, const std::filesystem::path& scratch) {
-  return replaceAll(replaceAll(replaceAll(text, "{scratch}", scratch.string()), "{/}", "/"), "{help}",
-                    helpText());
+  return replaceAll(replaceAll(replaceAll(replaceAll(text, "{scratch}", scratch.string()), "{/}", "/"),
+                               "{help}", helpText()),
+                    "{exe}", tolbriskPath());
+}
+
+// The names of a files or namesAfter list, where "{0..N}" in a name stands for N + 1 names,
+// numbered from 0.
+Lines expandRanges(const Lines& names) {
+  Lines expanded;
+  for (const std::string& name : names) {
+    const size_t open = name.find("{0..");
+    if (open == std::string::npos) {
+      expanded.push_back(name);
+      continue;
+    }
+    const size_t close = name.find('}', open);
+    const int last = std::stoi(name.substr(open + 4, close - open - 4));
+    for (int n = 0; n <= last; ++n)
+      expanded.push_back(name.substr(0, open) + std::to_string(n) + name.substr(close + 1));
+  }
+  std::sort(expanded.begin(), expanded.end());
+  return expanded;
+}
+
+// A key as the table names it: a character, or {Escape}.
+std::string keyBytes(const std::string& key) {
+  return key == "{Escape}" ? "\x1b" : key;
+}
+
+// The keys below HKEY_CLASSES_ROOT\Directory\shell that the hive file holds, each with its
+// default value (null where it has none).
+Json shellKeys(const std::filesystem::path& hive) {
+  const std::string below = "[HKEY_CLASSES_ROOT\\Directory\\shell\\";
+  Json keys = Json::object();
+  std::string current;
+  for (const std::string& line : splitLines(std::filesystem::exists(hive) ? readFile(hive) : "")) {
+    if (line.starts_with("[")) {
+      current = line.starts_with(below) ? line.substr(19, line.size() - 20) : "";
+      if (!current.empty()) keys[current] = nullptr;
+    } else if (!current.empty() && line.starts_with("@=\"")) {
+      std::string value;
+      for (size_t i = 3; i + 1 < line.size(); ++i) value += line[i] == '\\' ? line[++i] : line[i];
+      keys[current] = value;
+    }
+  }
+  return keys;
+}
+
+// How a case's standard output is taken: by the test (runProgram or runOnTerminal), or by a
+// pipe whose reader quits after its first line, or by a full disk, through the shell.
+ProgramResult runWithOutput(ProgramRun run, const std::string& outputTo) {
+  if (outputTo.empty()) return run.keys.empty() ? runProgram(run) : runOnTerminal(run);
+  const std::string script = outputTo == "closed pipe"
+                                 ? "\"$0\" \"$@\" | head -1 >/dev/null; exit ${PIPESTATUS[0]}"
+                                 : "exec \"$0\" \"$@\" >/dev/full";
+  run.arguments.insert(run.arguments.begin(), {"-c", script, run.program});
+  run.program = "/bin/bash";
+  return runProgram(run);
 }
 
 // The file reports of a pass (a renaming line with the lines about its move) in a fixed order,
@@ -91,26 +147,48 @@ class SharedRunCase : public ::testing::TestWithParam<size_t> {};
 TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
   const Json& runCase = table()["cases"][GetParam()];
   ScratchFolder scratch;
-  if (runCase.contains("files")) createFiles(scratch.path, runCase["files"].get<Lines>());
+  if (runCase.contains("files")) createFiles(scratch.path, expandRanges(runCase["files"].get<Lines>()));
+  // The registry: a hive file of the case's own, outside the scratch folder; without the
+  // shell key where the case says so.
+  ScratchFolder data;
+  const std::filesystem::path hive = data.path / "tolbrisk" / "HKEY_CLASSES_ROOT.reg";
+  if (!runCase.value("shellKey", true))
+    writeFile(hive, "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\n");
 
   ProgramRun run;
   run.workingDirectory = scratch.path;
+  run.environment = {"XDG_DATA_HOME=" + data.path.string()};
   for (const std::string& argument : runCase["args"].get<Lines>())
     run.arguments.push_back(expand(argument, scratch.path));
   if (runCase.contains("input")) run.input = runCase["input"].get<std::string>();
-  const ProgramResult result = runProgram(run);
+  for (const Json& step : runCase.value("keys", Json::array()))
+    run.keys.push_back({step[0].get<std::string>(), keyBytes(step[1].get<std::string>())});
+  const ProgramResult result = runWithOutput(run, runCase.value("stdout", ""));
 
-  Lines expected{table()["banner"].get<std::string>()};
-  for (const std::string& line : runCase["output"].get<Lines>()) {
-    const Lines expanded = splitLines(expand(line, scratch.path));
-    expected.insert(expected.end(), expanded.begin(), expanded.end());
+  if (runCase.contains("output")) {
+    Lines expected{table()["banner"].get<std::string>()};
+    for (const std::string& line : runCase["output"].get<Lines>()) {
+      const Lines expanded = splitLines(expand(line, scratch.path));
+      expected.insert(expected.end(), expanded.begin(), expanded.end());
+      if (line.empty()) expected.emplace_back();
+    }
+    EXPECT_EQ(withFileReportsSorted(splitLines(result.output)), withFileReportsSorted(expected));
   }
-  EXPECT_EQ(withFileReportsSorted(splitLines(result.output)), withFileReportsSorted(expected));
   if (runCase.contains("namesAfter")) {
-    EXPECT_EQ(namesBelow(scratch.path), runCase["namesAfter"].get<Lines>());
+    EXPECT_EQ(namesBelow(scratch.path), expandRanges(runCase["namesAfter"].get<Lines>()));
+  }
+  if (runCase.contains("registry")) {
+    Json expected = Json::object();
+    for (const auto& [key, value] : runCase["registry"].items())
+      expected[key] = value.is_null() ? value : Json(expand(value.get<std::string>(), scratch.path));
+    EXPECT_EQ(shellKeys(hive), expected);
   }
   EXPECT_EQ(result.exitCode, runCase["exitCode"].get<int>());
   EXPECT_EQ(result.errorOutput, "");
+  EXPECT_FALSE(result.timedOut) << "waited for more than its keys";
+  if (!run.keys.empty()) {
+    EXPECT_TRUE(result.terminalModeRestored);
+  }
 }
 
 std::string caseName(const ::testing::TestParamInfo<size_t>& info) {

@@ -73,7 +73,9 @@ TEST_P(StoppedRunTest, TheLogNamesEveryMoveMadeAndEndsWithTheStop) {
   for (size_t i = 1; i + 1 < lines.size(); ++i) {
     const size_t arrow = lines[i].find(" > RegEx 1 > ");
     if (arrow == std::string::npos) {
-      EXPECT_TRUE(lines[i].starts_with("RegEx 1 took too long on ")) << lines[i];
+      EXPECT_TRUE(lines[i].starts_with("RegEx 1 took too long on ") ||
+                  lines[i].starts_with("RegEx 1 ran out of time on 3 files in a row"))
+          << lines[i];
       continue;
     }
     EXPECT_FALSE(fs::exists(lines[i].substr(0, arrow))) << lines[i];

@@ -25,7 +25,8 @@ TEST(TerminalKeys, PauseEndsOnOneKeyWithoutEnterAndEchoesIt) {
     const char* keys;
     const char* echo;
   };
-  const Case cases[] = {{"Y", "Y"}, {"y", "y"}, {"\xC3\xA9", "\xC3\xA9"}, {"\r", ""}, {"\t", "\t"}};
+  // Y, y and Escape are in the table every system runs.
+  const Case cases[] = {{"\xC3\xA9", "\xC3\xA9"}, {"\r", ""}, {"\t", "\t"}};
   for (const Case& c : cases) {
     const ProgramResult result = pressAtPause(c.keys);
     EXPECT_TRUE(result.output.ends_with(kPrompt + c.echo)) << result.output;
@@ -61,12 +62,6 @@ TEST(TerminalKeys, ArrowAndFunctionKeysAreOneKeyEachAndEchoNothing) {
     EXPECT_EQ(result.unreadInput, "z") << keys;
     EXPECT_TRUE(result.output.ends_with(kPrompt)) << keys;
   }
-}
-
-TEST(TerminalKeys, LoneEscapeIsAKeyOfItsOwn) {
-  const ProgramResult result = pressAtPause("\x1b");
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(result.output.ends_with(kPrompt));
 }
 
 TEST(TerminalKeys, InterruptsWhileWaitingEndTheRunWithTheModeRestored) {

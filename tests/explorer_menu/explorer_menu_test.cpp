@@ -147,6 +147,51 @@ TEST_F(MenuTest, ShellKeyThatCannotBeOpenedEndsTheRunAfterCreatingKey) {
   }
 }
 
+const std::u16string kUserShell = u"HKEY_CURRENT_USER\\Software\\Classes\\Directory\\shell";
+
+TEST_F(MenuTest, AUserDeniedTheMachinesShellKeyGetsTheSameKeysInTheirOwnClasses) {
+  fakeRegistry().shellOpening = OpenStatus::Denied;
+  fakeRegistry().openReason = u"Access is denied.";
+  EXPECT_EQ(registerEntry(u"Rename photos", {Key::Y}), MenuOutcome::Returned);
+
+  const std::u16string command = quotedExecutable() + u" -i\"%1\" -s -r0iIMG_([0-9]+).JPG -r0oPhoto$1.jpg";
+  EXPECT_EQ(recordedOutput(), kPrompt + u"Creating key\n[" + kUserShell +
+                                  u"\\Rename photos]\n@=Rename photos\n\n[" + kUserShell +
+                                  u"\\Rename photos\\command]\n@=" + command +
+                                  u"\n\n"
+                                  u"This entry is for this user only: writing "
+                                  u"HKEY_CLASSES_ROOT\\Directory\\shell needs administrator rights\n");
+  const std::map<std::u16string, std::optional<std::u16string>> keys{
+      {kUserShell + u"\\Rename photos", u"Rename photos"},
+      {kUserShell + u"\\Rename photos\\command", command},
+  };
+  EXPECT_EQ(fakeRegistry().keys, keys);
+}
+
+TEST_F(MenuTest, FailuresInTheUsersOwnClassesNameThemAndSayNothingOfAnEntryForTheUser) {
+  struct Case {
+    const char* what;
+    OpenStatus userShell;
+    std::u16string refusedKey;
+    std::u16string failureLines;
+  };
+  const Case cases[] = {
+      {"the user's shell key refused", OpenStatus::Refused, u"",
+       u"Failed to open HKEY_CURRENT_USER\\Software\\Classes\\Directory\\shell\nAccess is denied.\n"},
+      {"the entry's key refused", OpenStatus::Opened, kUserShell + u"\\Rename photos",
+       u"Failed to create '" + kUserShell + u"\\Rename photos'\nAccess is denied.\n"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fakeRegistry().shellOpening = OpenStatus::Denied;
+    fakeRegistry().userShellOpening = c.userShell;
+    fakeRegistry().refuseToCreate = {c.refusedKey};
+    EXPECT_EQ(registerEntry(u"Rename photos", {Key::Y}), MenuOutcome::EndRun) << c.what;
+    EXPECT_EQ(recordedOutput(), kPrompt + u"Creating key\n" + c.failureLines) << c.what;
+    EXPECT_TRUE(fakeRegistry().keys.empty()) << c.what;
+  }
+}
+
 TEST_F(MenuTest, EntryKeyThatCannotBeCreatedStopsBeforeTheCommandKeyAndEndsTheRun) {
   fakeRegistry().refuseToCreate = {kShell + u"\\Rename photos"};
   EXPECT_EQ(registerEntry(u"Rename photos", {Key::Y}), MenuOutcome::EndRun);

@@ -21,6 +21,13 @@ KeyOpening openClassesRootKey(std::u16string_view path) {
   return {OpenStatus::Opened, {u"HKEY_CLASSES_ROOT\\Directory\\shell", nullptr}, {}};
 }
 
+KeyOpening openUserClassesKey(std::u16string_view path) {
+  const OpenStatus status = fakeRegistry().userShellOpening;
+  if (path != u"Directory\\shell" || status == OpenStatus::NotThere) return {OpenStatus::NotThere, {}, {}};
+  if (status != OpenStatus::Opened) return {status, {}, u"Access is denied."};
+  return {OpenStatus::Opened, {u"HKEY_CURRENT_USER\\Software\\Classes\\Directory\\shell", nullptr}, {}};
+}
+
 KeyCreation createSubkey(const RegKey& parent, std::u16string_view name) {
   const std::u16string fullName = parent.fullName + u"\\" + std::u16string(name);
   if (fakeRegistry().refuseToCreate.contains(fullName)) return {std::nullopt, u"Access is denied."};

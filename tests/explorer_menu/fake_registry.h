@@ -15,6 +15,8 @@ struct FakeRegistry {
   // What opening Directory\shell yields; the reason goes with Refused and Unreadable.
   OpenStatus shellOpening = OpenStatus::Opened;
   std::u16string openReason;
+  // What opening the user's own Directory\shell yields, with Refused's reason "Access is denied."
+  OpenStatus userShellOpening = OpenStatus::Opened;
   // Full names whose creation fails, and keys whose default value can't be set.
   std::set<std::u16string> refuseToCreate;
   std::set<std::u16string> refuseToSet;

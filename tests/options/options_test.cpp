@@ -92,20 +92,55 @@ TEST(ParseOptions, FolderArgumentNamingAnExistingFolderAsAWholeIsNotCut) {
   }
 }
 
-TEST(ParseOptions, KeepsDefaultsAndWritesNothingForNonOptions) {
-  const std::vector<std::vector<std::u16string>> nonOptions = {
-      {}, {u"/?"}, {u"--x"}, {u"-x", u"-1"}, {u"-\"\"\""}, {u"-\"\" -\""}, {u"-"}, {u"plain"},
+TEST(ParseOptions, EachPieceThatIsNoOptionIsPassedOverWithALineAndChangesNothing) {
+  const std::u16string cut =
+      u"not an option, cut from RegEx 1's input pattern, as \" -\" ends a pattern "
+      u"(write [ ]- for a space and a hyphen inside an input pattern)\n";
+  const std::u16string before = u"not an option (an option is a hyphen and a letter)\n";
+  const struct {
+    std::vector<std::u16string> cmdArgs;
+    std::u16string output;
+  } cases[] = {
+      {{}, u""},
+      {{u"", u""}, u""},
+      {{u"/?"}, u"Passed over '/?': " + before},
+      {{u"plain", u"words"}, u"Passed over 'plain words': " + before},
+      {{u"-"}, u"Passed over '-': " + before},
+      {{u"--x"}, u"Passed over '--x': not an option\n"},
+      {{u"-b", u"-1"}, u"Passed over '-b': not an option\nPassed over '-1': not an option\n"},
+      {{u"-\"\"\""}, u"Passed over '-\"\"\"': not an option\n"},
+      {{u"-\"\" -\""}, u"Passed over '-\"\"': not an option\nPassed over '-\"': not an option\n"},
+      {{u"-iC:\\a -b"}, u"Passed over '-b': not an option\n"},
+      {{u"-r0i^a", u"-b"}, u"Passed over '-b': not an option\n"},
+      {{u"-r0i^a -b"}, u"Passed over '-b': " + cut},
+      {{u"-r0i -|- |\\s+"}, u"Passed over '-|- |\\s+': " + cut},
+      {{u"-r0i^a -b -rx"}, u"Passed over '-b': " + cut + u"Passed over '-rx': " + cut},
+      {{u"-r2o$1 -b"},
+       u"Passed over '-b': not an option, cut from RegEx 3's output pattern, as \" -\" ends a "
+       u"pattern (an output pattern cannot hold a space and a hyphen)\n"},
+      {{u"-r1xfoo"}, u"Passed over '-r1xfoo': not an option (a pattern is -r#i or -r#o)\n"},
+      {{u"-Rifoo"}, u"Passed over '-Rifoo': not an option (a pattern is -r#i or -r#o)\n"},
   };
-  for (const auto& cmdArgs : nonOptions) {
-    const RunSettings settings = parse(cmdArgs);
-    EXPECT_EQ(testing::recordedOutput(), u"");
-    EXPECT_EQ(settings.inputFolder, u"");
+  for (const auto& c : cases) {
+    const RunSettings settings = parse(c.cmdArgs);
+    EXPECT_EQ(testing::recordedOutput(), c.output) << encodeUtf8Lossless(c.output);
     EXPECT_FALSE(settings.makeMenuEntry);
     EXPECT_FALSE(settings.includeSubdirectories);
     EXPECT_FALSE(settings.outputOnly);
     EXPECT_TRUE(settings.pauseWhenDone);
-    EXPECT_EQ(settings.patterns.inputPatterns.size(), 1u);
   }
+}
+
+// The rest of a pattern that a space and a hyphen cut is read as options, as it always was;
+// only a piece that is none gets the line.
+TEST(ParseOptions, APieceCutFromAPatternThatIsAnOptionStillActs) {
+  const RunSettings settings = parse({u"-r0i^a -s -b"});
+  EXPECT_EQ(
+      testing::recordedOutput(),
+      u"Processing sub directories\nPassed over '-b': not an option, cut from RegEx 1's input pattern, "
+      u"as \" -\" ends a pattern (write [ ]- for a space and a hyphen inside an input pattern)\n");
+  EXPECT_TRUE(settings.includeSubdirectories);
+  EXPECT_EQ(settings.patterns.inputPatterns[0], u"^a");
 }
 
 TEST(ParseOptions, AcknowledgesEachOptionInTheOrderGiven) {

@@ -30,6 +30,12 @@ void writeLine(std::u16string_view text) {
   writeText(u"\n");
 }
 
+// Not a terminal: names are written as they are.
+void writeLine(std::initializer_list<LinePiece> pieces) {
+  for (const LinePiece& piece : pieces) writeText(piece.text);
+  writeText(u"\n");
+}
+
 void flushConsole() {}
 void flushConsoleWhenDue() {}
 

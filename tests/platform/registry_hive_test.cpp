@@ -151,21 +151,85 @@ TEST_F(HiveTest, NamesCompareIgnoringCaseAndKeepTheCaseTheyWereCreatedWith) {
                 "\n[HKEY_CLASSES_ROOT\\Directory\\Shell\\Zzz]\n");
 }
 
-TEST_F(HiveTest, ASaveKeepsEveryOtherKeyAndValueAsItWas) {
-  // A value may span lines, even one that looks like a key; a file with Windows line ends reads too (and is
-  // saved with LF).
-  writeFile(hive,
-            "Windows Registry Editor Version 5.00\r\n\r\n"
-            "[HKEY_CLASSES_ROOT\\Directory\\shell\\Multi]\r\n"
-            "@=\"first\n[HKEY_CLASSES_ROOT\\\\x]\nsecond \\\"q\\\"\"\r\n");
+// A file edited by hand or by another tool: its keys out of the tree's order, keys it only
+// implies (Directory and shell here), Windows line ends, a value over lines that looks like a
+// key. A save writes it back as it was but for the value changed in its place and the keys
+// added after the last key before them in the tree, with the file's own line ends.
+TEST_F(HiveTest, ASaveWritesTheFileBackAsItWasButForTheChanges) {
+  const std::string kept =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_CLASSES_ROOT\\Directory\\shell\\Multi]\r\n"
+      "@=\"first\n[HKEY_CLASSES_ROOT\\\\x]\nsecond \\\"q\\\"\"\r\n\r\n\r\n"
+      "[HKEY_CLASSES_ROOT\\Drive\\shell\\Other]\r\n";
+  const std::string valued = "[HKEY_CLASSES_ROOT\\Directory\\shell\\Valued]\r\n";
+  const std::string after = "\r\n[HKEY_CLASSES_ROOT\\Directory\\Shell\\Multi\\Below]\r\n";
+  writeFile(hive, kept + valued + "@=\"old\"\r\n" + after);
   RegKey shell = openShell();
-  RegKey other = create(shell, u"Other");
-  set(other, u"");
-  closeAll({&other, &shell});
-  EXPECT_EQ(readFile(hive), kHeader + kDefaultKeys +
-                                "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Multi]\n"
-                                "@=\"first\n[HKEY_CLASSES_ROOT\\\\x]\nsecond \\\"q\\\"\"\n"
-                                "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Other]\n@=\"\"\n");
+  RegKey added = create(shell, u"Added");
+  set(added, u"");
+  RegKey valuedKey = create(shell, u"VALUED");
+  set(valuedKey, u"new \"one\"");
+  closeAll({&added, &valuedKey, &shell});
+  EXPECT_EQ(readFile(hive), kept + valued + "@=\"new \\\"one\\\"\"\r\n" +
+                                "\r\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Added]\r\n@=\"\"\r\n" + after);
+}
+
+// Two shapes a file edited by hand takes: no line end after its last line, and a key the
+// entry sets a value on that the file only implies (it lists only the key below it).
+TEST_F(HiveTest, AValueOnAnImpliedKeyAndAFileWithoutItsLastLineEndAreWrittenWhole) {
+  const std::string shell = "[HKEY_CLASSES_ROOT\\Directory\\shell]";
+  writeFile(hive, kHeader + "\n" + shell);
+  addEntry(u"First");
+  EXPECT_EQ(readFile(hive), kHeader + "\n" + shell +
+                                "\n\n[HKEY_CLASSES_ROOT\\Directory\\shell\\First]\n@=\"First\"\n"
+                                "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\First\\command]\n@=\"c\"\n");
+
+  const std::string command = "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Second\\command]\n@=\"old\"\n";
+  writeFile(hive, kHeader + command);
+  addEntry(u"Second");
+  EXPECT_EQ(readFile(hive), kHeader + "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Second]\n@=\"Second\"\n" +
+                                "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\Second\\command]\n@=\"c\"\n");
+}
+
+// A file of many keys deep below keys it does not list grew 30 times in one save once every
+// key above them was written out, and the next opening refused it as too large.
+TEST_F(HiveTest, KeysAFileOnlyImpliesStayImpliedSoASaveAddsOnlyTheEntry) {
+  const std::string shell = kHeader + "\n[HKEY_CLASSES_ROOT\\Directory\\shell]\n";
+  std::string deep;
+  for (int key = 0; key < 2200; ++key) {
+    std::string name = "HKEY_CLASSES_ROOT\\Deep" + std::to_string(key % 44);
+    for (int level = 1; level < 50; ++level) name += "\\" + std::to_string(level % 10);
+    deep += "\n[" + name + "\\k" + std::to_string(key) + "]\n@=\"v\"\n";
+  }
+  writeFile(hive, shell + deep);
+  const auto entry = [](const std::string& name) {
+    const std::string key = "[HKEY_CLASSES_ROOT\\Directory\\shell\\" + name;
+    return "\n" + key + "]\n@=\"" + name + "\"\n\n" + key + "\\command]\n@=\"c\"\n";
+  };
+  addEntry(u"First");
+  EXPECT_EQ(readFile(hive), shell + entry("First") + deep);
+  addEntry(u"Second");
+  EXPECT_EQ(readFile(hive), shell + entry("First") + entry("Second") + deep);
+}
+
+// The next opening refuses a file above 8 MiB: a save that would make one is refused, and the
+// file stays as it was, still read.
+TEST_F(HiveTest, ASaveThatWouldMakeTheFileTooLargeToReadIsRefused) {
+  const std::string entry =
+      "\n[HKEY_CLASSES_ROOT\\Directory\\shell\\e]\n@=\"" + std::string(1000, 'v') + "\"\n";
+  std::string full = kHeader + kDefaultKeys;
+  while (full.size() + entry.size() <= 8 * 1024 * 1024 - 200) full += entry;
+  writeFile(hive, full);
+  RegKey shell = openShell();
+  RegKey added = create(shell, u"Added");
+  set(added, std::u16string(2000, u'x'));
+  closeRegKey(added);
+  const KeyClosing closing = closeRegKey(shell);
+  EXPECT_FALSE(closing.saved);
+  EXPECT_EQ(utf8(closing.reason), hive.string() + ": would be larger than the 8 MiB a hive file may hold");
+  EXPECT_EQ(readFile(hive), full);
+  addEntry(u"Small");
+  EXPECT_NE(readFile(hive).find("[HKEY_CLASSES_ROOT\\Directory\\shell\\Small]"), std::string::npos);
 }
 
 TEST_F(HiveTest, AFileWithoutTheShellKeyHasNoShellKey) {

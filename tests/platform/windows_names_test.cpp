@@ -1,57 +1,30 @@
-// The names Windows programs cannot open although the file system creates them.
+// The names Windows programs cannot open although the file system creates them, from the table
+// in tests/cases/windows_names.json that the Windows suite renames to under Wine.
 #include "common/windows_names.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "tolbrisk/platform/text_encoding.h"
+
 namespace tolbrisk {
 namespace {
 
+struct NameCase {
+  const char* name;    // UTF-8
+  const char* reason;  // empty: the name is fine
+};
+
+constexpr NameCase kCases[] =
+#include "windows_names_table.inc"
+    ;
+
 TEST(WindowsNameProblem, RefusesTrailingDotsAndSpacesDeviceNamesAndReservedCharacters) {
-  const std::u16string trailing = u"ends with a dot or a space, which Windows programs drop from a name";
-  const std::u16string device =
-      u"is a device name on Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension)";
-  const std::u16string character =
-      u"holds a character Windows does not allow in a name (< > : \" | ? * or a control character)";
-  const struct {
-    std::u16string name;
-    std::u16string problem;  // empty: the name is fine
-  } cases[] = {
-      {u"x.", trailing},
-      {u"x ", trailing},
-      {u"...", trailing},
-      {u"CON", device},
-      {u"nul.txt", device},
-      {u"Aux.tar.gz", device},
-      {u"com1", device},
-      {u"LPT9.log", device},
-      {u"COM\u00B2", device},
-      {u"a:b", character},
-      {u"a<b", character},
-      {u"a>b", character},
-      {u"a\"b", character},
-      {u"a|b", character},
-      {u"a?b", character},
-      {u"a*b", character},
-      {u"a\x01"
-       u"b",
-       character},
-      {u"tab\there", character},
-      {u"x.jpg", u""},
-      {u".hidden", u""},
-      {u"COM10", u""},
-      {u"COM0", u""},
-      {u"CONSOLE.txt", u""},
-      {u"NULL", u""},
-      {u"x.CON", u""},
-      {u"a b.c", u""},
-      {u"\u00E9t\u00E9 \u5199\u771F", u""},
-  };
-  for (const auto& c : cases) {
-    const char16_t* problem = windowsNameProblem(c.name);
-    EXPECT_EQ(problem == nullptr ? u"" : std::u16string(problem), c.problem)
-        << std::string(c.name.begin(), c.name.end());
+  static_assert(std::size(kCases) > 30, "the table was read");
+  for (const NameCase& c : kCases) {
+    const char16_t* problem = windowsNameProblem(decodeUtf8Lossless(c.name));
+    EXPECT_EQ(problem == nullptr ? std::string() : encodeUtf8Lossless(problem), c.reason) << c.name;
   }
 }
 

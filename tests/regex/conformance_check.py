@@ -12,22 +12,12 @@ agrees, so the list only ever shrinks honestly.
 disagreeing case, grouped under a comment per category. A listed id keeps its reason; a new one gets the
 category compare.py gives it (--fresh: every id does).
 """
-import argparse
 import collections
-import importlib.util
 import json
 import os
 import sys
 
-from conformance_probe import run_probe
-
-
-def load_compare(cases_path):
-    path = os.path.join(os.path.dirname(os.path.abspath(cases_path)), "compare.py")
-    spec = importlib.util.spec_from_file_location("compare", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+from conformance_probe import load_compare, probe_argument_parser, run_probe
 
 
 def judge(compare, case, answer):
@@ -84,10 +74,7 @@ def show(cases, ids, why, limit=25):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--probe", required=True)
-    ap.add_argument("--runner", action="append", default=[],
-                    help="a word of the command that starts the probe, e.g. wine (repeatable)")
+    ap = probe_argument_parser(__doc__)
     ap.add_argument("--cases", required=True)
     ap.add_argument("--known", required=True)
     ap.add_argument("--work", required=True, help="folder for the answers and the report")
@@ -103,7 +90,7 @@ def main():
             f.write(json.dumps(a, ensure_ascii=True) + "\n")
     answers = {a.get("id"): a for a in answer_list}
     cases = {c["id"]: c for c in map(json.loads, lines)}
-    compare = load_compare(args.cases)
+    compare = load_compare(os.path.dirname(os.path.abspath(args.cases)))
 
     disagree = {}
     for case_id, case in cases.items():

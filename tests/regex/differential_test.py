@@ -26,9 +26,7 @@ regex_replace_test.cpp and by the conformance cases. Cases where Mono timed out 
 compared; our engine exhausting its step budget on these short names is a difference.
 Exits 77 (CTest's skip) when mono or mcs is missing.
 """
-import argparse
 import collections
-import importlib.util
 import json
 import os
 import random
@@ -37,7 +35,7 @@ import shutil
 import subprocess
 import sys
 
-from conformance_probe import run_probe
+from conformance_probe import load_compare, probe_argument_parser, run_probe
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -215,14 +213,6 @@ def read_lines(path):
 
 
 # ---------------------------------------------------------------- comparing
-
-def load_compare():
-    path = os.path.join(HERE, "data", "compare.py")
-    spec = importlib.util.spec_from_file_location("compare", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
 
 def differences(compare, ours, mono):
     """The aspects in which the two answers differ, as (aspect, ours, mono) triples."""
@@ -492,10 +482,7 @@ def brief(value, limit=160):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--probe", required=True)
-    ap.add_argument("--runner", action="append", default=[],
-                    help="a word of the command that starts the probe, e.g. wine (repeatable)")
+    ap = probe_argument_parser(__doc__)
     ap.add_argument("--work", required=True)
     ap.add_argument("--cases", type=int, default=400)
     ap.add_argument("--seed", type=int, default=20230714)
@@ -524,7 +511,7 @@ def main():
     ours_by_id = {a.get("id"): a for a in read_lines(ours_path)}
     mono_by_id = {a.get("id"): a for a in read_lines(mono_path)}
 
-    compare = load_compare()
+    compare = load_compare(os.path.join(HERE, "data"))
     tally = collections.Counter()
     unexplained = collections.defaultdict(list)
     explained = collections.defaultdict(list)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interpreter.h"
+#include "program.h"
 
 namespace rx = tolbrisk::regex;
 

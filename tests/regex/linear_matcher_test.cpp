@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "find_match.h"
 #include "interpreter.h"
-#include "linear_matcher.h"
 #include "program.h"
 #include "regex_dump.h"
 #include "tolbrisk/regex/dotnet_regex.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "interpreter.h"
+#include "program.h"
 #include "tolbrisk/regex/dotnet_regex.h"
 
 namespace rx = tolbrisk::regex;

@@ -1,6 +1,7 @@
 // Patterns .NET rejects: the kind and offset it reports, and the message we show.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "tolbrisk/regex/dotnet_regex.h"
@@ -15,6 +16,17 @@ struct ErrorCase {
   const char* kind;
   int offset;
 };
+
+template <std::size_t N>
+void expectErrors(const ErrorCase (&cases)[N]) {
+  for (const ErrorCase& c : cases) {
+    rx::CompileResult result = rx::compile(c.pattern, c.options);
+    std::string pattern(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern));
+    ASSERT_FALSE(result.ok) << pattern;
+    EXPECT_STREQ(rx::parseErrorKindName(result.error.kind), c.kind) << pattern;
+    EXPECT_EQ(result.error.offset, c.offset) << pattern;
+  }
+}
 
 TEST(RegexParseError, KindAndOffsetAsDotNet) {
   const ErrorCase cases[] = {
@@ -53,13 +65,23 @@ TEST(RegexParseError, KindAndOffsetAsDotNet) {
       {u"(?#x", 0, "UnterminatedComment", 4},
       {u"a{2147483648}", 0, "QuantifierOrCaptureGroupOutOfRange", 12},
   };
-  for (const ErrorCase& c : cases) {
-    rx::CompileResult result = rx::compile(c.pattern, c.options);
-    std::string pattern(c.pattern, c.pattern + std::char_traits<char16_t>::length(c.pattern));
-    ASSERT_FALSE(result.ok) << pattern;
-    EXPECT_STREQ(rx::parseErrorKindName(result.error.kind), c.kind) << pattern;
-    EXPECT_EQ(result.error.offset, c.offset) << pattern;
-  }
+  expectErrors(cases);
+}
+
+// .NET reads a pattern twice, and the first reading (the capture prescan) throws the errors it
+// can see before the parse begins: an escape's or a class's form outranks a parse error
+// before it. The prescan reads a range's end [ as a member, not as a subtraction, so the class
+// of the third closes where the parse finds none; properties outside a class and references
+// are the parse's to judge.
+TEST(RegexParseError, ThePrescansErrorsComeFirstWhereverTheyStand) {
+  const ErrorCase cases[] = {
+      {u"*a\\q", 0, "UnrecognizedEscape", 4},
+      {u"[z-a]\\x1", 0, "InsufficientOrInvalidHexDigits", 7},
+      {u"*[a-[\\]]", 0, "QuantifierAfterNothing", 1},
+      {u"(?<a-b>x)\\x1", 0, "InsufficientOrInvalidHexDigits", 11},
+      {u"*\\p{xx}", 0, "QuantifierAfterNothing", 1},
+  };
+  expectErrors(cases);
 }
 
 // A group number of 2^31 or more refuses the replacement when it is parsed, before any match,

@@ -302,6 +302,25 @@ TEST(RegexReplace, LoopsOverEmptyAsModernDotNet) {
   expectAll(cases, std::size(cases));
 }
 
+// A lazy loop whose one iteration matched empty, after a loop that gave an empty iteration too.
+// .NET's interpreter leaves such a lazy loop without touching the grouping stack and records on
+// the backtracking stack whether a way back must pop an iteration mark (the flag of the lazy-loop
+// fix of late 2025). So on axa the captures close in order and the match is [0,2): group 1's
+// last capture is the empty one at 1, \1 matches empty at 2, the lazy loop stops after that one
+// empty iteration, "a" stays. On the second, the greedy @* gives back one @ so that \B holds
+// between the last two, and the match at 10 is "@@". Mono runs the interpreter as it was before
+// that fix (an empty lazy iteration pushes the old mark back on the grouping stack, and only a
+// way back pops it); with that one opcode put back as it was, this engine answers as Mono does:
+// ax_a, where the stale mark makes the whole match [2,2) while group 2 holds x at 1, and
+// S@@-@I, where no match starts at 10.
+TEST(RegexReplace, LazyLoopAfterEmptyIterationAsModernDotNet) {
+  const ReplaceCase cases[] = {
+      {u"(?m)(a*)*(x)((\\1)+?)", rx::None, u"axa", u"_", u"_a"},
+      {u"(?n:@*(\\B)+?)", rx::None, u"IGNORETHIS@@@IGNORE", u"-", u"I-G-N-O-R-E-T-H-I-S--@I-G-N-O-R-E"},
+  };
+  expectAll(cases, std::size(cases));
+}
+
 // Each search here stays well inside the budget (the first match alone is found), but the
 // searches of one replace together do not: the budget bounds the replace, not each match.
 TEST(RegexReplace, StepBudgetCoversTheWholeReplace) {

@@ -1,9 +1,12 @@
-"""The Explorer menu entry in the real registry of the Wine prefix: the prompt (redirected and
-on the console), the echo, the stored command, the keys as a registry export shows them, and
-the missing shell key. A fresh prefix has no HKEY_CLASSES_ROOT\\Directory: each case makes it."""
+"""The Explorer menu entry in the real registry of the Wine prefix, where Windows differs: names
+of no code page, the program's long path, the registry's refusal, the keys of the console, the
+entry's road from Explorer. The runs that are alike on every system (the prompt, the echo, the
+stored command, the missing shell key) are in tests/cases/run_cases.json. A fresh prefix has no
+HKEY_CLASSES_ROOT\\Directory: each case makes it."""
 import os
 import re
 import shutil
+import subprocess
 import unittest
 from pathlib import Path
 
@@ -40,41 +43,6 @@ class MenuEntryCase(TempFolderCase):
 
 
 class RedirectedConfirmation(MenuEntryCase):
-    def test_a_confirmed_entry_is_echoed_stored_and_followed_by_the_pause(self):
-        result = run("-eRename photos", "-s", "-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg",
-                     stdin=b"y", cwd=self.folder)
-        argument_line = '-i"%1" -s -r0iIMG_([0-9]+).JPG -r0oPhoto$1.jpg'
-        lines = result.lines
-        start = lines.index("Create registry entry: 'Rename photos'?")
-        self.assertEqual(lines[start + 1:], [
-            "[Y]es / [N]o",
-            "yCreating key",
-            f"[{SHELL}\\Rename photos]",
-            "@=Rename photos",
-            "",
-            f"[{SHELL}\\Rename photos\\command]",
-            "@=" + command(argument_line),
-            "",
-            PAUSE,
-        ])
-        self.assertEqual(result.exit_code, 0)
-        self.assertStored("Rename photos", argument_line)
-
-    def test_the_stored_command_puts_the_clicked_folder_in_place_of_e_and_drops_i(self):
-        # The arguments, and the argument line they leave in the stored command: a dropped -i
-        # keeps its empty place; -I is not -i.
-        cases = [
-            (["-iZ:\\photos", "-eMenu test", "-p"], ' -i"%1" -p'),
-            (["-eMenu test", "-IZ:\\photos", "-o", "-p"], '-i"%1" -IZ:\\photos -o -p'),
-            (["-p", "-eMenu test", "-iZ:\\photos"], '-p -i"%1" '),
-        ]
-        for args, argument_line in cases:
-            with self.subTest(args=args):
-                self.start_afresh()
-                result = run(*args, stdin=b"Y", cwd=self.folder)
-                self.assertIn("@=" + command(argument_line), result.lines)
-                self.assertStored("Menu test", argument_line)
-
     def test_an_entry_name_of_no_code_page_is_stored_as_typed(self):
         result = run("-e" + UNICODE_ENTRY, "-p", stdin=b"y", cwd=self.folder)
         self.assertIn(f"[{SHELL}\\{UNICODE_ENTRY}]", result.lines)
@@ -88,33 +56,6 @@ class RedirectedConfirmation(MenuEntryCase):
         run("-eMenu test", "-p", stdin=b"y", cwd=self.folder, exe=exe)
         self.assertStored("Menu test", '-i"%1" -p', exe)
 
-    def test_a_declined_prompt_writes_nothing(self):
-        # n and N are the N key; Escape declines as N does; so does the end of the input.
-        for key in [b"n", b"N", b"\x1b", b""]:
-            with self.subTest(key=key):
-                result = run("-eMenu test", stdin=key, cwd=self.folder)
-                lines = result.lines
-                self.assertEqual(lines[lines.index(PROMPT[0]):][:2], PROMPT)
-                self.assertNotIn("Creating key", "\n".join(lines))
-                self.assertEqual(lines[-1][-len(PAUSE):], PAUSE)
-                self.assertEqual(exported_keys("Directory\\shell\\Menu test"), {})
-
-    def test_another_key_asks_again(self):
-        lines = run("-eMenu test", "-p", stdin=b"xy", cwd=self.folder).lines
-        start = lines.index(PROMPT[0])
-        self.assertEqual(lines[start:start + 5],
-                         [PROMPT[0], PROMPT[1], "x" + PROMPT[0], PROMPT[1], "yCreating key"])
-
-    def test_a_missing_shell_key_ends_the_run_at_once_with_minus_one(self):
-        self.assertEqual(reg("delete", "HKCR\\Directory", "/f"), 0)
-        result = run("-eMenu test", stdin=b"y", cwd=self.folder)
-        self.assertEqual(result.lines[-2:],
-                         ["yCreating key", "Failed to open ClassesRoot\\Directory\\shell"])
-        # Wine hands on the low 8 bits of the exit code.
-        self.assertEqual(result.exit_code, 255)
-        self.assertEqual(exported_keys("Directory"), {})
-
-
     def test_a_key_the_registry_refuses_ends_the_run_at_once_with_minus_one(self):
         # A key name may hold at most 255 characters.
         name = "L" * 300
@@ -123,6 +64,46 @@ class RedirectedConfirmation(MenuEntryCase):
                          ["yCreating key", f"Failed to create '{SHELL}\\{name}'"])
         self.assertEqual(result.exit_code, 255)
         self.assertNotIn(PAUSE, result.lines)
+
+class EntryForThisUser(MenuEntryCase):
+    """A user who may not write the shell key, as a standard user meets the machine's keys on
+    Windows. Wine keeps the user's classes apart from HKEY_CLASSES_ROOT, so the entry is looked
+    for where it was written."""
+    USER_SHELL = "HKEY_CURRENT_USER\\Software\\Classes\\Directory\\shell"
+
+    def setUp(self):
+        super().setUp()
+        self.addCleanup(reg, "delete", self.USER_SHELL + "\\Menu test", "/f")
+        self.assertEqual(self.key_access("deny"), 0)
+        self.addCleanup(self.key_access, "allow")
+
+    @staticmethod
+    def key_access(what):
+        tool = os.environ.get("KEY_ACCESS_EXE", "key_access.exe")
+        return subprocess.run(["wine", tool, what, "Directory\\shell"], stdin=subprocess.DEVNULL,
+                              capture_output=True).returncode
+
+    def test_a_denied_shell_key_gives_the_same_keys_in_the_users_own_classes(self):
+        result = run("-eMenu test", "-s", stdin=b"y", cwd=self.folder)
+        entry = self.USER_SHELL + "\\Menu test"
+        lines = result.lines
+        self.assertEqual(lines[lines.index("yCreating key") + 1:], [
+            f"[{entry}]",
+            "@=Menu test",
+            "",
+            f"[{entry}\\command]",
+            "@=" + command('-i"%1" -s'),
+            "",
+            "This entry is for this user only: writing HKEY_CLASSES_ROOT\\Directory\\shell "
+            "needs administrator rights",
+            PAUSE,
+        ])
+        self.assertEqual(result.exit_code, 0)
+        self.assertEqual(exported_keys("Software\\Classes\\Directory\\shell\\Menu test",
+                                       root="HKEY_CURRENT_USER"),
+                         {entry: "Menu test", entry + "\\command": command('-i"%1" -s')})
+        self.assertEqual(exported_keys("Directory\\shell\\Menu test"), {})
+
 
 class ConfirmationOnTheConsole(MenuEntryCase):
     def test_keys_are_told_apart_by_the_key_not_the_character(self):

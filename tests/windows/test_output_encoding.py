@@ -1,5 +1,6 @@
 """What the program writes, byte for byte: CRLF line ends and UTF-8 when standard output is
 redirected, the console's own characters when it is a console."""
+import unicodedata
 import unittest
 
 from under_wine import Console, TempFolderCase, run, windows_path
@@ -29,6 +30,17 @@ class ConsoleOutput(TempFolderCase):
         with Console("-i" + windows_path(album), "-p", cwd=self.folder) as console:
             self.assertEqual(console.exit_code(), 0)
             self.assertIn("Progressing " + windows_path(album), console.screen().splitlines())
+
+    def test_the_caret_under_a_pattern_error_stands_under_its_place_on_the_console(self):
+        # Wide characters take two columns and a tab is spelled out there; redirected, the
+        # caret counts UTF-16 units instead (the shared cases show that).
+        with Console("-i" + windows_path(self.folder), "-p", "-r0i\u5199\u771f\t(\\d+", "-r0ox",
+                     cwd=self.folder) as console:
+            self.assertEqual(console.exit_code(), 1)
+            lines = console.screen().splitlines()
+        shown = lines.index("    \u5199\u771f\\x09(\\d+")
+        columns = sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in lines[shown])
+        self.assertEqual(lines[shown + 1], " " * columns + "^")
 
 
 if __name__ == "__main__":

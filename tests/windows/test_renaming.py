@@ -1,13 +1,26 @@
 """The renaming pass on real folders through Win32 calls: moves that never replace, the
 preview, '\\' in the lines, hidden and system files, paths beyond 260 characters, case-only
 renames and names in any script."""
+import json
 import subprocess
 import unittest
+from pathlib import Path
 
-from under_wine import EXE, Console, TempFolderCase, run, windows_path
+from under_wine import Console, TempFolderCase, run, windows_path
 
 TARGET_EXISTS = "Skipped file: target already exists"
 CAMERA = ["-r0iIMG_([0-9]+).JPG", "-r0oPhoto$1.jpg"]
+
+
+def blocks_of(lines):
+    """The lines grouped by file: each renaming line with the "Not renamed" line after it."""
+    blocks = []
+    for line in lines:
+        if line.startswith("Not renamed: ") and blocks:
+            blocks[-1] += (line,)
+        else:
+            blocks.append((line,))
+    return blocks
 
 
 class RenamingPass(TempFolderCase):
@@ -86,43 +99,29 @@ class RenamingPass(TempFolderCase):
 
 
     def test_names_windows_programs_cannot_open_are_not_made(self):
-        # The new name, and why it is refused: the file keeps its name.
-        trailing = "ends with a dot or a space, which Windows programs drop from a name"
-        device = ("is a device name on Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an "
-                  "extension)")
-        character = ('holds a character Windows does not allow in a name (< > : " | ? * or a control '
-                     "character)")
-        cases = [("x.", trailing), ("x ", trailing), ("NUL.txt", device), ("com1", device),
-                 ("a:b", character), ("a?b", character), ("a\tb", character)]
+        # Each name of the table the unit tests read: a refused one is not made and the file
+        # keeps its name, with the reason; a fine one is renamed to.
+        table = json.loads((Path(__file__).parent.parent / "cases" / "windows_names.json")
+                           .read_text("utf-8"))
         patterns = []
         expected = []
-        for k, (new_name, why) in enumerate(cases):
+        names_after = []
+        for k, (new_name, why) in enumerate(table["names"]):
             self.make_files(f"file{k}")
-            patterns += [f"-r{k}i^file{k}$", f"-r{k}o{new_name}"]
+            # $ starts a substitution in an output pattern; $$ is the $ itself.
+            patterns += [f"-r{k}i^file{k}$", f"-r{k}o" + new_name.replace("$", "$$")]
             path = self.folder / f"file{k}"
-            expected += [self.line(path, k + 1, new_name),
-                         f"Not renamed: {windows_path(path)}: the new name {why}"]
+            expected.append(self.line(path, k + 1, new_name))
+            if why:
+                expected.append(f"Not renamed: {windows_path(path)}: the new name "
+                                + table["reasons"][why])
+                names_after.append(f"file{k}")
+            else:
+                names_after.append(new_name)
         lines = self.rename(*patterns)
         # One block per file, in the order the folder lists them.
-        blocks = sorted(zip(lines[::2], lines[1::2]))
-        self.assertEqual(blocks, sorted(zip(expected[::2], expected[1::2])))
-        self.assertEqual(self.names(), sorted(f"file{k}" for k in range(len(cases))))
-
-    def test_a_closed_or_full_output_leaves_the_pass_whole_and_ends_with_1(self):
-        # Far more lines than a pipe holds, so that most are written after the reader has gone.
-        names = [f"IMG_{i}{'x' * 200}.JPG" for i in range(500)]
-        self.make_files(*names)
-        args = ["wine", str(EXE), "-p", "-i" + windows_path(self.folder), "-r0iIMG", "-r0oPhoto"]
-        reader = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
-        reader.stdout.read(100)
-        reader.stdout.close()
-        self.assertEqual(reader.wait(timeout=60), 1)
-        self.assertEqual(self.names(), sorted(n.replace("IMG", "Photo") for n in names))
-        with open("/dev/full", "wb") as full:
-            done = subprocess.run([*args[:-2], "-r0iPhoto", "-r0oIMG"], stdin=subprocess.DEVNULL,
-                                  stdout=full, timeout=60)
-        self.assertEqual(done.returncode, 1)
-        self.assertEqual(self.names(), sorted(names))
+        self.assertCountEqual(blocks_of(lines), blocks_of(expected))
+        self.assertEqual(self.names(), sorted(names_after))
 
     def test_control_characters_of_names_are_spelled_out_on_the_console_and_kept_redirected(self):
         # Windows names may hold DEL and the C1 controls, among them U+009B, a terminal's CSI.

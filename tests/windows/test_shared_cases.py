@@ -2,10 +2,12 @@
 tests/cases/run_cases.json that the Linux suite reads too, through tolbrisk.exe under Wine."""
 import functools
 import json
+import re
+import subprocess
 import unittest
 from pathlib import Path
 
-from under_wine import TempFolderCase, run, windows_path
+from under_wine import EXE, Console, TempFolderCase, Run, exported_keys, reg, run, windows_path
 
 TABLE = json.loads((Path(__file__).parent.parent / "cases" / "run_cases.json").read_text("utf-8"))
 PAUSE = "Press Any Key To Continue"
@@ -44,25 +46,93 @@ def with_file_reports_sorted(lines):
     return result
 
 
+def expand_ranges(names):
+    """The names of a files or namesAfter list, where "{0..N}" in a name stands for N + 1
+    names, numbered from 0."""
+    expanded = []
+    for name in names:
+        found = re.search(r"\{0\.\.(\d+)\}", name)
+        if not found:
+            expanded.append(name)
+            continue
+        expanded += [name[:found.start()] + str(n) + name[found.end():]
+                     for n in range(int(found.group(1)) + 1)]
+    return sorted(expanded)
+
+
+def start_registry_afresh(shell_key):
+    """HKEY_CLASSES_ROOT\\Directory\\shell there and empty, or no Directory key at all."""
+    reg("delete", "HKCR\\Directory", "/f")
+    if shell_key:
+        assert reg("add", "HKCR\\Directory\\shell", "/f") == 0
+
+
+def shell_keys():
+    """The keys below HKEY_CLASSES_ROOT\\Directory\\shell, each with its default value."""
+    return {name[len("HKEY_CLASSES_ROOT\\"):]: value
+            for name, value in exported_keys("Directory\\shell").items()
+            if name.startswith("HKEY_CLASSES_ROOT\\Directory\\shell\\")}
+
+
+def run_on_console(args, keys, cwd):
+    """The run on a console of its own, each key (a tmux key name, or {Escape}) pressed once the
+    screen shows the text before it once more than the steps before it waited for; its lines
+    are the screen's, without the end marker."""
+    with Console(*args, cwd=cwd) as console:
+        for step, (after, key) in enumerate(keys):
+            times = 1 + sum(1 for before, _ in keys[:step] if before == after)
+            console.wait_for_text(after, times)
+            console.press("Escape" if key == "{Escape}" else key)
+        code = console.exit_code()
+        screen = re.sub(r"\[exit \d+\]$", "", console.screen()).rstrip("\n")
+    return Run(code, (screen.replace("\n", "\r\n") + "\r\n").encode("utf-8"))
+
+
+def run_with_output(args, case, cwd):
+    """The run with its standard output as the case takes it: redirected to the test, on a
+    console, to a pipe whose reader quits after its first bytes, or to a full disk."""
+    output_to = case.get("stdout")
+    if "keys" in case:
+        return run_on_console(args, case["keys"], cwd)
+    if output_to is None:
+        return run(*args, stdin=case.get("input", "").encode("utf-8"), cwd=cwd)
+    command = ["wine", str(EXE), *args]
+    if output_to == "closed pipe":
+        reader = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, cwd=cwd)
+        reader.stdout.read(100)
+        reader.stdout.close()
+        return Run(reader.wait(timeout=60), b"")
+    with open("/dev/full", "wb") as full:
+        done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=full, cwd=cwd, timeout=60)
+    return Run(done.returncode, b"")
+
+
 class SharedRunCases(TempFolderCase):
     def check(self, case):
         scratch = windows_path(self.folder)
 
         def expand(text):
-            return text.replace("{scratch}", scratch).replace("{/}", "\\").replace("{help}", help_text())
+            return (text.replace("{scratch}", scratch).replace("{/}", "\\").replace("{help}", help_text())
+                    .replace("{exe}", windows_path(EXE)))
 
-        for name in case.get("files", []):
+        for name in expand_ranges(case.get("files", [])):
             (self.folder / name).parent.mkdir(parents=True, exist_ok=True)
             (self.folder / name).write_text(name, "utf-8")
-        result = run(*[expand(a) for a in case["args"]], stdin=case.get("input", "").encode("utf-8"),
-                     cwd=self.folder)
-        expected = [TABLE["banner"]]
-        for line in case["output"]:
-            expected.extend(expand(line).split("\n"))
-        self.assertEqual(with_file_reports_sorted(result.lines), with_file_reports_sorted(expected))
+        if "registry" in case:
+            start_registry_afresh(case.get("shellKey", True))
+            self.addCleanup(start_registry_afresh, True)
+        result = run_with_output([expand(a) for a in case["args"]], case, self.folder)
+        if "output" in case:
+            expected = [TABLE["banner"]]
+            for line in case["output"]:
+                expected.extend(expand(line).split("\n"))
+            self.assertEqual(with_file_reports_sorted(result.lines), with_file_reports_sorted(expected))
         if "namesAfter" in case:
             names = sorted(p.relative_to(self.folder).as_posix() for p in self.folder.rglob("*"))
-            self.assertEqual(names, case["namesAfter"])
+            self.assertEqual(names, expand_ranges(case["namesAfter"]))
+        if "registry" in case:
+            self.assertEqual(shell_keys(), {key: None if value is None else expand(value)
+                                            for key, value in case["registry"].items()})
         self.assertEqual(result.exit_code, case["exitCode"])
 
 

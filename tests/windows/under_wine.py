@@ -123,6 +123,12 @@ class Console:
             raise AssertionError(f"no {pattern!r} on the console after {timeout} s:\n{self.screen()}")
         return found.string
 
+    def wait_for_text(self, text, times=1, timeout=20):
+        """Waits until the screen shows text at least times times."""
+        if not self._poll(lambda: self.screen().count(text) >= times, timeout):
+            raise AssertionError(f"no {text!r} {times} times on the console after {timeout} s:\n"
+                                 f"{self.screen()}")
+
     def press(self, *keys, timeout=20):
         """Sends keys by tmux's names (y, Y, Escape, Enter) once the console reads them. Wine
         takes the terminal out of its echoing line mode only when the program starts to read,
@@ -158,13 +164,13 @@ def reg(*args):
     return code
 
 
-def exported_keys(key):
-    """The key HKEY_CLASSES_ROOT\\<key> and every key below it as a registry export shows them:
-    each full name with its default value, or None where it has none; empty when the key is not
-    there. The export is UTF-16, hence iconv."""
+def exported_keys(key, root="HKEY_CLASSES_ROOT"):
+    """The key <root>\\<key> and every key below it as a registry export shows them: each full
+    name with its default value, or None where it has none; empty when the key is not there. The
+    export is UTF-16, hence iconv."""
     with tempfile.TemporaryDirectory(prefix="tolbrisk-e2e-reg-") as folder:
         file = Path(folder) / "export.reg"
-        if reg("export", "HKEY_CLASSES_ROOT\\" + key, windows_path(file), "/y") != 0:
+        if reg("export", root + "\\" + key, windows_path(file), "/y") != 0:
             return {}
         text = subprocess.run(["iconv", "-f", "UTF-16", "-t", "UTF-8", str(file)],
                               capture_output=True, check=True).stdout.decode("utf-8")

@@ -11,18 +11,35 @@ bool isReservedCharacter(char16_t c) {
   return (c >= 1 && c <= 31) || std::u16string_view(u"<>:\"|?*").find(c) != std::u16string_view::npos;
 }
 
+// Windows counts the Latin-1 superscripts as digits of a port too.
 bool isDigitOfAPort(char16_t c) {
-  return (c >= u'1' && c <= u'9') || c == u'\u00B9' || c == u'\u00B2' || c == u'\u00B3';
+  return (c >= u'0' && c <= u'9') || c == u'\u00B9' || c == u'\u00B2' || c == u'\u00B3';
 }
 
-// CON, PRN, AUX and NUL, or COM1, lpt3, COM\u00B2 and the like, in any letter case.
+bool equalsIgnoringCase(std::u16string_view name, std::u16string_view upperName) {
+  if (name.size() != upperName.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (upper(name[i]) != upperName[i]) return false;
+  }
+  return true;
+}
+
+// CON, PRN, AUX, NUL, the consoles' CONIN$ and CONOUT$, or COM0-9 and LPT0-9 (COM\u00B2 and
+// the like too), in any letter case.
 bool isDeviceName(std::u16string_view base) {
-  if (base.size() != 3 && base.size() != 4) return false;
-  const char16_t stem[] = {upper(base[0]), upper(base[1]), upper(base[2])};
-  const std::u16string_view letters(stem, 3);
-  if (base.size() == 3)
-    return letters == u"CON" || letters == u"PRN" || letters == u"AUX" || letters == u"NUL";
-  return isDigitOfAPort(base[3]) && (letters == u"COM" || letters == u"LPT");
+  for (std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
+    if (equalsIgnoringCase(base, device)) return true;
+  }
+  return base.size() == 4 && isDigitOfAPort(base[3]) &&
+         (equalsIgnoringCase(base.substr(0, 3), u"COM") || equalsIgnoringCase(base.substr(0, 3), u"LPT"));
+}
+
+// The part of the name that Win32 compares with the device names: up to the first dot, as
+// NUL.txt and NUL.tar.gz are NUL too, without the spaces before it, as "NUL .txt" is NUL.
+std::u16string_view deviceBase(std::u16string_view name) {
+  std::u16string_view base = name.substr(0, name.find(u'.'));
+  while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
+  return base;
 }
 
 }  // namespace
@@ -33,9 +50,9 @@ const char16_t* windowsNameProblem(std::u16string_view name) {
       return u"holds a character Windows does not allow in a name (< > : \" | ? * or a control character)";
     }
   }
-  // NUL.txt and NUL.tar.gz are NUL too.
-  if (isDeviceName(name.substr(0, name.find(u'.')))) {
-    return u"is a device name on Windows (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension)";
+  if (isDeviceName(deviceBase(name))) {
+    return u"is a device name on Windows (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9, also "
+           u"with an extension)";
   }
   if (!name.empty() && (name.back() == u'.' || name.back() == u' ')) {
     return u"ends with a dot or a space, which Windows programs drop from a name";

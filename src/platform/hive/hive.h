@@ -12,10 +12,20 @@
 
 namespace tolbrisk {
 
+// Listed: the file read has a [name] line for the key. Implied: the file names only keys
+// below it, which imply it, as they do in the registry. Added: the program made it.
+enum class KeySource { Added, Implied, Listed };
+
 struct HiveKey {
   std::u16string fullName;  // HKEY_CLASSES_ROOT\..., each name in the case it was created with
   std::optional<std::u16string> defaultValue;
   std::size_t parent = 0;  // the parent's index + 1; 0 for a key right below HKEY_CLASSES_ROOT
+  KeySource source = KeySource::Added;
+  bool valueChanged = false;  // since the file was read
+  // Of a Listed key, offsets into Hive::text, of its last [name] line: where that line ends and
+  // where the section ends (past its value line, if one follows); and the @="..." of its value,
+  // when the file gives it one.
+  std::size_t headerEnd = 0, sectionEnd = 0, valueStart = 0, valueEnd = 0;
 };
 
 // A key's own name in upper case below its parent (an index + 1, 0 for HKEY_CLASSES_ROOT).
@@ -37,6 +47,11 @@ struct ChildNameHash {
 struct Hive {
   std::vector<HiveKey> keys;
   std::unordered_map<ChildName, std::size_t, ChildNameHash> children;  // to the key's index
+  // The file as it was read, which a save writes back as it was but for the changes, so that
+  // a file edited by hand keeps its order, line ends and keys it only implies; empty when
+  // there was no file.
+  std::u16string text;
+  std::u16string_view lineEnd = u"\n";  // the file's own, for the lines a save adds
 };
 
 // The hive before its file exists: Directory and Directory\shell, as every Windows system has.
@@ -46,9 +61,12 @@ Hive defaultHive();
 std::optional<std::size_t> findKey(const Hive& hive, std::u16string_view fullName);
 
 // Finds or adds the key of that full name (HKEY_CLASSES_ROOT, a backslash and a storable path)
-// and every missing key above it; a name added keeps the case given here, a name found keeps
-// its own. Returns the key's index.
-std::size_t ensureKey(Hive& hive, std::u16string_view fullName);
+// and every missing key above it, each of source made; a name added keeps the case given here,
+// a name found keeps its own. Returns the key's index.
+std::size_t ensureKey(Hive& hive, std::u16string_view fullName, KeySource made = KeySource::Added);
+
+// Sets the key's default value, which a save then writes.
+void setKeyValue(Hive& hive, std::size_t key, std::u16string_view value);
 
 // True when every name of the backslash-separated path is non-empty and on one line, as the
 // file's [key] lines need.
@@ -60,8 +78,11 @@ struct HiveParse {
 };
 
 HiveParse parseHive(std::u16string_view text);
-// The keys as a registry export writes them: each key after its parent, a key's children in
-// the order they were created.
+// The hive's text: the file it was read from as it was, with each changed value in its place
+// and each added key as a registry export writes it, after the keys before it in a walk of
+// the tree (each key after its parent, a key's children in the order they were created). So
+// the text is never longer than the file read and the changes, and a hive without a file is
+// written whole in that order.
 std::u16string formatHive(const Hive& hive);
 
 }  // namespace tolbrisk

@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <utility>
 
+#include "posix_error.h"
 #include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
@@ -40,7 +40,7 @@ std::u16string fromBytes(const std::string& bytes) {
 
 // "what: the system's reason" for the errno of the call that just failed.
 HiveUpdate failed(HiveFailure failure, const std::string& what) {
-  return {failure, fromBytes(what + ": " + std::strerror(errno))};
+  return {failure, fromBytes(what) + u": " + systemReason(errno)};
 }
 
 // The XDG data folder; a relative or empty XDG_DATA_HOME counts as unset, as the XDG rules say.
@@ -127,15 +127,13 @@ HiveUpdate readHive(const std::string& path, OpenHive& open) {
   }
   struct stat info {};
   if (fstat(file.fd, &info) != 0) return failed(HiveFailure::Unreadable, path);
-  if (!S_ISREG(info.st_mode))
-    return {HiveFailure::Unreadable, fromBytes(path) + u": not a regular file"};
+  if (!S_ISREG(info.st_mode)) return {HiveFailure::Unreadable, fromBytes(path) + u": not a regular file"};
   open.mode = info.st_mode & 07777;
   std::string bytes;
   if (info.st_size <= kLargestHive && !readAtMost(file.fd, bytes, kLargestHive))
     return failed(HiveFailure::Unreadable, path);
   if (info.st_size > kLargestHive || bytes.size() > static_cast<std::size_t>(kLargestHive))
-    return {HiveFailure::Unreadable,
-            fromBytes(path) + u": larger than the 8 MiB a hive file may hold"};
+    return {HiveFailure::Unreadable, fromBytes(path) + u": larger than the 8 MiB a hive file may hold"};
   HiveParse parsed = parseHive(decodeUtf8Lossless(bytes));
   if (!parsed.hive) return {HiveFailure::Unreadable, fromBytes(path) + u" " + parsed.error};
   open.hive = std::move(*parsed.hive);
@@ -172,13 +170,18 @@ HiveUpdate openHive(OpenHive& open) {
 }
 
 HiveUpdate saveHive(const OpenHive& open) {
+  // A file that the next opening would refuse would block every later change: it is never
+  // written, and the file stays as it was.
+  const std::string bytes = encodeUtf8Lossless(formatHive(open.hive));
+  if (bytes.size() > static_cast<std::size_t>(kLargestHive))
+    return {HiveFailure::Refused,
+            fromBytes(open.path) + u": would be larger than the 8 MiB a hive file may hold"};
   // One name of our own: under the lock no other run writes it, so one found there was left by
   // a stopped run and goes.
   const std::string temporary = open.path + ".tolbrisk-saving";
   if (unlink(temporary.c_str()) != 0 && errno != ENOENT) return failed(HiveFailure::Refused, temporary);
   Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (file.fd < 0) return failed(HiveFailure::Refused, temporary);
-  const std::string bytes = encodeUtf8Lossless(formatHive(open.hive));
   if (fchmod(file.fd, open.mode) != 0 || !writeAll(file.fd, bytes) || fsync(file.fd) != 0 ||
       rename(temporary.c_str(), open.path.c_str()) != 0) {
     const int error = errno;

@@ -22,7 +22,7 @@ ChildName childName(std::size_t parent, std::u16string_view name) {
 // Walks fullName's names below HKEY_CLASSES_ROOT one by one, each looked up below the key the
 // one before it found; a name not there is added when addTo is the hive. Returns the last
 // key's index + 1, or 0 when a name is not there.
-std::size_t walkKeys(const Hive& hive, std::u16string_view fullName, Hive* addTo) {
+std::size_t walkKeys(const Hive& hive, std::u16string_view fullName, Hive* addTo, KeySource made) {
   std::size_t parent = 0;
   std::size_t end = kRoot.size();
   while (end < fullName.size()) {
@@ -38,7 +38,7 @@ std::size_t walkKeys(const Hive& hive, std::u16string_view fullName, Hive* addTo
       std::u16string stored = parent > 0 ? hive.keys[parent - 1].fullName : std::u16string(kRoot);
       stored += u'\\';
       stored += ownName;
-      addTo->keys.push_back(HiveKey{std::move(stored), std::nullopt, parent});
+      addTo->keys.push_back(HiveKey{std::move(stored), std::nullopt, parent, made});
       addTo->children.emplace(std::move(child), addTo->keys.size() - 1);
       parent = addTo->keys.size();
     }
@@ -56,13 +56,20 @@ Hive defaultHive() {
 }
 
 std::optional<std::size_t> findKey(const Hive& hive, std::u16string_view fullName) {
-  const std::size_t found = walkKeys(hive, fullName, nullptr);
+  const std::size_t found = walkKeys(hive, fullName, nullptr, KeySource::Added);
   if (found == 0) return std::nullopt;
   return found - 1;
 }
 
-std::size_t ensureKey(Hive& hive, std::u16string_view fullName) {
-  return walkKeys(hive, fullName, &hive) - 1;
+std::size_t ensureKey(Hive& hive, std::u16string_view fullName, KeySource made) {
+  return walkKeys(hive, fullName, &hive, made) - 1;
+}
+
+void setKeyValue(Hive& hive, std::size_t key, std::u16string_view value) {
+  HiveKey& changed = hive.keys[key];
+  if (changed.defaultValue == value) return;
+  changed.defaultValue = std::u16string(value);
+  changed.valueChanged = true;
 }
 
 bool isStorableKeyPath(std::u16string_view path) {

@@ -53,14 +53,17 @@ struct Reader {
   }
 };
 
-// The value of an @="..." line, read from just past its opening quote on line firstLine. It
-// may span lines, since a stored string may hold line breaks; only \\ and \" are escapes.
-std::optional<std::u16string> takeQuoted(Reader& reader, std::size_t firstLine, std::u16string& error) {
+// The value of an @="..." line, read from just past its opening quote on line firstLine, and
+// where its closing quote ends (closedAt). It may span lines, since a stored string may hold
+// line breaks; only \\ and \" are escapes.
+std::optional<std::u16string> takeQuoted(Reader& reader, std::size_t firstLine, std::size_t& closedAt,
+                                         std::u16string& error) {
   std::u16string value;
   while (!reader.atEnd()) {
     const char16_t c = reader.take();
     if (c == u'"') {
       const std::size_t closingLine = reader.line;
+      closedAt = reader.at;
       if (!reader.takeLine().empty()) {
         error = numbered(closingLine, u"text after the closing quote of the value");
         return std::nullopt;
@@ -96,16 +99,20 @@ HiveParse parseHive(std::u16string_view text) {
     return {std::nullopt, numbered(1, u"the first line is not \"Windows Registry Editor Version 5.00\"")};
 
   Hive hive;
+  if (reader.at >= 2 && text[reader.at - 2] == u'\r') hive.lineEnd = u"\r\n";
   std::optional<std::size_t> current;
   while (!reader.atEnd()) {
     const std::size_t number = reader.line;
     if (reader.rest().substr(0, 3) == u"@=\"") {
       if (!current) return {std::nullopt, numbered(number, u"a value before the first key")};
+      HiveKey& key = hive.keys[*current];
+      key.valueStart = reader.at;
       reader.at += 3;
       std::u16string error;
-      std::optional<std::u16string> value = takeQuoted(reader, number, error);
+      std::optional<std::u16string> value = takeQuoted(reader, number, key.valueEnd, error);
       if (!value) return {std::nullopt, error};
-      hive.keys[*current].defaultValue = std::move(value);
+      key.defaultValue = std::move(value);
+      key.sectionEnd = reader.at;
       continue;
     }
     const std::u16string_view line = reader.takeLine();
@@ -118,8 +125,12 @@ HiveParse parseHive(std::u16string_view text) {
     if (!startsWithRoot(name) || !isStorableKeyPath(name.substr(kRootPrefix.size()))) {
       return {std::nullopt, numbered(number, u"not the name of a key below HKEY_CLASSES_ROOT")};
     }
-    current = ensureKey(hive, name);
+    current = ensureKey(hive, name, KeySource::Implied);
+    HiveKey& key = hive.keys[*current];
+    key.source = KeySource::Listed;
+    key.headerEnd = key.sectionEnd = reader.at;
   }
+  hive.text = text;
   return {std::move(hive), {}};
 }
 
@@ -136,8 +147,29 @@ std::u16string formatHive(const Hive& hive) {
     lastChild[parent] = i;
   }
 
-  std::u16string text(kHeader);
-  text += u'\n';
+  const std::u16string_view lineEnd = hive.lineEnd;
+  std::u16string text = hive.text;
+  if (text.empty()) {
+    text = kHeader;
+    text += lineEnd;
+  }
+  // The changes, as text put in at a place of the file read in place of what it erases there.
+  struct Change {
+    std::size_t at;
+    std::size_t erased;
+    std::u16string put;
+  };
+  std::vector<Change> changes;
+  const auto valueLine = [&](const HiveKey& key) {
+    std::u16string line = u"@=\"";
+    appendEscaped(line, *key.defaultValue);
+    line += u'"';
+    return line;
+  };
+  // An added key goes after the last key before it in the walk that the file lists, or else
+  // after the header line.
+  std::size_t after = std::min(text.find(u'\n'), text.size() - 1) + 1;
+
   // Each key, then its children, then its next sibling: the sibling waits on the stack below
   // the child.
   std::vector<std::size_t> waiting;
@@ -148,16 +180,46 @@ std::u16string formatHive(const Hive& hive) {
     if (nextSibling[at] != kNone) waiting.push_back(nextSibling[at]);
     if (firstChild[at + 1] != kNone) waiting.push_back(firstChild[at + 1]);
     const HiveKey& key = hive.keys[at];
-    text += u"\n[";
-    text += key.fullName;
-    text += u"]\n";
-    if (key.defaultValue) {
-      text += u"@=\"";
-      appendEscaped(text, *key.defaultValue);
-      text += u"\"\n";
+    if (key.source == KeySource::Listed) {
+      after = key.sectionEnd;
+      if (!key.valueChanged) continue;
+      if (key.valueEnd > 0) {
+        changes.push_back({key.valueStart, key.valueEnd - key.valueStart, valueLine(key)});
+      } else {
+        changes.push_back({key.headerEnd, 0, valueLine(key) + std::u16string(lineEnd)});
+      }
+    } else if (key.source == KeySource::Added || key.valueChanged) {
+      std::u16string section(lineEnd);
+      section += u'[';
+      section += key.fullName;
+      section += u']';
+      section += lineEnd;
+      if (key.defaultValue) {
+        section += valueLine(key);
+        section += lineEnd;
+      }
+      changes.push_back({after, 0, std::move(section)});
     }
   }
-  return text;
+  // The walk and the file may list keys in other orders; changes at one place keep the walk's.
+  std::stable_sort(changes.begin(), changes.end(),
+                   [](const Change& a, const Change& b) { return a.at < b.at; });
+
+  std::u16string written;
+  std::size_t copied = 0;
+  // Only the file's last line can lack its line end, which the first change after it puts in.
+  bool lastLineEnded = text.back() == u'\n';
+  for (const Change& change : changes) {
+    written.append(text, copied, change.at - copied);
+    if (change.at == text.size() && !lastLineEnded) {
+      written += lineEnd;
+      lastLineEnded = true;
+    }
+    written += change.put;
+    copied = change.at + change.erased;
+  }
+  written.append(text, copied);
+  return written;
 }
 
 }  // namespace tolbrisk

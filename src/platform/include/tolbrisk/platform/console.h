@@ -57,6 +57,13 @@ bool outputIsTerminal();
 // commands; redirected, unchanged, so that a log names the file byte for byte.
 void appendShownName(std::u16string& line, std::u16string_view name);
 
+// Writes text on a line of its own and below it a line of spaces and a caret under the unit at
+// offset (at text's end: just after it), both indented by four spaces, as a pattern's error is
+// pointed at. On a terminal the text is shown as names are and the caret stands in the column
+// the terminal gives that unit, as far as it gives characters the common widths (East Asian
+// wide two, combining marks none); redirected, columns are UTF-16 units, as offsets count.
+void writeCaretUnder(std::u16string_view text, size_t offset);
+
 // True once some output could not be written (a closed pipe, a full disk). Nothing stops for
 // it, as each move stands on its own, but the run must not end as a success.
 bool outputFailed();

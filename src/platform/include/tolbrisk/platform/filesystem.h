@@ -13,7 +13,8 @@
 
 namespace tolbrisk {
 
-// Every character that separates folders in a path here: "/", on Windows "\\/".
+// Every character that separates folders in a path here: "/", on Windows "\\/"; the first is
+// the one this system writes.
 std::u16string_view pathSeparators();
 
 // name in the folder at folderPath, joined by the separator this system writes ('/' or '\\');

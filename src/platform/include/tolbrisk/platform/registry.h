@@ -1,5 +1,6 @@
-// HKEY_CLASSES_ROOT of the Windows registry: the real one on Windows, a hive file of our own
-// elsewhere (${XDG_DATA_HOME:-$HOME/.local/share}/tolbrisk/HKEY_CLASSES_ROOT.reg).
+// HKEY_CLASSES_ROOT of the Windows registry, and on Windows the user's own classes below
+// HKEY_CURRENT_USER: the real registry on Windows, a hive file of our own elsewhere
+// (${XDG_DATA_HOME:-$HOME/.local/share}/tolbrisk/HKEY_CLASSES_ROOT.reg).
 // A key stays open until closeRegKey, which every opened or created key is given and which
 // tells whether the changes made through it were kept.
 #pragma once
@@ -19,10 +20,11 @@ struct RegKey {
   void* handle = nullptr;
 };
 
-// NotThere: the key does not exist. Refused: the system would not open it for writing (no
-// rights, for one). Unreadable: the registry itself could not be read, so nothing may be
-// written to it.
-enum class OpenStatus { Opened, NotThere, Refused, Unreadable };
+// NotThere: the key does not exist. Denied: this user lacks the rights to write it (on Windows
+// a standard user and a key of the machine's). Refused: the system would not open it for
+// writing for another reason. Unreadable: the registry itself could not be read, so nothing may
+// be written to it.
+enum class OpenStatus { Opened, NotThere, Denied, Refused, Unreadable };
 
 struct KeyOpening {
   OpenStatus status = OpenStatus::NotThere;
@@ -31,8 +33,15 @@ struct KeyOpening {
 };
 
 // Opens an existing key below HKEY_CLASSES_ROOT for writing; path is relative to the hive,
-// such as Directory\shell.
+// such as Directory\shell. The hive file is the user's own and is never Denied.
 KeyOpening openClassesRootKey(std::u16string_view path);
+
+// Opens for writing the key path below this user's own classes,
+// HKEY_CURRENT_USER\Software\Classes, creating it and the keys above it where they are missing.
+// Windows shows the user what is there as part of HKEY_CLASSES_ROOT, and asks no more rights
+// than the user's own. Outside Windows the hive file is already the user's own, so this opens
+// the same key as openClassesRootKey, by the same name.
+KeyOpening openUserClassesKey(std::u16string_view path);
 
 struct KeyCreation {
   std::optional<RegKey> key;

@@ -141,15 +141,17 @@ enum class ReplaceStatus { Done, Timeout, TooLong, EngineFault };
 // Replaces every non-overlapping match from left to right, as Regex.Replace does. A result
 // longer than maxLength units is never built: the replace stops as it passes that length, with
 // output holding the first maxLength units, so a huge replacement costs no more memory than
-// the cap.
+// the cap. The replace may spend stepBudget steps, or kStepBudget (below) where that is less.
 ReplaceStatus replaceAll(const Regex& regex, const Replacement& replacement, std::u16string_view input,
-                         std::u16string& output, std::size_t maxLength = SIZE_MAX);
+                         std::u16string& output, std::size_t maxLength = SIZE_MAX,
+                         std::uint64_t stepBudget = UINT64_MAX);
 
 // Replaces at most count matches (all when count is negative), searching from startat; the
 // text before startat is kept as it is. A startat outside [0, input.size()] replaces nothing.
-// maxLength as for replaceAll.
+// maxLength and stepBudget as for replaceAll.
 ReplaceStatus replace(const Regex& regex, const Replacement& replacement, std::u16string_view input,
-                      int count, int startat, std::u16string& output, std::size_t maxLength = SIZE_MAX);
+                      int count, int startat, std::u16string& output, std::size_t maxLength = SIZE_MAX,
+                      std::uint64_t stepBudget = UINT64_MAX);
 
 // The replacement expanded for match, a match of input, as .NET's Match.Result.
 std::u16string result(const Replacement& replacement, std::u16string_view input, const Match& match);
