@@ -171,6 +171,22 @@ bool readPatternOption(const Piece& source, std::u16string_view piece, Parse& pa
   return true;
 }
 
+// True when the piece was cut from the argument that held the last pattern: the rest of that
+// pattern, which must never turn a new letter on ("-r0i^x -d" is one argument).
+bool isCutFromPattern(const Piece& source, const Parse& parse) {
+  return parse.lastPattern && source.argument && parse.lastPattern->argument == source.argument;
+}
+
+// -d and -do: folders as well as files, or folders only.
+bool readFolderOption(const Piece& source, std::u16string_view value, Parse& parse) {
+  const std::optional<FolderForm> form = matchFolderForm(value);
+  if (!form || isCutFromPattern(source, parse)) return false;
+  const bool only = *form == FolderForm::FoldersOnly;
+  parse.settings.renamedEntries = only ? RenamedEntries::Folders : RenamedEntries::FilesAndFolders;
+  writeLine(only ? u"Renaming folders only" : u"Renaming folders too");
+  return true;
+}
+
 // Acts on a piece whose quotes are trimmed; false when it is no option. The letters of the
 // opt-in options take only their exact forms (letter_forms.h): any other value makes the piece
 // no option, so that text cut from a pattern never turns one on.
@@ -201,6 +217,8 @@ bool applyOption(const Piece& source, std::u16string_view piece, Parse& parse) {
       settings.makeMenuEntry = true;
       settings.menuEntryName = value;
       return true;
+    case u'd':
+      return readFolderOption(source, value, parse);
     case u'r':
       return readPatternOption(source, piece, parse);
     default:

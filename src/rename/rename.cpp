@@ -3,6 +3,7 @@
 #include "case_only_move.h"
 #include "compiled_patterns.h"
 #include "folder_names.h"
+#include "folder_order.h"
 #include "letter_case_probe.h"
 #include "names_may_alias.h"
 #include "new_name_check.h"
@@ -40,6 +41,7 @@ struct FolderPass {
   FolderNames names{};
   MoveFolder moveFolder{};  // held before a real run's first file, a preview's first probe
   bool held = false;
+  EntryKind renaming = EntryKind::File;  // the kind of entry the pass is at
 };
 
 // Holds the folder from its parent's handle, as the listing found it; where it is not that
@@ -219,6 +221,10 @@ void findChange(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, s
   }
 }
 
+const char16_t* leftAlone(const FolderPass& pass) {
+  return pass.renaming == EntryKind::Folder ? u"; the folder is left alone" : u"; the file is left alone";
+}
+
 void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
   const std::u16string_view name = change.name;
   switch (change.kind) {
@@ -230,13 +236,12 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
                 shown(change.leftover.oldName));
       return;
     case FileChange::Kind::Timeout:
-      writeLine(change.pair->label + u" took too long on " + shownPath(pass, name) +
-                u"; the file is left alone");
+      writeLine(change.pair->label + u" took too long on " + shownPath(pass, name) + leftAlone(pass));
       if (change.budgetCut) writeLine(smallerBudgetLine(*change.pair));
       return;
     case FileChange::Kind::Fault:
       writeLine(change.pair->label + u" failed on " + shownPath(pass, name) +
-                u" with a fault of the regex engine; the file is left alone");
+                u" with a fault of the regex engine" + leftAlone(pass));
       return;
     case FileChange::Kind::Renamed:
       break;
@@ -270,15 +275,15 @@ struct PassBuffers {
   FileChange changes[2];
 };
 
-// The files of one folder, each found and finished. A preview looks one file ahead: the slot a
-// file's new name needs is fetched while the file before it is finished, so that the wait for
-// memory in a big folder overlaps useful work. A real run finishes each file before the next is
-// looked at, so that no move is made after a stop was asked for.
+// The entries of one folder of the kind the pass is at, each found and finished. A preview looks one file
+// ahead: the slot a file's new name needs is fetched while the file before it is finished, so that the wait
+// for memory in a big folder overlaps useful work. A real run finishes each file before the next is looked
+// at, so that no move is made after a stop was asked for.
 void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, PassBuffers& buffers) {
   const FileChange* pending = nullptr;
   for (size_t entry = 0; entry < pass.folder.entryCount && !stopRequested(); ++entry) {
     const ListedEntry& listed = pass.listing.entries[pass.folder.firstEntry + entry];
-    if (listed.kind != EntryKind::File) continue;
+    if (listed.kind != pass.renaming) continue;
     flushConsoleWhenDue();
     FileChange& change = pending == &buffers.changes[0] ? buffers.changes[1] : buffers.changes[0];
     findChange(pass, patterns, outputOnly, entry, entryName(pass.listing, listed), change);
@@ -290,6 +295,21 @@ void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly
     pending = &change;
   }
   if (pending != nullptr) finishChange(pass, outputOnly, *pending);
+}
+
+// A folder's files, then its folders, as the run asked. Its folders are renamed relative to its
+// handle, after everything below them (folderOrder); holding this folder has closed the chain's
+// handles below it, so that no handle or listed name of a folder renamed here is used again.
+void passOverEntries(FolderPass& pass, CompiledPatterns& patterns, const RunSettings& settings,
+                     PassBuffers& buffers) {
+  if (settings.renamedEntries != RenamedEntries::Folders) {
+    pass.renaming = EntryKind::File;
+    passOverFiles(pass, patterns, settings.outputOnly, buffers);
+  }
+  if (settings.renamedEntries != RenamedEntries::Files && !stopRequested()) {
+    pass.renaming = EntryKind::Folder;
+    passOverFiles(pass, patterns, settings.outputOnly, buffers);
+  }
 }
 
 std::u16string folderProblem(const FolderLookup& lookup) {
@@ -325,7 +345,9 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
 
   PassBuffers buffers;
   FolderChain chain;
-  for (std::uint32_t index = 0; index < listing.folders.size() && !stopRequested(); ++index) {
+  const bool folders = settings.renamedEntries != RenamedEntries::Files;
+  for (const std::uint32_t index : folderOrder(listing, folders && settings.includeSubdirectories)) {
+    if (stopRequested()) break;
     const ListedFolder& folder = listing.folders[index];
     FolderPass pass{.listing = listing,
                     .folder = folder,
@@ -336,7 +358,7 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
     // folder that is not the one listed; a preview holds one only to probe it.
     flushConsoleWhenDue();  // every line so far names a move finished
     if (!settings.outputOnly && !holdFolder(pass)) continue;
-    passOverFiles(pass, patterns, settings.outputOnly, buffers);
+    passOverEntries(pass, patterns, settings, buffers);
   }
   releaseFolderChain(chain);
   return RenameOutcome::Completed;

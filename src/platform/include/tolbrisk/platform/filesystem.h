@@ -210,7 +210,8 @@ void closeMoveFolder(MoveFolder& folder);
 // name renamed aside to a hidden name and removed there if it is the file that was linked (else
 // put back: OldNameTaken); where it refuses hard links
 // too, newName is claimed by creating it exclusively and the file renamed over that empty
-// file of ours: only a program that replaces the claim in that instant can lose its file.
+// file of ours (a folder over an empty folder of ours): only a program that replaces the claim
+// in that instant can lose its file.
 MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName);
 
 // Finishes a move that a stopped run left half made, where newName is already a second name

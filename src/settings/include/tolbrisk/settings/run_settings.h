@@ -7,6 +7,9 @@
 
 namespace tolbrisk {
 
+// What the pass renames: files, as it always has, files and folders (-d), or folders only (-do).
+enum class RenamedEntries { Files, FilesAndFolders, Folders };
+
 struct RunSettings {
   std::u16string inputFolder;
   std::u16string menuEntryName;
@@ -14,6 +17,7 @@ struct RunSettings {
   bool includeSubdirectories = false;
   bool outputOnly = false;
   bool pauseWhenDone = true;
+  RenamedEntries renamedEntries = RenamedEntries::Files;
   PatternTable patterns;
 };
 
