@@ -183,6 +183,16 @@ void noteLetterBesideUndo(char16_t letter, RunSettings& settings) {
     settings.lettersBesideUndo += letter;
 }
 
+// -d and -do: folders as well as files, or folders only.
+bool readFolderOption(std::u16string_view value, RunSettings& settings) {
+  const std::optional<FolderForm> form = matchFolderForm(value);
+  if (!form) return false;
+  const bool only = *form == FolderForm::FoldersOnly;
+  settings.renamedEntries = only ? RenamedEntries::Folders : RenamedEntries::FilesAndFolders;
+  writeLine(only ? u"Renaming folders only" : u"Renaming folders too");
+  return true;
+}
+
 // Acts on a piece whose quotes are trimmed; false when it is no option. The letters of the
 // opt-in options take only their exact forms (letter_forms.h): any other value makes the piece
 // no option, so that text cut from a pattern never turns one on.
@@ -217,6 +227,8 @@ bool applyOption(const Piece& source, std::u16string_view piece, Parse& parse) {
       settings.makeMenuEntry = true;
       settings.menuEntryName = value;
       return true;
+    case u'd':
+      return readFolderOption(value, settings);
     case u'r':
       return readPatternOption(source, piece, parse);
     case u'x':

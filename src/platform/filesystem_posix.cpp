@@ -368,6 +368,17 @@ Removal removeOldName(const MoveNames& names) {
 // Where neither RENAME_NOREPLACE nor hard links are there (FAT and the like, often through
 // FUSE): newName is claimed first by creating it exclusively, which such file systems honour,
 // and the rename then replaces nothing but that empty file of ours.
+// A folder replaces no file but may replace an empty folder: it claims its new name by an empty
+// folder of ours.
+MoveResult moveFolderOntoClaim(const MoveNames& names) {
+  if (mkdirat(names.folder, names.to, 0700) != 0)
+    return errno == EEXIST ? MoveResult{MoveStatus::TargetExists, {}} : failedMove(errno);
+  if (renameat(names.folder, names.from, names.folder, names.to) == 0) return {MoveStatus::Moved, {}};
+  const int err = errno;
+  unlinkat(names.folder, names.to, AT_REMOVEDIR);
+  return failedMove(err);
+}
+
 MoveResult moveOntoClaim(const MoveNames& names) {
   const int claim =
       openat(names.folder, names.to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -378,6 +389,8 @@ MoveResult moveOntoClaim(const MoveNames& names) {
   }
   const int err = errno;
   unlinkat(names.folder, names.to, 0);
+  // ENOTDIR: what is moved is a folder, which cannot replace the file that claimed its name.
+  if (err == ENOTDIR) return moveFolderOntoClaim(names);
   return failedMove(err);
 }
 

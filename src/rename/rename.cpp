@@ -5,6 +5,7 @@
 #include "extended_output.h"
 #include "file_order.h"
 #include "folder_names.h"
+#include "folder_order.h"
 #include "letter_case_probe.h"
 #include "new_name_check.h"
 #include "skipped_line.h"
@@ -42,6 +43,7 @@ struct FolderPass {
   std::u16string_view folderName;    // the last part of its path, for extended outputs
   std::int64_t* counters = nullptr;  // per pair: the files of the folder its input matched so far
   RenameTally& tally;
+  EntryKind renaming = EntryKind::File;  // the kind of entry the pass is at
 };
 
 // Holds the folder from its parent's handle, as the listing found it; where it is not that
@@ -220,6 +222,10 @@ void findChange(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, s
   }
 }
 
+const char16_t* leftAlone(const FolderPass& pass) {
+  return pass.renaming == EntryKind::Folder ? u"; the folder is left alone" : u"; the file is left alone";
+}
+
 void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
   const std::u16string_view name = change.name;
   switch (change.kind) {
@@ -231,14 +237,13 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
                 shown(change.leftover.oldName));
       return;
     case FileChange::Kind::Timeout:
-      writeLine(change.pair->label + u" took too long on " + shownPath(pass, name) +
-                u"; the file is left alone");
+      writeLine(change.pair->label + u" took too long on " + shownPath(pass, name) + leftAlone(pass));
       if (change.budgetCut) writeLine(smallerBudgetLine(*change.pair));
       ++pass.tally.notRenamed;
       return;
     case FileChange::Kind::Fault:
       writeLine(change.pair->label + u" failed on " + shownPath(pass, name) +
-                u" with a fault of the regex engine; the file is left alone");
+                u" with a fault of the regex engine" + leftAlone(pass));
       ++pass.tally.notRenamed;
       return;
     case FileChange::Kind::MissingFact:
@@ -284,10 +289,11 @@ struct PassBuffers {
   std::vector<std::int64_t> counters;
 };
 
-// The files of one folder, each found and finished. A preview looks one file ahead: the slot a
-// file's new name needs is fetched while the file before it is finished, so that the wait for
-// memory in a big folder overlaps useful work. A real run finishes each file before the next is
-// looked at, so that no move is made after a stop was asked for.
+// The entries of one folder of the kind the pass is at, each found and finished; an order, where
+// given, holds files only. A preview looks one file ahead: the slot a file's new name needs is
+// fetched while the file before it is finished, so that the wait for memory in a big folder
+// overlaps useful work. A real run finishes each file before the next is looked at, so that no
+// move is made after a stop was asked for.
 void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly,
                    const FileOrderBuffers* order, PassBuffers& buffers) {
   const FileChange* pending = nullptr;
@@ -300,7 +306,7 @@ void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly
       name = orderedName(*order, at);
     } else {
       const ListedEntry& listed = pass.listing.entries[pass.folder.firstEntry + entry];
-      if (listed.kind != EntryKind::File) continue;
+      if (listed.kind != pass.renaming) continue;
       name = entryName(pass.listing, listed);
     }
     flushConsoleWhenDue();
@@ -314,6 +320,21 @@ void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly
     pending = &change;
   }
   if (pending != nullptr) finishChange(pass, outputOnly, *pending);
+}
+
+// A folder's files, then its folders, as the run asked. Its folders are renamed relative to its
+// handle, after everything below them (folderOrder); holding this folder has closed the chain's
+// handles below it, so that no handle or listed name of a folder renamed here is used again.
+void passOverEntries(FolderPass& pass, CompiledPatterns& patterns, const RunSettings& settings,
+                     const FileOrderBuffers* order, PassBuffers& buffers) {
+  if (settings.renamedEntries != RenamedEntries::Folders) {
+    pass.renaming = EntryKind::File;
+    passOverFiles(pass, patterns, settings.outputOnly, order, buffers);
+  }
+  if (settings.renamedEntries != RenamedEntries::Files && !stopRequested()) {
+    pass.renaming = EntryKind::Folder;
+    passOverFiles(pass, patterns, settings.outputOnly, nullptr, buffers);
+  }
 }
 
 std::u16string folderProblem(const FolderLookup& lookup) {
@@ -361,7 +382,9 @@ RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
 
   PassBuffers buffers;
   FolderChain chain;
-  for (std::uint32_t index = 0; index < listing.folders.size() && !stopRequested(); ++index) {
+  const bool folders = settings.renamedEntries != RenamedEntries::Files;
+  for (const std::uint32_t index : folderOrder(listing, folders && settings.includeSubdirectories)) {
+    if (stopRequested()) break;
     const ListedFolder& folder = listing.folders[index];
     buffers.counters.assign(patterns.pairs.size(), 0);
     FolderPass pass{.listing = listing,
@@ -376,9 +399,10 @@ RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
     // folder that is not the one listed; a preview holds one only to probe it.
     flushConsoleWhenDue();  // every line so far names a move finished
     if (!settings.outputOnly && !holdFolder(pass)) continue;
-    if (order.key != FileOrderKey::Listing) orderFolderFiles(listing, folder, order, buffers.order);
-    passOverFiles(pass, patterns, settings.outputOnly,
-                  order.key != FileOrderKey::Listing ? &buffers.order : nullptr, buffers);
+    if (order.key != FileOrderKey::Listing && settings.renamedEntries != RenamedEntries::Folders)
+      orderFolderFiles(listing, folder, order, buffers.order);
+    passOverEntries(pass, patterns, settings, order.key != FileOrderKey::Listing ? &buffers.order : nullptr,
+                    buffers);
   }
   releaseFolderChain(chain);
   return RenameOutcome::Completed;

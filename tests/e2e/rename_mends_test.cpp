@@ -104,6 +104,12 @@ const TrickyTree kTrickyTrees[] = {
      {"-r0i^x$", "-r0o\xc3\xa9", "-r1i^y()$", "-r1o\xc3$1\xa9"}},
     // The preview finds a file's new name before it finishes the file ahead: each file's lines
     // still come together, in listing order, whatever kind they are.
+    // A folder's files come before its folders, and each folder after everything inside it:
+    // e's file vacates "e" for the folder e_, a_b finds "ab" taken by a file, r_s is renamed
+    // after its own file and before p_q.
+    {"folders with their files, deepest first, taking and freeing names",
+     {"ab", "a_b/f", "e", "e_/x", "p_q/r_s/t_u"},
+     {"-s", "-d", "-r0i^e$", "-r0of", "-r1i_", "-r1o"}},
     {"lines of every kind, file after file",
      {"a1", "b2", "c3", "d4", "e5", "f6", "taken"},
      {"-r0i^a", "-r0ox/", "-r1i^b", "-r1o" + std::string(300, 'y'), "-r2i^c3$", "-r2otaken", "-r3i^d",
@@ -311,6 +317,49 @@ TEST(RenameMends, LinksAreRenamedThemselvesAndFolderLinksNotFollowed) {
   EXPECT_EQ(namesBelow(elsewhere.path), (Names{"inside", "inside/x_2", "target_1"}));
 }
 
+// Every line names a path that is there when its move is made: the files and folders inside a
+// folder first, the folder itself last, in its parent, and never the -i folder.
+TEST(RenameMends, WithSAndDEachFolderIsRenamedAfterWhatIsInsideIt) {
+  ScratchFolder folder;
+  createFiles(folder.path, {"a_1/f_2", "a_1/b_3/f_4"});
+  const ProgramResult result = runRename(folder.path / "a_1", {"-s", "-d", "-r0i_", "-r0o-"});
+  const std::string dir = (folder.path / "a_1").string();
+  EXPECT_EQ(passLines(result.output), (Names{"Progressing " + dir, dir + "/b_3/f_4 > RegEx 1 > f-4",
+                                             dir + "/f_2 > RegEx 1 > f-2", dir + "/b_3 > RegEx 1 > b-3"}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{"a_1", "a_1/b-3", "a_1/b-3/f-4", "a_1/f-2"}));
+}
+
+// Deeper than the handles the pass keeps open, so that folders are opened again by name from
+// the ones above them: none of them has been renamed yet when that is done.
+TEST(RenameMends, WithSAndDATreeDeeperThanTheHeldHandlesIsRenamedWhole) {
+  ScratchFolder folder;
+  std::string path;
+  Names renamed;
+  for (int depth = 0; depth < 100; ++depth) {
+    path += (depth == 0 ? "" : "/") + std::string("d_") + std::to_string(depth);
+    renamed.push_back((renamed.empty() ? "" : renamed.back() + "/") + "d-" + std::to_string(depth));
+  }
+  createFiles(folder.path, {path + "/f"});
+  renamed.push_back(renamed.back() + "/f");
+  const ProgramResult result = runRename(folder.path, {"-s", "-d", "-r0i_", "-r0o-"});
+  EXPECT_EQ(passLines(result.output).size(), 101u) << result.output;
+  EXPECT_EQ(namesBelow(folder.path), renamed);
+}
+
+// A link to a folder is renamed itself under -d, as a link to a file always is; what it points
+// to is never entered or renamed.
+TEST(RenameMends, WithDAFolderLinkIsRenamedItselfAndItsTargetLeftAlone) {
+  ScratchFolder folder;
+  ScratchFolder elsewhere;
+  createFiles(elsewhere.path, {"inside_1/x_2"});
+  fs::create_symlink(elsewhere.path / "inside_1", folder.path / "link_1");
+  const ProgramResult result = runRename(folder.path, {"-s", "-do", "-r0i_", "-r0o-"});
+  const std::string dir = folder.path.string();
+  EXPECT_EQ(passLines(result.output), (Names{"Progressing " + dir, dir + "/link_1 > RegEx 1 > link-1"}));
+  EXPECT_EQ(fs::read_symlink(folder.path / "link-1"), elsewhere.path / "inside_1");
+  EXPECT_EQ(namesBelow(elsewhere.path), (Names{"inside_1", "inside_1/x_2"}));
+}
+
 // link/.. is where the system takes it, the parent of the link's target: those files are renamed,
 // named by the full path that leads to them, and the files beside the link stay.
 TEST(RenameMends, AFolderThroughALinkIsTheOneTheSystemFinds) {
@@ -438,6 +487,18 @@ TEST_F(OnCaseInsensitiveVolume, ACaseOnlyRenameIsMadeAndACaseClashIsSkipped) {
   EXPECT_EQ(passLines(preview.output), passLines(real.output));
   EXPECT_EQ(namesBelow(volume.path), (Names{"B.txt", "S", "a.txt", "img_1.JPG", "ſ"}));
   EXPECT_EQ(testing::readFile(volume.path / "img_1.JPG"), "IMG_1.JPG");
+}
+
+TEST_F(OnCaseInsensitiveVolume, WithDAFolderTakesACaseOnlyRenameAndMeetsACaseClash) {
+  createFiles(volume.path, {"DIR/f", "B/g", "a"});
+  const std::vector<std::string> patterns = {"-d", "-r0iDIR", "-r0odir", "-r1i^B$", "-r1oA"};
+  const auto [preview, real] = previewThenRun(volume.path, patterns);
+  const std::string dir = volume.path.string();
+  EXPECT_EQ(fileBlocks(real.output),
+            (Names{"Progressing " + dir, dir + "/B > RegEx 2 > A\nSkipped file: target already exists",
+                   dir + "/DIR > RegEx 1 > dir"}));
+  EXPECT_EQ(passLines(preview.output), passLines(real.output));
+  EXPECT_EQ(namesBelow(volume.path), (Names{"B", "B/g", "a", "dir", "dir/f"}));
 }
 
 }  // namespace

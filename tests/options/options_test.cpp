@@ -119,6 +119,11 @@ TEST(ParseOptions, EachPieceThatIsNoOptionIsPassedOverWithALineAndChangesNothing
       {{u"-r2o$1 -b"},
        u"Passed over '-b': not an option, cut from RegEx 3's output pattern, as \" -\" ends a "
        u"pattern (an output pattern cannot hold a space and a hyphen)\n"},
+      {{u"-r0i^a -d"}, u"Passed over '-d': " + cut},
+      {{u"-r0i^a -dO"}, u"Passed over '-dO': " + cut},
+      {{u"-dx", u"-doo", u"-d o"},
+       u"Passed over '-dx': not an option\nPassed over '-doo': not an option\n"
+       u"Passed over '-d o': not an option\n"},
       {{u"-r1xfoo"}, u"Passed over '-r1xfoo': not an option (a pattern is -r#i or -r#o)\n"},
       {{u"-Rifoo"}, u"Passed over '-Rifoo': not an option (a pattern is -r#i or -r#o)\n"},
   };
@@ -131,6 +136,27 @@ TEST(ParseOptions, EachPieceThatIsNoOptionIsPassedOverWithALineAndChangesNothing
     EXPECT_FALSE(settings.extendedOutput);
     EXPECT_EQ(settings.fileOrder.key, FileOrderKey::Listing);
     EXPECT_TRUE(settings.pauseWhenDone);
+    EXPECT_EQ(settings.renamedEntries, RenamedEntries::Files);
+  }
+}
+
+// -d and -do in their exact forms, letter case aside, each with its line; a later one wins.
+TEST(ParseOptions, FolderLettersActInTheirFormsWithALineEach) {
+  const struct {
+    std::vector<std::u16string> cmdArgs;
+    std::u16string output;
+    RenamedEntries entries;
+  } cases[] = {
+      {{u"-d"}, u"Renaming folders too\n", RenamedEntries::FilesAndFolders},
+      {{u"-Do"}, u"Renaming folders only\n", RenamedEntries::Folders},
+      {{u"-\"DO\""}, u"Renaming folders only\n", RenamedEntries::Folders},
+      {{u"-do", u"-D"}, u"Renaming folders only\nRenaming folders too\n", RenamedEntries::FilesAndFolders},
+      // Given as an argument of its own after a pattern, a letter is the user's.
+      {{u"-r0i^a", u"-d"}, u"Renaming folders too\n", RenamedEntries::FilesAndFolders},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse(c.cmdArgs).renamedEntries, c.entries) << encodeUtf8Lossless(c.output);
+    EXPECT_EQ(testing::recordedOutput(), c.output);
   }
 }
 

@@ -81,9 +81,10 @@ TEST(NewLetters, TakeOnlyTheirExactFormsAndWriteTheirOwnLine) {
 }
 
 TEST(NewLetters, NoteEachOptionThatAnUndoCannotTakeOnceInTheOrderMet) {
-  EXPECT_EQ(parse({u"-ua", u"-r0ix", u"-s", u"-iF", u"-S", u"-eName", u"-o", u"-p", u"-t", u"-x", u"-n"})
-                .lettersBesideUndo,
-            u"rsiexn");
+  EXPECT_EQ(
+      parse({u"-ua", u"-r0ix", u"-s", u"-iF", u"-S", u"-eName", u"-o", u"-p", u"-t", u"-d", u"-x", u"-n"})
+          .lettersBesideUndo,
+      u"rsiedxn");
   EXPECT_EQ(parse({u"-ua", u"-o", u"-p", u"-t", u"-c", u"-h"}).lettersBesideUndo, u"");
 }
 

@@ -96,6 +96,36 @@ TEST_F(OnExfat, CaseOnlyRenameGoesThroughATemporaryName) {
   EXPECT_EQ(readFile(volume.path / "img.JPG"), "photo");
 }
 
+// A folder can neither be hard-linked nor replace the file that claims its name: it claims the
+// name by an empty folder of ours, which it may replace, and never meets what holds the name.
+void expectFolderMovesWithoutReplacing(const fs::path& at) {
+  writeFile(at / "A" / "x", "x");
+  writeFile(at / "B" / "y", "y");
+  writeFile(at / "f", "f");
+  const testing::HeldFolder held(pathText(at));
+  EXPECT_EQ(moveEntry(held.folder, u"A", u"C").status, MoveStatus::Moved);
+  EXPECT_EQ(moveEntry(held.folder, u"C", u"B").status, MoveStatus::TargetExists);
+  EXPECT_EQ(moveEntry(held.folder, u"C", u"f").status, MoveStatus::TargetExists);
+  EXPECT_EQ(namesIn(at), (Names{"B", "C", "f"}));
+  EXPECT_EQ(namesIn(at / "B"), Names{"y"});
+  EXPECT_EQ(readFile(at / "C" / "x"), "x");
+  EXPECT_EQ(readFile(at / "f"), "f");
+}
+
+TEST_F(OnExfat, AFolderClaimsItsNewNameByAnEmptyFolderAndReplacesNothing) {
+  expectFolderMovesWithoutReplacing(volume.path);
+  const testing::HeldFolder held(pathText(volume.path));
+  EXPECT_EQ(moveThroughTemporaryName(held.folder, u"C", u"c").result.status, MoveStatus::Moved);
+  EXPECT_EQ(namesIn(volume.path), (Names{"B", "c", "f"}));
+  EXPECT_EQ(readFile(volume.path / "c" / "x"), "x");
+}
+
+TEST(OnBindfs, AFolderMovesWithoutReplacingWhereOnlyFilesLink) {
+  testing::BindfsVolume volume;
+  if (!volume.skipReason.empty()) GTEST_SKIP() << "no bindfs mount: " << volume.skipReason;
+  expectFolderMovesWithoutReplacing(volume.path);
+}
+
 TEST(OnBindfs, MovesByLinkAndUnlinkWithoutReplacing) {
   testing::BindfsVolume volume;
   if (!volume.skipReason.empty()) GTEST_SKIP() << "no bindfs mount: " << volume.skipReason;

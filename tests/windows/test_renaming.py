@@ -123,6 +123,25 @@ class RenamingPass(TempFolderCase):
         self.assertCountEqual(blocks_of(lines), blocks_of(expected))
         self.assertEqual(self.names(), sorted(names_after))
 
+    def test_with_d_a_folder_is_refused_the_names_a_file_is_refused_and_given_a_case_change(self):
+        # Folders deepest first, each renamed from its parent's handle: the inner one's line names
+        # the outer one by the name it still has. A device name is refused as for a file, and a
+        # change of letter case alone is made on a volume that ignores case.
+        self.make_files("Outer/Inner/f", "con_/f", "nul.txt_/f")
+        lines = self.rename("-s", "-d", "-r0i_$", "-r0o", "-r1i^Outer$", "-r1oouter", "-r2iInner",
+                            "-r2oINNER")
+        refused = "Not renamed: {}: the new name is a device name on Windows"
+        self.assertEqual(lines.index(self.line(self.folder / "Outer" / "Inner", 3, "INNER")), 0, lines)
+        self.assertCountEqual(blocks_of(lines[1:]), [
+            (self.line(self.folder / "con_", 1, "con"), refused.format(windows_path(self.folder / "con_"))
+             + " (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9, also with an extension)"),
+            (self.line(self.folder / "nul.txt_", 1, "nul.txt"),
+             refused.format(windows_path(self.folder / "nul.txt_"))
+             + " (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9, also with an extension)"),
+            (self.line(self.folder / "Outer", 2, "outer"),)])
+        self.assertEqual(self.names(), ["con_", "nul.txt_", "outer"])
+        self.assertEqual(self.names(self.folder / "outer"), ["INNER"])
+
     def test_control_characters_of_names_are_spelled_out_on_the_console_and_kept_redirected(self):
         # Windows names may hold DEL and the C1 controls, among them U+009B, a terminal's CSI.
         self.make_files("x\x7f\x9b31mred_1")

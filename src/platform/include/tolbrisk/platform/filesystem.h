@@ -212,7 +212,8 @@ void closeMoveFolder(MoveFolder& folder);
 // name renamed aside to a hidden name and removed there if it is the file that was linked (else
 // put back: OldNameTaken); where it refuses hard links
 // too, newName is claimed by creating it exclusively and the file renamed over that empty
-// file of ours: only a program that replaces the claim in that instant can lose its file.
+// file of ours (a folder over an empty folder of ours): only a program that replaces the claim
+// in that instant can lose its file.
 MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName);
 
 // True when an entry of any kind (a dangling link included) is at name in the folder, looked up

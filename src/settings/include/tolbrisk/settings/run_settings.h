@@ -15,6 +15,9 @@ struct FileOrder {
   bool descending = false;
 };
 
+// What the pass renames: files, as it always has, files and folders (-d), or folders only (-do).
+enum class RenamedEntries { Files, FilesAndFolders, Folders };
+
 struct RunSettings {
   std::u16string inputFolder;
   std::u16string menuEntryName;
@@ -24,6 +27,7 @@ struct RunSettings {
   bool pauseWhenDone = true;
   bool extendedOutput = false;  // -x: the output patterns' own forms of case, counters and facts
   FileOrder fileOrder;          // -n
+  RenamedEntries renamedEntries = RenamedEntries::Files;
   PatternTable patterns;
   // -u: the saved output of a run to undo; undoing is set once one was given.
   bool undoing = false;
