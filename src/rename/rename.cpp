@@ -6,6 +6,7 @@
 #include "letter_case_probe.h"
 #include "names_may_alias.h"
 #include "new_name_check.h"
+#include "stopped_run_leftovers.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/platform/stop_request.h"
@@ -37,6 +38,8 @@ struct FolderPass {
   bool namesLoaded = false;
   FolderNames names{};
   MoveFolder moveFolder{};  // opened at the folder's first move
+  bool outputOnly = false;
+  FolderLeftovers leftovers{};  // what a stopped run left in the folder
 };
 
 const MoveFolder& heldFolder(FolderPass& pass) {
@@ -49,7 +52,8 @@ const MoveFolder& heldFolder(FolderPass& pass) {
 bool ignoresLetterCase(FolderPass& pass) {
   if (!pass.probed) {
     const std::optional<bool> listed = pass.folder.ignoresLetterCase;
-    pass.ignoresCase = listed ? *listed : probeIgnoresLetterCase(heldFolder(pass));
+    pass.ignoresCase =
+        listed ? *listed : probeIgnoresLetterCase(heldFolder(pass), pass.listing, pass.folder, !pass.outputOnly);
     pass.probed = true;
   }
   return pass.ignoresCase;
@@ -133,6 +137,7 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
                  std::optional<std::uint64_t> expected) {
   if (!pass.namesLoaded) {
     loadFolderNames(pass.names, pass.listing, pass.folder, ignoresLetterCase(pass));
+    if (pass.leftovers.any) playLeftovers(pass.names, pass.leftovers);
     pass.namesLoaded = true;
   }
   // A change of letter case alone, where case is ignored, keeps the name the folder knows.
@@ -146,7 +151,7 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
 
 // What the pairs make of one file, found before any of its lines is written.
 struct FileChange {
-  enum class Kind { None, Leftover, Timeout, Fault, Renamed };
+  enum class Kind { None, Timeout, Fault, Renamed };
   Kind kind = Kind::None;
   size_t entry = 0;
   std::u16string_view name;
@@ -155,7 +160,6 @@ struct FileChange {
   bool cut = false;                    // newName is only its start: too long to build whole
   bool fits = true;
   std::optional<std::uint64_t> expected;  // what expectMove gave, in a preview
-  Leftover leftover;                      // when Leftover
 };
 
 // True when the replace gave the name back as it was, as every file the pairs leave alone does.
@@ -172,11 +176,8 @@ void findChange(FolderPass& pass, const CompiledPatterns& patterns, bool outputO
   change.entry = entry;
   change.name = name;
   change.expected.reset();
-  change.leftover = readLeftover(name);
-  if (change.leftover.found) {
-    change.kind = FileChange::Kind::Leftover;
-    return;
-  }
+  // What a stopped run left was settled before the folder's files, and stays out of the pass.
+  if (pass.leftovers.any && passesOver(pass.leftovers, static_cast<std::uint32_t>(entry), name)) return;
   for (const CompiledPair& pair : patterns.pairs) {
     change.pair = &pair;
     // No name on disk is longer than the cap, so a longer one is never built whole.
@@ -206,11 +207,6 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
   const std::u16string_view name = change.name;
   switch (change.kind) {
     case FileChange::Kind::None:
-      return;
-    case FileChange::Kind::Leftover:
-      writeLine(u"Left by a stopped run: " + shownPath(pass, name) +
-                (change.leftover.shortened ? u"; its own name begins with " : u"; its own name is ") +
-                shown(change.leftover.oldName));
       return;
     case FileChange::Kind::Timeout:
       writeLine(change.pair->label + u" took too long on " + shownPath(pass, name) +
@@ -308,8 +304,15 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
   PassBuffers buffers;
   for (const ListedFolder& folder : listing.folders) {
     if (stopRequested()) break;
-    FolderPass pass{.listing = listing, .folder = folder, .shownPrefix = shown(joinPath(folder.path, u""))};
+    FolderPass pass{.listing = listing,
+                    .folder = folder,
+                    .shownPrefix = shown(joinPath(folder.path, u"")),
+                    .outputOnly = settings.outputOnly};
+    if (holdsOwnNames(listing, folder)) {
+      pass.leftovers = settleLeftovers(listing, folder, heldFolder(pass), settings.outputOnly, pass.shownPrefix);
+    }
     passOverFiles(pass, patterns, settings.outputOnly, buffers);
+    endFolderMoves(pass.moveFolder);
     closeMoveFolder(pass.moveFolder);
   }
   return RenameOutcome::Completed;
