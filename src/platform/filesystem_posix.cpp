@@ -3,10 +3,10 @@
 #include "tolbrisk/platform/filesystem.h"
 
 #include <dirent.h>
-#include <signal.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -52,7 +52,7 @@ using VolumeKind = decltype(statfs::f_type);
 
 struct VolumeMemory {
   dev_t device = 0;
-  VolumeKind kind = 0;  // 0 where the system does not say
+  VolumeKind kind = 0;            // 0 where the system does not say
   bool noReplaceRefused = false;  // renameat2 refused RENAME_NOREPLACE
   bool linksRefused = false;
   bool mknodRefused = false;  // a plain file is claimed by open instead
@@ -359,7 +359,7 @@ const MoveRecordWriter& thisRun() {
 }
 
 std::int64_t secondsNow() {
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_REALTIME_COARSE, &now);  // read from memory, no system call
   return now.tv_sec;
 }
@@ -422,7 +422,8 @@ void recordNoMove(const MoveNames& names) {
 const std::string& asideName(int folder) {
   if (record.folder != folder) makeRecord(folder);
   for (unsigned n = 0; record.aside.empty(); ++n) {
-    std::string name = ".tolbrisk-" + std::to_string(thisRun().process) + "-" + std::to_string(n) + ".removing";
+    std::string name =
+        ".tolbrisk-" + std::to_string(thisRun().process) + "-" + std::to_string(n) + ".removing";
     struct stat st {};
     if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) record.aside = std::move(name);
   }
@@ -454,8 +455,8 @@ Removal removeOldName(const MoveNames& names, const std::string& aside) {
                           sameFile(linked, arrived);
   if (linkedFile) {
     if (unlinkat(names.folder, aside.c_str(), 0) == 0) return {{MoveStatus::Moved, {}}};
-    const std::u16string reason = u"could not remove its second name " + decodeUtf8Lossless(aside) + u": " +
-                                  systemReason(errno);
+    const std::u16string reason =
+        u"could not remove its second name " + decodeUtf8Lossless(aside) + u": " + systemReason(errno);
     record.aside.clear();  // it holds a name still: the next move takes another
     return {{MoveStatus::Failed, reason}};
   }
@@ -593,7 +594,8 @@ MoveResult moveOverClaim(const MoveFolder& folder, std::u16string_view from, std
   return failedMove(errno);
 }
 
-std::optional<std::string> readSmallFile(const MoveFolder& folder, std::u16string_view name, std::size_t limit) {
+std::optional<std::string> readSmallFile(const MoveFolder& folder, std::u16string_view name,
+                                         std::size_t limit) {
   const MoveNames& names = moveNames(folder, name, u"");
   const int file = openat(names.folder, names.from, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (file < 0) return std::nullopt;
@@ -661,7 +663,8 @@ std::optional<bool> lookUpLetterCase(const MoveFolder& moveFolder, std::u16strin
     answer = sameFile(found, own) || !variantListed;
   }
   VolumeMemory* volume = moveFolder.volume;
-  if (answer && volume != nullptr && caseAlikeInEveryFolder(volume->kind)) volume->ignoresLetterCase = answer;
+  if (answer && volume != nullptr && caseAlikeInEveryFolder(volume->kind))
+    volume->ignoresLetterCase = answer;
   return answer;
 }
 

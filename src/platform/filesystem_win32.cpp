@@ -230,8 +230,8 @@ EntryFacts entryFacts(const MoveFolder& folder, std::u16string_view name) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!fileIdentity(joinPath(folder.path, name), info)) return {};
   // File times count 100 ns steps from 1601.
-  const std::uint64_t written =
-      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+  const std::uint64_t written = (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                info.ftLastWriteTime.dwLowDateTime;
   return {true,
           (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0,
           (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
@@ -247,14 +247,15 @@ std::optional<std::u16string> removeEntry(const MoveFolder& folder, std::u16stri
 }
 
 MoveResult moveOverClaim(const MoveFolder& folder, std::u16string_view from, std::u16string_view to) {
-  if (MoveFileExW(systemPath(joinPath(folder.path, from)).c_str(), systemPath(joinPath(folder.path, to)).c_str(),
-                  MOVEFILE_REPLACE_EXISTING) != 0) {
+  if (MoveFileExW(systemPath(joinPath(folder.path, from)).c_str(),
+                  systemPath(joinPath(folder.path, to)).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
     return {MoveStatus::Moved, {}};
   }
   return failedMove(GetLastError());
 }
 
-std::optional<std::string> readSmallFile(const MoveFolder& folder, std::u16string_view name, std::size_t limit) {
+std::optional<std::string> readSmallFile(const MoveFolder& folder, std::u16string_view name,
+                                         std::size_t limit) {
   HANDLE file = CreateFileW(systemPath(joinPath(folder.path, name)).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -285,8 +286,9 @@ std::optional<bool> lookUpLetterCase(const MoveFolder& folder, std::u16string_vi
     return false;
   }
   if (!fileIdentity(joinPath(folder.path, name), own)) return std::nullopt;
-  return !variantListed || (found.dwVolumeSerialNumber == own.dwVolumeSerialNumber &&
-                            found.nFileIndexHigh == own.nFileIndexHigh && found.nFileIndexLow == own.nFileIndexLow);
+  return !variantListed ||
+         (found.dwVolumeSerialNumber == own.dwVolumeSerialNumber &&
+          found.nFileIndexHigh == own.nFileIndexHigh && found.nFileIndexLow == own.nFileIndexLow);
 }
 
 std::optional<bool> volumeIgnoresLetterCase(const MoveFolder&) {

@@ -25,7 +25,8 @@ std::optional<std::u16string> otherCase(std::u16string_view name) {
 
 // The answer of a listed name looked up in other case; a few are tried, as a name may be gone
 // since the listing.
-std::optional<bool> lookUpListedName(const MoveFolder& folder, const Listing& listing, const ListedFolder& listed) {
+std::optional<bool> lookUpListedName(const MoveFolder& folder, const Listing& listing,
+                                     const ListedFolder& listed) {
   int tries = 0;
   for (std::uint32_t i = 0; i < listed.entryCount && tries < 3; ++i) {
     const std::u16string_view name = entryName(listing, listing.entries[listed.firstEntry + i]);
@@ -38,7 +39,8 @@ std::optional<bool> lookUpListedName(const MoveFolder& folder, const Listing& li
     for (std::uint32_t j = 0; j < listed.entryCount && !listedToo; ++j) {
       listedToo = entryName(listing, listing.entries[listed.firstEntry + j]) == *variant;
     }
-    if (const std::optional<bool> answer = lookUpLetterCase(folder, name, *variant, listedToo)) return answer;
+    if (const std::optional<bool> answer = lookUpLetterCase(folder, name, *variant, listedToo))
+      return answer;
   }
   return std::nullopt;
 }

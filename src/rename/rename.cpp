@@ -53,7 +53,8 @@ bool ignoresLetterCase(FolderPass& pass) {
   if (!pass.probed) {
     const std::optional<bool> listed = pass.folder.ignoresLetterCase;
     pass.ignoresCase =
-        listed ? *listed : probeIgnoresLetterCase(heldFolder(pass), pass.listing, pass.folder, !pass.outputOnly);
+        listed ? *listed
+               : probeIgnoresLetterCase(heldFolder(pass), pass.listing, pass.folder, !pass.outputOnly);
     pass.probed = true;
   }
   return pass.ignoresCase;
@@ -309,7 +310,8 @@ RenameOutcome passOverFolder(const RunSettings& settings) {
                     .shownPrefix = shown(joinPath(folder.path, u"")),
                     .outputOnly = settings.outputOnly};
     if (holdsOwnNames(listing, folder)) {
-      pass.leftovers = settleLeftovers(listing, folder, heldFolder(pass), settings.outputOnly, pass.shownPrefix);
+      pass.leftovers =
+          settleLeftovers(listing, folder, heldFolder(pass), settings.outputOnly, pass.shownPrefix);
     }
     passOverFiles(pass, patterns, settings.outputOnly, buffers);
     endFolderMoves(pass.moveFolder);

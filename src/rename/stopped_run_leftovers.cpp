@@ -100,7 +100,8 @@ struct Settling {
   }
 
   void kept(std::u16string_view name, std::u16string_view why) const {
-    writeLine(u"Left by a stopped run: " + path(name) + u"; " + std::u16string(why) + u", so it is left as it is");
+    writeLine(u"Left by a stopped run: " + path(name) + u"; " + std::u16string(why) +
+              u", so it is left as it is");
   }
 
   void failed(std::u16string_view name, std::u16string_view reason) const {
@@ -123,8 +124,8 @@ struct Settling {
   bool settleClaim(const MoveIntent& intent) {
     const EntryFacts from = entryFacts(held, intent.from);
     const EntryFacts to = entryFacts(held, intent.to);
-    if (!from.exists || !to.exists || !to.isFile || to.size != 0 || to.modified < intent.time - kTimeSlack ||
-        isSameFile(from, to)) {
+    if (!from.exists || !to.exists || !to.isFile || to.size != 0 ||
+        to.modified < intent.time - kTimeSlack || isSameFile(from, to)) {
       return false;  // claimed nothing, or the rename was made
     }
     if (readLeftover(intent.to).found) {

@@ -185,7 +185,8 @@ std::optional<std::u16string> removeEntry(const MoveFolder& folder, std::u16stri
 MoveResult moveOverClaim(const MoveFolder& folder, std::u16string_view from, std::u16string_view to);
 
 // The first bytes of the folder's file name, up to limit; nothing where it cannot be read.
-std::optional<std::string> readSmallFile(const MoveFolder& folder, std::u16string_view name, std::size_t limit);
+std::optional<std::string> readSmallFile(const MoveFolder& folder, std::u16string_view name,
+                                         std::size_t limit);
 
 // Whether the run that wrote a record (move_record.h), last written at `modified`, may still be
 // at work: its process lives on this boot of this machine, or another machine wrote it in the
