@@ -20,7 +20,6 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <fstream>
 
 #include "tolbrisk/platform/move_record.h"
 #include "tolbrisk/platform/text_encoding.h"
@@ -345,13 +344,24 @@ bool isSecondName(const MoveNames& names) {
          fstatat(names.folder, names.from, &source, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(source, target);
 }
 
+// The first word of a small system file (by plain reads: no stream library in the program).
+std::string firstWord(const char* path) {
+  char text[128] = {};
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return {};
+  const ssize_t got = read(file, text, sizeof text - 1);
+  close(file);
+  std::string word(text, static_cast<size_t>(std::max<ssize_t>(got, 0)));
+  return word.substr(0, word.find_first_of(" \n"));
+}
+
 // Who this run is, as its records say.
 const MoveRecordWriter& thisRun() {
   static const MoveRecordWriter writer = [] {
     MoveRecordWriter made;
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0) made.host = host;
-    std::ifstream("/proc/sys/kernel/random/boot_id") >> made.boot;
+    made.boot = firstWord("/proc/sys/kernel/random/boot_id");
     made.process = static_cast<std::uint64_t>(getpid());
     return made;
   }();
@@ -381,9 +391,10 @@ void makeRecord(int folder) {
   record.folder = folder;
   const std::string start = encodeMoveRecordStart(thisRun());
   for (unsigned n = 0; n < 100; ++n) {
-    std::string name = ".tolbrisk-" + std::to_string(thisRun().process);
-    if (n > 0) name += "-" + std::to_string(n);
-    name += ".moves";
+    std::string name = ".tolbrisk-";
+    name.append(std::to_string(thisRun().process));
+    if (n > 0) name.append("-").append(std::to_string(n));
+    name.append(".moves");
     const int file = openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (file < 0 && errno == EEXIST) continue;
     if (file < 0) return;
@@ -616,9 +627,7 @@ std::optional<std::string> readSmallFile(const MoveFolder& folder, std::u16strin
 namespace {
 
 std::string processName(const std::string& process) {
-  std::string name;
-  std::ifstream("/proc/" + process + "/comm") >> name;
-  return name;
+  return firstWord(("/proc/" + process + "/comm").c_str());
 }
 
 }  // namespace
