@@ -144,6 +144,14 @@ def kill_attack(args, volume, names, new_names, pattern, replacement):
     process.wait()
     expected = set(new_names) | set(names)
     left_by_kill = [n for n in os.listdir(volume.path) if n not in expected]
+    # What the kill left that no rerun of the old kind settled: a file away from both its names, an
+    # empty claim beside its file, a second name.
+    found = contents(volume.path)
+    stuck = [n for n in left_by_kill if not n.endswith(".moves")]
+    stuck += [new_names[i] for i in range(len(names))
+              if os.path.exists(os.path.join(volume.path, names[i])) and new_names[i] in found.get("", [])]
+    stuck += [new_names[i] for i in range(len(names)) if names[i] != new_names[i] and
+              sorted(found.get("original-%d" % i, [])) == sorted([names[i], new_names[i]])]
     moved = sum(1 for n in os.listdir(volume.path) if n in set(new_names))
     out = subprocess.run(tolbrisk(args.binary, volume.path, pattern, replacement), stdin=subprocess.DEVNULL,
                          capture_output=True, text=True).stdout
@@ -153,8 +161,10 @@ def kill_attack(args, volume, names, new_names, pattern, replacement):
         print("left by the kill:", left_by_kill, "after the rerun:", leftovers, [new_names[i] for i in away][:5])
         print("\n".join(line for line in out.splitlines() if "stopped run" in line or "Skipped" in line))
     settled = sum(1 for line in out.splitlines() if "stopped run" in line)
+    finished = sum(1 for line in out.splitlines() if line.startswith("Finished the rename a stopped run began"))
     volume.close()
-    return {"moved before kill": moved, "left by kill": len(left_by_kill), "lines settling": settled,
+    return {"moved before kill": moved, "left by kill": len(left_by_kill) + len(stuck), "of which stuck": len(stuck),
+            "lines settling": settled, "moves finished": finished,
             "leftovers after rerun": len(leftovers), "away after rerun": len(away), "lost": len(lost)}
 
 

@@ -660,16 +660,16 @@ std::optional<bool> volumeIgnoresLetterCase(const MoveFolder& moveFolder) {
 }
 
 std::optional<bool> lookUpLetterCase(const MoveFolder& moveFolder, std::u16string_view name,
-                                     std::u16string_view variant, bool variantListed) {
+                                     std::u16string_view variant) {
   const MoveNames& names = moveNames(moveFolder, variant, name);
-  struct stat found {
-  }, own{};
+  struct stat st {};
   std::optional<bool> answer;
-  if (fstatat(names.folder, names.from, &found, AT_SYMLINK_NOFOLLOW) != 0) {
-    // Not found tells only while name is still there: it may be gone since the listing.
-    if (errno == ENOENT && fstatat(names.folder, names.to, &own, AT_SYMLINK_NOFOLLOW) == 0) answer = false;
-  } else if (fstatat(names.folder, names.to, &own, AT_SYMLINK_NOFOLLOW) == 0) {
-    answer = sameFile(found, own) || !variantListed;
+  // A variant the folder does not list that leads to an entry leads to name's own: some volumes
+  // number entries by the name looked up (FUSE ones), so the entries found are not compared.
+  if (fstatat(names.folder, names.from, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    answer = true;
+  } else if (errno == ENOENT && fstatat(names.folder, names.to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    answer = false;  // not found tells only while name is still there: it may be gone since the listing
   }
   VolumeMemory* volume = moveFolder.volume;
   if (answer && volume != nullptr && caseAlikeInEveryFolder(volume->kind))

@@ -276,19 +276,11 @@ bool moveRecordWriterMayBeAtWork(const MoveRecordWriter&, std::int64_t modified)
 }
 
 std::optional<bool> lookUpLetterCase(const MoveFolder& folder, std::u16string_view name,
-                                     std::u16string_view variant, bool variantListed) {
-  BY_HANDLE_FILE_INFORMATION found{}, own{};
-  if (!fileIdentity(joinPath(folder.path, variant), found)) {
-    const DWORD err = GetLastError();
-    // Not found tells only while name is still there: it may be gone since the listing.
-    if (err != ERROR_FILE_NOT_FOUND && err != ERROR_PATH_NOT_FOUND) return std::nullopt;
-    if (!fileIdentity(joinPath(folder.path, name), own)) return std::nullopt;
-    return false;
-  }
-  if (!fileIdentity(joinPath(folder.path, name), own)) return std::nullopt;
-  return !variantListed ||
-         (found.dwVolumeSerialNumber == own.dwVolumeSerialNumber &&
-          found.nFileIndexHigh == own.nFileIndexHigh && found.nFileIndexLow == own.nFileIndexLow);
+                                     std::u16string_view variant) {
+  if (entryExists(joinPath(folder.path, variant))) return true;
+  // Not found tells only while name is still there: it may be gone since the listing.
+  if (entryExists(joinPath(folder.path, name))) return false;
+  return std::nullopt;
 }
 
 std::optional<bool> volumeIgnoresLetterCase(const MoveFolder&) {

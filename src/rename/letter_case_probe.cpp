@@ -35,12 +35,11 @@ std::optional<bool> lookUpListedName(const MoveFolder& folder, const Listing& li
     const std::optional<std::u16string> variant = otherCase(name);
     if (!variant) continue;
     ++tries;
-    bool listedToo = false;
-    for (std::uint32_t j = 0; j < listed.entryCount && !listedToo; ++j) {
-      listedToo = entryName(listing, listing.entries[listed.firstEntry + j]) == *variant;
+    // Both spellings listed: two entries, where no folder that ignores case could hold them.
+    for (std::uint32_t j = 0; j < listed.entryCount; ++j) {
+      if (entryName(listing, listing.entries[listed.firstEntry + j]) == *variant) return false;
     }
-    if (const std::optional<bool> answer = lookUpLetterCase(folder, name, *variant, listedToo))
-      return answer;
+    if (const std::optional<bool> answer = lookUpLetterCase(folder, name, *variant)) return answer;
   }
   return std::nullopt;
 }

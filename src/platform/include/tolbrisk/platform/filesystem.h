@@ -215,13 +215,11 @@ std::u16string upcaseName(std::u16string_view name);
 std::optional<bool> volumeIgnoresLetterCase(const MoveFolder& folder);
 
 // Whether the folder ignores letter case, learned without writing, by looking up variant (name,
-// a listed name, in other letter case): not found, case is respected; found as name's own entry,
-// or (where the volume numbers its entries by name, as FUSE volumes may) found with variant not
-// among the names listed (variantListed), case is ignored. Nothing where name cannot be looked
-// up. Where every folder of the volume answers alike, the volume keeps the answer for
-// volumeIgnoresLetterCase.
+// a listed name, in other letter case, itself not listed): found, case is ignored; not found
+// while name is, respected. Nothing where name cannot be looked up. Where every folder of the
+// volume answers alike, the volume keeps the answer for volumeIgnoresLetterCase.
 std::optional<bool> lookUpLetterCase(const MoveFolder& folder, std::u16string_view name,
-                                     std::u16string_view variant, bool variantListed);
+                                     std::u16string_view variant);
 
 enum class LetterCaseProbe { RespectsCase, IgnoresCase, NameTaken, Failed };
 
