@@ -389,7 +389,6 @@ thread_local FolderRecord record;
 void makeRecord(int folder) {
   record = FolderRecord{};
   record.folder = folder;
-  const std::string start = encodeMoveRecordStart(thisRun());
   for (unsigned n = 0; n < 100; ++n) {
     std::string name = ".tolbrisk-";
     name.append(std::to_string(thisRun().process));
@@ -398,14 +397,8 @@ void makeRecord(int folder) {
     const int file = openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (file < 0 && errno == EEXIST) continue;
     if (file < 0) return;
-    if (pwrite(file, start.data(), start.size(), 0) != static_cast<ssize_t>(start.size())) {
-      close(file);
-      unlinkat(folder, name.c_str(), 0);
-      return;
-    }
     record.file = file;
     record.name = std::move(name);
-    record.intentAt = start.size();
     return;
   }
 }
@@ -415,8 +408,13 @@ void recordIntent(const MoveNames& names, MoveStep step, std::string_view aside 
   if (names.folder == AT_FDCWD) return;  // moves by full path: no folder of ours to record in
   if (record.folder != names.folder) makeRecord(names.folder);
   if (record.file < 0) return;
-  const std::string intent = encodeMoveIntent(step, secondsNow(), names.from, names.to, aside);
-  if (pwrite(record.file, intent.data(), intent.size(), static_cast<off_t>(record.intentAt)) < 0) {
+  // The record's start goes with its first intent, in the same write; an empty record (the run
+  // stopped before it) tells of no move.
+  std::string bytes = record.intentAt == 0 ? encodeMoveRecordStart(thisRun()) : std::string();
+  const size_t at = record.intentAt;
+  if (at == 0) record.intentAt = bytes.size();
+  bytes += encodeMoveIntent(step, secondsNow(), names.from, names.to, aside);
+  if (pwrite(record.file, bytes.data(), bytes.size(), static_cast<off_t>(at)) < 0) {
     // Nothing a later run could read: better no record than a stale one.
     close(record.file);
     unlinkat(record.folder, record.name.c_str(), 0);

@@ -100,9 +100,10 @@ bool isMoveRecordName(std::u16string_view name) {
     return false;
   }
   bool digit = false;
+  int dashes = 0;  // .tolbrisk-<process>.moves, or .tolbrisk-<process>-<n>.moves
   for (size_t at = start.size(); at < name.size() - end.size(); ++at) {
     const char16_t c = name[at];
-    if (c == u'-' && digit) {
+    if (c == u'-' && digit && dashes++ == 0) {
       digit = false;
     } else if (c >= u'0' && c <= u'9') {
       digit = true;
