@@ -18,6 +18,7 @@ packages=(
   exfatprogs exfat-fuse bindfs            # real FUSE mounts (exFAT, bindfs) for the rename tests
   strace                                  # proving that a preview sends no writing system call
   hyperfine rename time                   # the renaming benchmark, bench/rename/run-bench.sh
+  libfuse3-dev                            # the counting share of bench/rename/share-bench.sh
   clang libclang-rt-14-dev                # the fuzzer
   libbenchmark-dev libpcre2-dev           # the regex benchmark
 )
