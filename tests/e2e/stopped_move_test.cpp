@@ -6,7 +6,9 @@
 // the real run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -158,15 +160,19 @@ std::string replaceFolder(std::string line, const std::string& folder) {
   return line;
 }
 
-void writeRecord(const fs::path& folder, const Intent& intent) {
+std::string thisHost() {
   char host[256] = {};
   gethostname(host, sizeof host - 1);
-  // A run of this machine on an earlier boot: stopped for sure.
-  const MoveRecordWriter writer{host, "an earlier boot", 99};
+  return host;
+}
+
+void writeRecord(const fs::path& folder, const Intent& intent,
+                 const MoveRecordWriter& writer = {thisHost(), "an earlier boot", 99}) {
+  // By default a run of this machine on an earlier boot: stopped for sure.
   const auto now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
-  std::ofstream(folder / ".tolbrisk-99.moves", std::ios::binary)
+  std::ofstream(folder / (".tolbrisk-" + std::to_string(writer.process) + ".moves"), std::ios::binary)
       << encodeMoveRecordStart(writer)
       << encodeMoveIntent(intent.step, now, intent.from, intent.to, intent.aside);
 }
@@ -220,6 +226,36 @@ TEST_P(StoppedMove, IsSettledByTheNextRun) {
   EXPECT_EQ(fileBlocks(real.output), expected) << real.output;
   EXPECT_EQ(passLines(preview.output), passLines(real.output));
   EXPECT_EQ(contentsOf(folder), fixture.after);
+}
+
+TEST(StoppedMove, AFolderWhereARunIsStillAtWorkIsLeftAlone) {
+  testing::ScratchFolder scratch;
+  // A live process of the program's name: a stand-in that sleeps, under that name.
+  fs::create_directory(scratch.path / "bin");
+  fs::create_symlink("/bin/sleep", scratch.path / "bin" / "tolbrisk");
+  const pid_t running = fork();
+  if (running == 0) {
+    execl((scratch.path / "bin" / "tolbrisk").c_str(), "tolbrisk", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(running, 0);
+  std::string boot;
+  std::ifstream("/proc/sys/kernel/random/boot_id") >> boot;
+  const fs::path folder = scratch.path / "photos";
+  fs::create_directory(folder);
+  testing::writeFile(folder / "f1.dat", "one");
+  testing::writeFile(folder / "g1.dat");
+  writeRecord(folder, {MoveStep::Claim, "f1.dat", "g1.dat", ""},
+              {thisHost(), boot, static_cast<std::uint64_t>(running)});
+  const std::string record = ".tolbrisk-" + std::to_string(running) + ".moves";
+  const ProgramResult result = runRename(folder, kPlain);
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+  EXPECT_EQ(fileBlocks(result.output),
+            (Names{"Progressing " + folder.string(),
+                   folder.string() + "/f1.dat > RegEx 1 > g1.dat\nSkipped file: target already exists",
+                   "Left alone: a run still at work keeps a record in " + folder.string() + "/" + record}));
+  EXPECT_EQ(namesBelow(folder), (Names{record, "f1.dat", "g1.dat"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Leftovers, StoppedMove, ::testing::ValuesIn(kFixtures),
