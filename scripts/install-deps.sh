@@ -17,7 +17,9 @@ packages=(
   wine wine64                             # the Windows build, tested under Wine
   tmux                                    # the Windows console prompt, driven under Wine
   exfatprogs exfat-fuse bindfs            # real FUSE mounts (exFAT, bindfs) for the rename tests
+  strace                                  # proving that a preview sends no writing system call
   hyperfine rename time                   # the renaming benchmark, bench/rename/run-bench.sh
+  libfuse3-dev                            # the counting share of bench/rename/share-bench.sh
   clang libclang-rt-14-dev                # the fuzzer
   libbenchmark-dev libpcre2-dev           # the regex benchmark
 )

@@ -7,8 +7,12 @@ rename, case-insensitive). Each attack counts what was lost: file contents and n
 
 save-race    bindfs: another program saves files (a new file renamed over the old name) during the pass
 link-kill    bindfs: SIGKILL at a random moment, then a second full run
+claim-kill   exFAT: SIGKILL during plain renames (claim + rename), then a second full run
 target-race  exFAT: another program creates the new names during the pass
 case-kill    exFAT: SIGKILL during case-only renames, then a second full run
+
+Each kill attack counts, after the second run, the names that are not a file's new name
+("leftovers": claims, hidden names of ours, second names) and the files not under their new name.
 preview      exFAT: random names with letters whose case the volume maps in its own way; the lines of a
              preview (-o) against those of the real run
 link-swap    any folder, no mount (no root needed): from a random moment of a -s run on, another program
@@ -126,37 +130,63 @@ def save_race(args, root):
     return {"saves": len(saved), "lost saves": len(lost), "kept both lines": kept}
 
 
-def kill_then_rerun(args, volume, names, pattern, replacement, leftover):
+def after_rerun(folder, new_names):
+    """What a kill and a full rerun left: names that are no file's new name, and files away from theirs."""
+    found = contents(folder)
+    where = {content: names for content, names in found.items()}
+    away = [i for i, name in enumerate(new_names) if where.get("original-%d" % i) != [name]]
+    expected = set(new_names)
+    leftovers = sorted(n for n in os.listdir(folder) if n not in expected)
+    return leftovers, away
+
+
+def kill_attack(args, volume, names, new_names, pattern, replacement):
     make_files(volume.path, names)
     process = subprocess.Popen(tolbrisk(args.binary, volume.path, pattern, replacement),
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     time.sleep(random.uniform(0.05, args.kill_within))
     process.send_signal(signal.SIGKILL)
     process.wait()
-    lost, _ = missing_originals(volume.path, len(names))
-    leftovers = [n for n in os.listdir(volume.path) if leftover(volume.path, n)]
+    expected = set(new_names) | set(names)
+    left_by_kill = [n for n in os.listdir(volume.path) if n not in expected]
+    # What the kill left that no rerun of the old kind settled: a file away from both its names, an
+    # empty claim beside its file, a second name.
+    found = contents(volume.path)
+    stuck = [n for n in left_by_kill if not n.endswith(".moves")]
+    stuck += [new_names[i] for i in range(len(names))
+              if os.path.exists(os.path.join(volume.path, names[i])) and new_names[i] in found.get("", [])]
+    stuck += [new_names[i] for i in range(len(names)) if names[i] != new_names[i] and
+              sorted(found.get("original-%d" % i, [])) == sorted([names[i], new_names[i]])]
+    moved = sum(1 for n in os.listdir(volume.path) if n in set(new_names))
     out = subprocess.run(tolbrisk(args.binary, volume.path, pattern, replacement), stdin=subprocess.DEVNULL,
                          capture_output=True, text=True).stdout
-    lost_after, found = missing_originals(volume.path, len(names))
-    return lost, leftovers, lost_after, found, out
+    leftovers, away = after_rerun(volume.path, new_names)
+    lost, _ = missing_originals(volume.path, len(names))
+    if args.verbose and (leftovers or away):
+        print("left by the kill:", left_by_kill, "after the rerun:", leftovers, [new_names[i] for i in away][:5])
+        print("\n".join(line for line in out.splitlines() if "stopped run" in line or "Skipped" in line))
+    settled = sum(1 for line in out.splitlines() if "stopped run" in line)
+    finished = sum(1 for line in out.splitlines() if line.startswith("Finished the rename a stopped run began"))
+    volume.close()
+    return {"moved before kill": moved, "left by kill": len(left_by_kill) + len(stuck), "of which stuck": len(stuck),
+            "lines settling": settled, "moves finished": finished,
+            "leftovers after rerun": len(leftovers), "away after rerun": len(away), "lost": len(lost)}
+
+
+def claim_kill(args, root):
+    names = ["f%05d.dat" % i for i in range(args.files)]
+    return kill_attack(args, Exfat(root), names, ["g" + n[1:] for n in names], "^f", "g")
+
+
+def case_kill(args, root):
+    names = ["IMG_%05d.JPG" % i for i in range(args.files)]
+    return kill_attack(args, Exfat(root), names, ["img_%05d.jpg" % i for i in range(args.files)],
+                       r"IMG_(\d+)\.JPG", "img_$1.jpg")
 
 
 def link_kill(args, root):
-    volume = Bindfs(root)
     names = ["f%05d.dat" % i for i in range(args.files)]
-
-    def is_double(folder, name):
-        return name.startswith("f") and os.path.exists(os.path.join(folder, "g" + name[1:])) and \
-            os.stat(os.path.join(folder, name)).st_ino == os.stat(os.path.join(folder, "g" + name[1:])).st_ino
-
-    lost, doubles, lost_after, found, _ = kill_then_rerun(args, volume, names, "^f", "g", is_double)
-    left = sum(1 for n in os.listdir(volume.path) if is_double(volume.path, n))
-    names_after = sum(len(v) for v in found.values())
-    aside = sum(1 for n in os.listdir(volume.path) if n.endswith(".removing"))
-    volume.close()
-    return {"lost after kill": len(lost), "hard links left": len(doubles), "lost after rerun": len(lost_after),
-            "hard links after rerun": left, "extra names after rerun": names_after - len(names),
-            "of which aside names": aside}
+    return kill_attack(args, Bindfs(root), names, ["g" + n[1:] for n in names], "^f", "g")
 
 
 def target_race(args, root):
@@ -200,23 +230,6 @@ def target_race(args, root):
     volume.close()
     return {"created": len(created), "lost created": len(lost), "lost originals": len(lost_originals),
             "empty files": empty}
-
-
-def case_kill(args, root):
-    volume = Exfat(root)
-    names = ["IMG_%05d.JPG" % i for i in range(args.files)]
-
-    def is_leftover(folder, name):
-        return name.startswith(".tolbrisk")
-
-    lost, leftovers, lost_after, found, out = kill_then_rerun(args, volume, names, r"IMG_(\d+)\.JPG",
-                                                              "img_$1.jpg", is_leftover)
-    unreadable = [n for n in leftovers if "IMG_" not in n]
-    reported = sum(1 for n in leftovers if n in out)
-    skipped = out.count("Skipped file")
-    volume.close()
-    return {"lost after kill": len(lost), "temporary names": len(leftovers), "names unreadable": len(unreadable),
-            "reported by rerun": reported, "lost after rerun": len(lost_after), "skips in rerun": skipped}
 
 
 def pass_lines(output):
@@ -317,8 +330,8 @@ def log_kill(args, root):
     return {"renaming lines": len(moves), "lines for moves not made": not_made}
 
 
-ATTACKS = {"link-swap": link_swap, "log-kill": log_kill, "save-race": save_race, "link-kill": link_kill, "target-race": target_race, "case-kill": case_kill,
-           "preview": preview}
+ATTACKS = {"link-swap": link_swap, "log-kill": log_kill, "save-race": save_race, "link-kill": link_kill,
+           "claim-kill": claim_kill, "target-race": target_race, "case-kill": case_kill, "preview": preview}
 
 
 def main():

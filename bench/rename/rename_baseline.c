@@ -1,9 +1,12 @@
 /* The floor the renaming pass is measured against: what a minimal program must do for the same
  * work. Lists a folder tree with getdents64 (whole, before the first move), matches each name
  * against IMG_([0-9]+).JPG case-insensitively by hand, prints one line per matching file and,
- * unless -o is given, renames it to Photo<digits>.jpg with renameat2 RENAME_NOREPLACE.
+ * unless -o is given, renames it to Photo<digits>.jpg with renameat2 RENAME_NOREPLACE. With -u,
+ * where the volume refuses that flag (exFAT, many FUSE and network file systems), it looks at the
+ * new name first and then renames: the unsafe floor such a volume allows, which a program saving
+ * a file under the new name in between loses.
  *
- *   rename_baseline [-o] FOLDER
+ *   rename_baseline [-o|-u] FOLDER
  */
 #define _GNU_SOURCE
 #include <ctype.h>
@@ -98,8 +101,9 @@ static int matchName(const char* name, const char** digits, size_t* digitCount) 
 
 int main(int argc, char** argv) {
   int outputOnly = argc == 3 && strcmp(argv[1], "-o") == 0;
-  if (argc != 2 + outputOnly) {
-    fprintf(stderr, "usage: rename_baseline [-o] FOLDER\n");
+  int checkThenMove = argc == 3 && strcmp(argv[1], "-u") == 0;
+  if (argc != 2 + outputOnly + checkThenMove) {
+    fprintf(stderr, "usage: rename_baseline [-o|-u] FOLDER\n");
     return 2;
   }
   addFolder(argv[argc - 1]);
@@ -117,6 +121,14 @@ int main(int argc, char** argv) {
     printf("%s/%s > RegEx 1 > %s\n", folders[fileFolders[i]], name, newName);
     if (outputOnly) continue;
     int fd = folderFds[fileFolders[i]];
+    if (checkThenMove) {
+      if (faccessat(fd, newName, F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+        puts("Skipped file: target already exists");
+      } else if (renameat(fd, name, fd, newName) != 0) {
+        printf("Could not rename %s: %s\n", name, strerror(errno));
+      }
+      continue;
+    }
     if (syscall(SYS_renameat2, fd, name, fd, newName, 1 /* RENAME_NOREPLACE */) != 0) {
       if (errno == EEXIST) {
         puts("Skipped file: target already exists");

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -18,8 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <deque>
 
 #include "posix_error.h"
+#include "tolbrisk/platform/move_record.h"
 #include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
@@ -38,15 +42,61 @@ bool isDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// The kind of volume an open folder is on, 0 where the system does not say.
-decltype(statfs::f_type) volumeKind(int folder) {
-  struct statfs volume {};
-  return fstatfs(folder, &volume) == 0 ? volume.f_type : 0;
+}  // namespace
+
+using VolumeKind = decltype(statfs::f_type);
+
+struct VolumeMemory {
+  dev_t device = 0;
+  VolumeKind kind = 0;            // 0 where the system does not say
+  bool noReplaceRefused = false;  // renameat2 refused RENAME_NOREPLACE
+  bool linksRefused = false;
+  bool mknodRefused = false;  // a plain file is claimed by open instead
+  // Learned in one folder where every folder of the volume answers alike.
+  std::optional<bool> ignoresLetterCase;
+};
+
+namespace {
+
+// The volume of an open folder: asked of the system once per device in a run. A folder's device
+// costs a stat, which a FUSE or network volume mostly answers from what the kernel holds; the
+// volume's kind is a request of its own every time.
+VolumeMemory* volumeOf(int folder) {
+  static std::deque<VolumeMemory> volumes;  // addresses stay valid as it grows
+  struct stat st {};
+  if (fstat(folder, &st) != 0) return nullptr;
+  for (VolumeMemory& volume : volumes) {
+    if (volume.device == st.st_dev) return &volume;
+  }
+  struct statfs fs {};
+  VolumeMemory& volume = volumes.emplace_back();
+  volume.device = st.st_dev;
+  volume.kind = fstatfs(folder, &fs) == 0 ? fs.f_type : 0;
+  return &volume;
+}
+
+// Volumes whose folders all ignore letter case alike, or all respect it: one folder's answer is
+// the volume's.
+bool caseAlikeInEveryFolder(VolumeKind kind) {
+  switch (kind) {
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+    case ISOFS_SUPER_MAGIC:
+    case UDF_SUPER_MAGIC:
+    case 0x5346544e:  // NTFS (ntfs-3g through its own kind, the kernel's ntfs and ntfs3)
+    case 0x7366746e:
+    case 0x482b:  // HFS+
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Whether the open folder ignores letter case, where its volume says so without a file made.
-std::optional<bool> letterCaseOfFolder(int folder) {
-  switch (volumeKind(folder)) {
+std::optional<bool> letterCaseOfFolder(int folder, const VolumeMemory* volume) {
+  if (volume == nullptr) return std::nullopt;
+  switch (volume->kind) {
     case BTRFS_SUPER_MAGIC:
       return false;
     // These ignore case only in folders flagged so (and only where the kernel can fold case).
@@ -55,7 +105,7 @@ std::optional<bool> letterCaseOfFolder(int folder) {
     case F2FS_SUPER_MAGIC:
       break;
     default:
-      return std::nullopt;
+      return volume->ignoresLetterCase;
   }
   int flags = 0;
   if (ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0) return std::nullopt;
@@ -173,7 +223,7 @@ void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderI
   if (filled < 0) listing.failures.push_back({path, systemReason(errno)});
   names.resize(namesEnd);
   // Asked while the folder is open: a preview then need not open it again to know.
-  folder.ignoresLetterCase = letterCaseOfFolder(dir);
+  folder.ignoresLetterCase = letterCaseOfFolder(dir, volumeOf(dir));
 }
 
 std::u16string_view pathSeparators() {
@@ -255,13 +305,15 @@ bool renamesWithoutReplacing(decltype(statfs::f_type) kind) {
 }  // namespace
 
 MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle) {
-  return {std::u16string(path), handle, renamesWithoutReplacing(volumeKind(static_cast<int>(handle)))};
+  VolumeMemory* volume = handle >= 0 ? volumeOf(static_cast<int>(handle)) : nullptr;
+  return {std::u16string(path), handle, volume != nullptr && renamesWithoutReplacing(volume->kind), volume};
 }
 
 MoveFolder openMoveFolder(std::u16string_view path) {
   // Opened for reading (the pass has listed it), so that its flags can be asked of it as well.
   const int handle = open(encodeUtf8Lossless(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return {std::u16string(path), handle, handle >= 0 && renamesWithoutReplacing(volumeKind(handle))};
+  VolumeMemory* volume = handle >= 0 ? volumeOf(handle) : nullptr;
+  return {std::u16string(path), handle, volume != nullptr && renamesWithoutReplacing(volume->kind), volume};
 }
 
 void closeMoveFolder(MoveFolder& folder) {
@@ -275,6 +327,7 @@ struct MoveNames {
   int folder;
   const char* from;  // each ended by a NUL, in a buffer kept from move to move
   const char* to;
+  VolumeMemory* volume;
 };
 
 // The bytes of text and a NUL, written into buffer, which keeps its size from move to move, so
@@ -293,6 +346,7 @@ const MoveNames& moveNames(const MoveFolder& moveFolder, std::u16string_view nam
                            std::u16string_view newName) {
   static MoveNames names{};
   static std::string fromBytes, toBytes;
+  names.volume = moveFolder.volume;
   if (moveFolder.handle < 0) {
     names.folder = AT_FDCWD;
     names.from = systemName(joinPath(moveFolder.path, name), fromBytes);
@@ -318,19 +372,105 @@ bool isSecondName(const MoveNames& names) {
          fstatat(names.folder, names.from, &source, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(source, target);
 }
 
+// The first word of a small system file (by plain reads: no stream library in the program).
+std::string firstWord(const char* path) {
+  char text[128] = {};
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) return {};
+  const ssize_t got = read(file, text, sizeof text - 1);
+  close(file);
+  std::string word(text, static_cast<size_t>(std::max<ssize_t>(got, 0)));
+  return word.substr(0, word.find_first_of(" \n"));
+}
+
+// Who this run is, as its records say.
+const MoveRecordWriter& thisRun() {
+  static const MoveRecordWriter writer = [] {
+    MoveRecordWriter made;
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) made.host = host;
+    made.boot = firstWord("/proc/sys/kernel/random/boot_id");
+    made.process = static_cast<std::uint64_t>(getpid());
+    return made;
+  }();
+  return writer;
+}
+
+std::int64_t secondsNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);  // read from memory, no system call
+  return now.tv_sec;
+}
+
+// The record of the move under way in the folder in work (move_record.h), made at its first move
+// that takes more than one step; and the name its old names go aside to for the instant they are
+// removed, found free once for the folder.
+struct FolderRecord {
+  int folder = -1;
+  int file = -1;  // -1 where none could be made: the moves go on unrecorded
+  std::string name;
+  size_t intentAt = 0;
+  std::string aside;
+};
+thread_local FolderRecord record;
+
+void makeRecord(int folder) {
+  record = FolderRecord{};
+  record.folder = folder;
+  for (unsigned n = 0; n < 100; ++n) {
+    std::string name = ".tolbrisk-";
+    name.append(std::to_string(thisRun().process));
+    if (n > 0) name.append("-").append(std::to_string(n));
+    name.append(".moves");
+    const int file = openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (file < 0 && errno == EEXIST) continue;
+    if (file < 0) return;
+    record.file = file;
+    record.name = std::move(name);
+    return;
+  }
+}
+
+// Says which move is under way, before its first step: one write, over the intent before it.
+void recordIntent(const MoveNames& names, MoveStep step, std::string_view aside = {}) {
+  if (names.folder == AT_FDCWD) return;  // moves by full path: no folder of ours to record in
+  if (record.folder != names.folder) makeRecord(names.folder);
+  if (record.file < 0) return;
+  // The record's start goes with its first intent, in the same write; an empty record (the run
+  // stopped before it) tells of no move.
+  std::string bytes = record.intentAt == 0 ? encodeMoveRecordStart(thisRun()) : std::string();
+  const size_t at = record.intentAt;
+  if (at == 0) record.intentAt = bytes.size();
+  bytes += encodeMoveIntent(step, secondsNow(), names.from, names.to, aside);
+  if (pwrite(record.file, bytes.data(), bytes.size(), static_cast<off_t>(at)) < 0) {
+    // Nothing a later run could read: better no record than a stale one.
+    close(record.file);
+    unlinkat(record.folder, record.name.c_str(), 0);
+    record.file = -1;
+  }
+}
+
+// The refused claim or link made nothing: no later run may take the existing name for ours.
+void recordNoMove(const MoveNames& names) {
+  if (record.folder == names.folder && record.file >= 0) recordIntent(names, MoveStep::None);
+}
+
+// A free name of this run's own in the folder, for the instant an old name is removed.
+const std::string& asideName(int folder) {
+  if (record.folder != folder) makeRecord(folder);
+  for (unsigned n = 0; record.aside.empty(); ++n) {
+    std::string name =
+        ".tolbrisk-" + std::to_string(thisRun().process) + "-" + std::to_string(n) + ".removing";
+    struct stat st {};
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) record.aside = std::move(name);
+  }
+  return record.aside;
+}
+
 struct Removal {
   MoveResult result;
   bool oldNameUntouched = false;  // when Failed: the old name is as it was
 };
-
-// A free name of this process's own in the folder, for the instant an old name is removed.
-std::string asideName(int folder) {
-  for (unsigned n = 0;; ++n) {
-    std::string name = ".tolbrisk-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".removing";
-    struct stat st {};
-    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return name;
-  }
-}
 
 // Removes the old name of a file that the new name holds too, unless another program has saved
 // another file under the old name since. A look at the old name and an unlink after it are not
@@ -339,8 +479,7 @@ std::string asideName(int folder) {
 // aside, in one atomic step, to a name of our own: what arrives there is what the old name held
 // at that instant, and it is removed only if it is the file that was linked; another program's
 // file goes back under the old name, by a link that never replaces a newer one.
-Removal removeOldName(const MoveNames& names) {
-  const std::string aside = asideName(names.folder);
+Removal removeOldName(const MoveNames& names, const std::string& aside) {
   if (renameat(names.folder, names.from, names.folder, aside.c_str()) != 0) {
     // ENOENT: another program moved or removed the old name, and the file has only its new one.
     if (errno == ENOENT) return {{MoveStatus::Moved, {}}};
@@ -353,21 +492,39 @@ Removal removeOldName(const MoveNames& names) {
                           sameFile(linked, arrived);
   if (linkedFile) {
     if (unlinkat(names.folder, aside.c_str(), 0) == 0) return {{MoveStatus::Moved, {}}};
-    return {{MoveStatus::Failed, u"could not remove its second name " + decodeUtf8Lossless(aside) + u": " +
-                                     systemReason(errno)}};
+    const std::u16string reason =
+        u"could not remove its second name " + decodeUtf8Lossless(aside) + u": " + systemReason(errno);
+    record.aside.clear();  // it holds a name still: the next move takes another
+    return {{MoveStatus::Failed, reason}};
   }
   if (linkat(names.folder, aside.c_str(), names.folder, names.from, 0) == 0 &&
       unlinkat(names.folder, aside.c_str(), 0) == 0) {
     return {{MoveStatus::OldNameTaken, {}}};
   }
   // Yet another file holds the old name now: the one that arrived aside stays there.
-  return {{MoveStatus::OldNameTaken,
-           u"the file saved under the old name before is kept as " + decodeUtf8Lossless(aside)}};
+  const std::u16string kept = decodeUtf8Lossless(aside);
+  record.aside.clear();
+  return {{MoveStatus::OldNameTaken, u"the file saved under the old name before is kept as " + kept}};
+}
+
+// Makes newName an empty file of ours, exclusively, which such file systems honour: by mknodat
+// in one call where the volume takes it, else by open and close.
+int claimName(const MoveNames& names) {
+  if (names.volume == nullptr || !names.volume->mknodRefused) {
+    if (mknodat(names.folder, names.to, S_IFREG | 0600, 0) == 0) return 0;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) return errno;
+    if (names.volume != nullptr) names.volume->mknodRefused = true;
+  }
+  const int claim =
+      openat(names.folder, names.to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (claim < 0) return errno;
+  close(claim);
+  return 0;
 }
 
 // Where neither RENAME_NOREPLACE nor hard links are there (FAT and the like, often through
-// FUSE): newName is claimed first by creating it exclusively, which such file systems honour,
-// and the rename then replaces nothing but that empty file of ours.
+// FUSE): newName is claimed first by an empty file of ours, and the rename then replaces nothing
+// but that. The record written first tells a later run that the empty file is ours.
 // A folder replaces no file but may replace an empty folder: it claims its new name by an empty
 // folder of ours.
 MoveResult moveFolderOntoClaim(const MoveNames& names) {
@@ -380,46 +537,147 @@ MoveResult moveFolderOntoClaim(const MoveNames& names) {
 }
 
 MoveResult moveOntoClaim(const MoveNames& names) {
-  const int claim =
-      openat(names.folder, names.to, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (claim < 0) return errno == EEXIST ? MoveResult{MoveStatus::TargetExists, {}} : failedMove(errno);
-  close(claim);
+  recordIntent(names, MoveStep::Claim);
+  const int err = claimName(names);
+  if (err == EEXIST) {
+    recordNoMove(names);
+    return {MoveStatus::TargetExists, {}};
+  }
+  if (err != 0) return failedMove(err);
   if (renameat(names.folder, names.from, names.folder, names.to) == 0) {
     return {MoveStatus::Moved, {}};
   }
-  const int err = errno;
+  const int renameErr = errno;
   unlinkat(names.folder, names.to, 0);
   // ENOTDIR: what is moved is a folder, which cannot replace the file that claimed its name.
-  if (err == ENOTDIR) return moveFolderOntoClaim(names);
-  return failedMove(err);
+  if (renameErr == ENOTDIR) return moveFolderOntoClaim(names);
+  return failedMove(renameErr);
+}
+
+bool refusedAlready(const VolumeMemory* volume, bool VolumeMemory::*refused) {
+  return volume != nullptr && volume->*refused;
+}
+
+void rememberRefusal(VolumeMemory* volume, bool VolumeMemory::*refused) {
+  if (volume != nullptr) volume->*refused = true;
 }
 
 }  // namespace
 
+// Each way a volume refuses is tried once in a run: the first refusal settles it for the device.
 MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std::u16string_view newName) {
   const MoveNames& names = moveNames(moveFolder, name, newName);
-  if (renameat2(names.folder, names.from, names.folder, names.to, RENAME_NOREPLACE) == 0) {
-    return {MoveStatus::Moved, {}};
+  if (!refusedAlready(names.volume, &VolumeMemory::noReplaceRefused)) {
+    if (renameat2(names.folder, names.from, names.folder, names.to, RENAME_NOREPLACE) == 0) {
+      return {MoveStatus::Moved, {}};
+    }
+    if (errno == EEXIST) {
+      return {MoveStatus::TargetExists, {}, !moveFolder.renamesWithoutLinks && isSecondName(names)};
+    }
+    if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);
+    rememberRefusal(names.volume, &VolumeMemory::noReplaceRefused);
   }
-  if (errno == EEXIST) {
-    return {MoveStatus::TargetExists, {}, !moveFolder.renamesWithoutLinks && isSecondName(names)};
+  if (!refusedAlready(names.volume, &VolumeMemory::linksRefused)) {
+    // The file system refuses the flag; a hard link claims the new name just as atomically.
+    const std::string& aside = names.folder == AT_FDCWD ? std::string() : asideName(names.folder);
+    recordIntent(names, MoveStep::Link, aside);
+    if (linkat(names.folder, names.from, names.folder, names.to, 0) == 0) {
+      // The same name aside for every move of the folder: each removes it before the next.
+      const std::string removedAs =
+          names.folder == AT_FDCWD ? std::string(names.from) + ".tolbrisk-removing" : aside;
+      const Removal removal = removeOldName(names, removedAs);
+      if (removal.oldNameUntouched) unlinkat(names.folder, names.to, 0);
+      return removal.result;
+    }
+    const int err = errno;
+    if (err == EEXIST || err == EPERM || err == EOPNOTSUPP || err == EMLINK) recordNoMove(names);
+    if (err == EEXIST) return {MoveStatus::TargetExists, {}, isSecondName(names)};
+    if (err != EPERM && err != EOPNOTSUPP && err != EMLINK) return failedMove(err);
+    // Too many links is the file's own limit, not the volume's.
+    if (err != EMLINK) rememberRefusal(names.volume, &VolumeMemory::linksRefused);
   }
-  if (errno != EINVAL && errno != ENOSYS) return failedMove(errno);
-
-  // The file system refuses the flag; a hard link claims the new name just as atomically.
-  if (linkat(names.folder, names.from, names.folder, names.to, 0) == 0) {
-    const Removal removal = removeOldName(names);
-    if (removal.oldNameUntouched) unlinkat(names.folder, names.to, 0);
-    return removal.result;
-  }
-  if (errno == EEXIST) return {MoveStatus::TargetExists, {}, isSecondName(names)};
-  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return failedMove(errno);
   return moveOntoClaim(names);
 }
 
 MoveResult finishLinkedMove(const MoveFolder& moveFolder, std::u16string_view name,
                             std::u16string_view newName) {
-  return removeOldName(moveNames(moveFolder, name, newName)).result;
+  const MoveNames& names = moveNames(moveFolder, name, newName);
+  if (names.folder == AT_FDCWD) {
+    return removeOldName(names, std::string(names.from) + ".tolbrisk-removing").result;
+  }
+  const std::string& aside = asideName(names.folder);
+  recordIntent(names, MoveStep::Link, aside);
+  return removeOldName(names, aside).result;
+}
+
+void endFolderMoves(const MoveFolder& folder) {
+  if (record.folder != static_cast<int>(folder.handle) || folder.handle < 0) return;
+  if (record.file >= 0) {
+    close(record.file);
+    unlinkat(record.folder, record.name.c_str(), 0);
+  }
+  record = FolderRecord{};
+}
+
+EntryFacts entryFacts(const MoveFolder& folder, std::u16string_view name) {
+  const MoveNames& names = moveNames(folder, name, u"");
+  struct stat st {};
+  if (fstatat(names.folder, names.from, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  return {true,
+          S_ISREG(st.st_mode),
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::uint64_t>(st.st_nlink),
+          static_cast<std::uint64_t>(st.st_dev),
+          static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_mtime)};
+}
+
+std::optional<std::u16string> removeEntry(const MoveFolder& folder, std::u16string_view name) {
+  const MoveNames& names = moveNames(folder, name, u"");
+  if (unlinkat(names.folder, names.from, 0) == 0) return std::nullopt;
+  return systemReason(errno);
+}
+
+MoveResult moveOverClaim(const MoveFolder& folder, std::u16string_view from, std::u16string_view to) {
+  const MoveNames& names = moveNames(folder, from, to);
+  if (renameat(names.folder, names.from, names.folder, names.to) == 0) return {MoveStatus::Moved, {}};
+  return failedMove(errno);
+}
+
+std::optional<std::string> readSmallFile(const MoveFolder& folder, std::u16string_view name,
+                                         std::size_t limit) {
+  const MoveNames& names = moveNames(folder, name, u"");
+  const int file = openat(names.folder, names.from, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (file < 0) return std::nullopt;
+  std::string bytes(limit, '\0');
+  size_t filled = 0;
+  for (ssize_t got = 1; got > 0 && filled < limit; filled += static_cast<size_t>(got)) {
+    got = read(file, bytes.data() + filled, limit - filled);
+    if (got < 0) {
+      close(file);
+      return std::nullopt;
+    }
+  }
+  close(file);
+  bytes.resize(filled);
+  return bytes;
+}
+
+namespace {
+
+std::string processName(const std::string& process) {
+  return firstWord(("/proc/" + process + "/comm").c_str());
+}
+
+}  // namespace
+
+bool moveRecordWriterMayBeAtWork(const MoveRecordWriter& writer, std::int64_t modified) {
+  const MoveRecordWriter& us = thisRun();
+  if (writer.host != us.host) return secondsNow() - modified < 120;
+  if (writer.boot != us.boot || writer.process == us.process) return false;
+  // A process of that number that is not this program is another that took the number since.
+  if (kill(static_cast<pid_t>(writer.process), 0) != 0 && errno != EPERM) return false;
+  return processName(std::to_string(writer.process)) == processName("self");
 }
 
 bool isSameEntry(std::u16string_view folderPath, std::u16string_view name, std::u16string_view otherName) {
@@ -437,7 +695,25 @@ std::u16string upcaseName(std::u16string_view name) {
 
 std::optional<bool> volumeIgnoresLetterCase(const MoveFolder& moveFolder) {
   if (moveFolder.handle < 0) return std::nullopt;
-  return letterCaseOfFolder(static_cast<int>(moveFolder.handle));
+  return letterCaseOfFolder(static_cast<int>(moveFolder.handle), moveFolder.volume);
+}
+
+std::optional<bool> lookUpLetterCase(const MoveFolder& moveFolder, std::u16string_view name,
+                                     std::u16string_view variant) {
+  const MoveNames& names = moveNames(moveFolder, variant, name);
+  struct stat st {};
+  std::optional<bool> answer;
+  // A variant the folder does not list that leads to an entry leads to name's own: some volumes
+  // number entries by the name looked up (FUSE ones), so the entries found are not compared.
+  if (fstatat(names.folder, names.from, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    answer = true;
+  } else if (errno == ENOENT && fstatat(names.folder, names.to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    answer = false;  // not found tells only while name is still there: it may be gone since the listing
+  }
+  VolumeMemory* volume = moveFolder.volume;
+  if (answer && volume != nullptr && caseAlikeInEveryFolder(volume->kind))
+    volume->ignoresLetterCase = answer;
+  return answer;
 }
 
 LetterCaseProbe probeLetterCase(const MoveFolder& moveFolder, std::u16string_view probeName) {

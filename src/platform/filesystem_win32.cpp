@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -331,6 +332,66 @@ MoveResult finishLinkedMove(const MoveFolder& folder, std::u16string_view name,
   if (!isSameEntry(folder.path, name, newName)) return {MoveStatus::OldNameTaken, {}};
   if (DeleteFileW(systemPath(joinPath(folder.path, name)).c_str()) != 0) return {MoveStatus::Moved, {}};
   return failedMove(GetLastError());
+}
+
+// Windows moves in one step: it keeps no record of moves under way.
+void endFolderMoves(const MoveFolder&) {}
+
+EntryFacts entryFacts(const MoveFolder& folder, std::u16string_view name) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!fileIdentity(joinPath(folder.path, name), info)) return {};
+  // File times count 100 ns steps from 1601.
+  const std::uint64_t written = (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                info.ftLastWriteTime.dwLowDateTime;
+  return {true,
+          (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0,
+          (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+          info.nNumberOfLinks,
+          info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+          static_cast<std::int64_t>(written / 10000000) - 11644473600};
+}
+
+std::optional<std::u16string> removeEntry(const MoveFolder& folder, std::u16string_view name) {
+  if (DeleteFileW(systemPath(joinPath(folder.path, name)).c_str()) != 0) return std::nullopt;
+  return win32ErrorText(GetLastError());
+}
+
+MoveResult moveOverClaim(const MoveFolder& folder, std::u16string_view from, std::u16string_view to) {
+  if (MoveFileExW(systemPath(joinPath(folder.path, from)).c_str(),
+                  systemPath(joinPath(folder.path, to)).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+    return {MoveStatus::Moved, {}};
+  }
+  return failedMove(GetLastError());
+}
+
+std::optional<std::string> readSmallFile(const MoveFolder& folder, std::u16string_view name,
+                                         std::size_t limit) {
+  HANDLE file = CreateFileW(systemPath(joinPath(folder.path, name)).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string bytes(limit, '\0');
+  DWORD got = 0;
+  const bool read = ReadFile(file, bytes.data(), static_cast<DWORD>(limit), &got, nullptr) != 0;
+  CloseHandle(file);
+  if (!read) return std::nullopt;
+  bytes.resize(got);
+  return bytes;
+}
+
+bool moveRecordWriterMayBeAtWork(const MoveRecordWriter&, std::int64_t modified) {
+  // Records are written on Linux only: one met here is from another system (a card moved over),
+  // at work only if it was written a moment ago.
+  return static_cast<std::int64_t>(std::time(nullptr)) - modified < 120;
+}
+
+std::optional<bool> lookUpLetterCase(const MoveFolder& folder, std::u16string_view name,
+                                     std::u16string_view variant) {
+  if (entryExists(joinPath(folder.path, variant))) return true;
+  // Not found tells only while name is still there: it may be gone since the listing.
+  if (entryExists(joinPath(folder.path, name))) return false;
+  return std::nullopt;
 }
 
 std::optional<bool> volumeIgnoresLetterCase(const MoveFolder&) {

@@ -52,9 +52,9 @@ TwoStepMove moveThroughTemporaryName(const MoveFolder& folder, std::u16string_vi
                                      std::u16string_view newName) {
   TwoStepMove move;
   std::u16string temporary;
-  // Only leftovers of stopped runs for the same name hold these names, so a free one comes soon.
+  // Only leftovers of stopped runs for the same new name hold these names, so a free one comes soon.
   for (std::size_t n = 1;; ++n) {
-    temporary = temporaryName(name, n);
+    temporary = temporaryName(newName, n);
     move.result = moveEntry(folder, name, temporary);
     // With OldNameTaken another program saved a file under name meanwhile; ours goes on.
     if (move.result.status == MoveStatus::Moved || move.result.status == MoveStatus::OldNameTaken) break;

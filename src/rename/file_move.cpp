@@ -1,7 +1,6 @@
 #include "tolbrisk/rename/file_move.h"
 
 #include "case_only_move.h"
-#include "letter_case_probe.h"
 #include "names_may_alias.h"
 #include "skipped_line.h"
 #include "tolbrisk/platform/console.h"
@@ -80,8 +79,12 @@ MoveEnd moveAndReport(const MoveFolder& folder, std::u16string_view shownPrefix,
 }
 
 bool isCaseOnlyMove(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName) {
-  return name.size() == newName.size() && upcaseName(name) == upcaseName(newName) &&
-         probeIgnoresLetterCase(folder);
+  if (name.size() != newName.size() || upcaseName(name) != upcaseName(newName)) return false;
+  if (const std::optional<bool> ignores = volumeIgnoresLetterCase(folder)) return *ignores;
+  // Learned by reading alone: where case is ignored, newName finds the file itself. Where it is
+  // another file of a folder that respects case, the move through a temporary name is refused at
+  // its second step and the file put back, as a direct move would be refused.
+  return entryExistsIn(folder, newName);
 }
 
 }  // namespace tolbrisk

@@ -225,15 +225,6 @@ bool makeRoomForOne(FolderNames& names) {
   return true;
 }
 
-// Marks the listed name of entry vacated, if the folder still holds it.
-void vacateEntry(FolderNames& names, size_t entry) {
-  std::uint64_t& word = names.vacated[entry / 64];
-  const std::uint64_t bit = std::uint64_t{1} << (entry % 64);
-  if ((word & bit) != 0) return;
-  word |= bit;
-  ++names.vacatedSlots;
-}
-
 // Writes key one byte a unit at out, and tells whether every unit fitted in its byte.
 bool packNarrow(std::u16string_view key, char* out) {
   EightUnits units{};
@@ -281,6 +272,14 @@ std::uint32_t addGivenName(FolderNames& names, std::u16string_view key) {
 }
 
 }  // namespace
+
+void vacateEntry(FolderNames& names, size_t entry) {
+  std::uint64_t& word = names.vacated[entry / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (entry % 64);
+  if ((word & bit) != 0) return;
+  word |= bit;
+  ++names.vacatedSlots;
+}
 
 void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFolder& folder,
                      bool ignoresCase) {

@@ -57,6 +57,9 @@ struct FolderNames {
 void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFolder& folder,
                      bool ignoresCase);
 
+// Marks the listed name of entry (in listing order) vacated, if the folder still holds it.
+void vacateEntry(FolderNames& names, size_t entry);
+
 // Fetches ahead the slot that a move to newName looks at, so that the wait for memory overlaps
 // the work done before the move is played, and gives the hash for takeName to reuse; nothing
 // where case is ignored, as the name looked up is then another string.

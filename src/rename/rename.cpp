@@ -9,6 +9,7 @@
 #include "letter_case_probe.h"
 #include "new_name_check.h"
 #include "skipped_line.h"
+#include "stopped_run_leftovers.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/filesystem.h"
 #include "tolbrisk/platform/stop_request.h"
@@ -44,6 +45,8 @@ struct FolderPass {
   std::int64_t* counters = nullptr;  // per pair: the files of the folder its input matched so far
   RenameTally& tally;
   EntryKind renaming = EntryKind::File;  // the kind of entry the pass is at
+  bool outputOnly = false;
+  FolderLeftovers leftovers{};  // what a stopped run left in the folder
 };
 
 // Holds the folder from its parent's handle, as the listing found it; where it is not that
@@ -66,7 +69,9 @@ bool holdFolder(FolderPass& pass) {
 bool ignoresLetterCase(FolderPass& pass) {
   if (!pass.probed) {
     const std::optional<bool> listed = pass.folder.ignoresLetterCase;
-    pass.ignoresCase = listed ? *listed : holdFolder(pass) && probeIgnoresLetterCase(pass.moveFolder);
+    pass.ignoresCase = listed ? *listed
+                              : holdFolder(pass) && probeIgnoresLetterCase(pass.moveFolder, pass.listing,
+                                                                           pass.folder, !pass.outputOnly);
     pass.probed = true;
   }
   return pass.ignoresCase;
@@ -124,6 +129,7 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
                  std::optional<std::uint64_t> expected) {
   if (!pass.namesLoaded) {
     loadFolderNames(pass.names, pass.listing, pass.folder, ignoresLetterCase(pass));
+    if (pass.leftovers.any) playLeftovers(pass.names, pass.leftovers);
     pass.namesLoaded = true;
   }
   // A change of letter case alone, where case is ignored, keeps the name the folder knows.
@@ -137,7 +143,7 @@ bool previewMove(FolderPass& pass, size_t entry, std::u16string_view name, std::
 
 // What the pairs make of one file, found before any of its lines is written.
 struct FileChange {
-  enum class Kind { None, Leftover, Timeout, Fault, MissingFact, Renamed };
+  enum class Kind { None, Timeout, Fault, MissingFact, Renamed };
   Kind kind = Kind::None;
   size_t entry = 0;
   std::u16string_view name;
@@ -147,7 +153,6 @@ struct FileChange {
   bool cut = false;                    // newName is only its start: too long to build whole
   bool fits = true;
   std::optional<std::uint64_t> expected;  // what expectMove gave, in a preview
-  Leftover leftover;                      // when Leftover
   std::u16string missingFact;             // when MissingFact: why an extended output cannot be made
 };
 
@@ -184,11 +189,8 @@ void findChange(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, s
   change.entry = entry;
   change.name = name;
   change.expected.reset();
-  change.leftover = readLeftover(name);
-  if (change.leftover.found) {
-    change.kind = FileChange::Kind::Leftover;
-    return;
-  }
+  // What a stopped run left was settled before the folder's files, and stays out of the pass.
+  if (pass.leftovers.any && passesOver(pass.leftovers, static_cast<std::uint32_t>(entry), name)) return;
   for (size_t pairIndex = 0; pairIndex < patterns.pairs.size(); ++pairIndex) {
     CompiledPair& pair = patterns.pairs[pairIndex];
     change.pair = &pair;
@@ -230,11 +232,6 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
   const std::u16string_view name = change.name;
   switch (change.kind) {
     case FileChange::Kind::None:
-      return;
-    case FileChange::Kind::Leftover:
-      writeLine(u"Left by a stopped run: " + shownPath(pass, name) +
-                (change.leftover.shortened ? u"; its own name begins with " : u"; its own name is ") +
-                shown(change.leftover.oldName));
       return;
     case FileChange::Kind::Timeout:
       writeLine(change.pair->label + u" took too long on " + shownPath(pass, name) + leftAlone(pass));
@@ -394,15 +391,22 @@ RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
                     .shownPrefix = shown(joinPath(folder.path, u"")),
                     .folderName = folderNameOf(folder.path),
                     .counters = buffers.counters.data(),
-                    .tally = tally};
+                    .tally = tally,
+                    .outputOnly = settings.outputOnly};
     // A real run holds each folder before its first file, so that no line names a move into a
     // folder that is not the one listed; a preview holds one only to probe it.
     flushConsoleWhenDue();  // every line so far names a move finished
     if (!settings.outputOnly && !holdFolder(pass)) continue;
+    // What a stopped run left is settled first, a preview only reading it.
+    if (holdsOwnNames(listing, folder) && holdFolder(pass)) {
+      pass.leftovers =
+          settleLeftovers(listing, folder, pass.moveFolder, settings.outputOnly, pass.shownPrefix);
+    }
     if (order.key != FileOrderKey::Listing && settings.renamedEntries != RenamedEntries::Folders)
       orderFolderFiles(listing, folder, order, buffers.order);
     passOverEntries(pass, patterns, settings, order.key != FileOrderKey::Listing ? &buffers.order : nullptr,
                     buffers);
+    endFolderMoves(pass.moveFolder);
   }
   releaseFolderChain(chain);
   return RenameOutcome::Completed;

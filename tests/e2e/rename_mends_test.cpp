@@ -448,21 +448,21 @@ TEST(RenameMends, AHardLinkIsFinishedOnlyWhereAStoppedRunCanLeaveOne) {
   }
 }
 
-TEST(RenameMends, ANameLeftBetweenTheTwoStepsOfACaseOnlyRenameIsReportedAndLeftAlone) {
+TEST(RenameMends, ANameLeftBetweenTheTwoStepsOfACaseOnlyRenameGetsTheNameItHolds) {
   ScratchFolder folder;
   createFiles(folder.path, {".tolbrisk-1-IMG_1.JPG.tmp", ".tolbrisk-2~IMG_2.tmp", "IMG_3.JPG"});
   const std::vector<std::string> patterns = {"-r0iIMG", "-r0oimg"};
   const auto [preview, real] = previewThenRun(folder.path, patterns);
   const std::string dir = folder.path.string();
-  EXPECT_EQ(
-      fileBlocks(real.output),
-      (Names{"Progressing " + dir, dir + "/IMG_3.JPG > RegEx 1 > img_3.JPG",
-             "Left by a stopped run: " + dir + "/.tolbrisk-1-IMG_1.JPG.tmp; its own name is IMG_1.JPG",
-             "Left by a stopped run: " + dir + "/.tolbrisk-2~IMG_2.tmp; its own name begins with IMG_2"}))
+  EXPECT_EQ(fileBlocks(real.output),
+            (Names{"Progressing " + dir, dir + "/IMG_3.JPG > RegEx 1 > img_3.JPG",
+                   "Finished the rename a stopped run began: " + dir + "/.tolbrisk-1-IMG_1.JPG.tmp to IMG_1.JPG",
+                   "Left by a stopped run: " + dir +
+                       "/.tolbrisk-2~IMG_2.tmp; its new name begins with IMG_2, so it is left as it is"}))
       << real.output;
+  EXPECT_EQ(passLines(real.output).back(), dir + "/IMG_3.JPG > RegEx 1 > img_3.JPG") << "settled first";
   EXPECT_EQ(passLines(preview.output), passLines(real.output));
-  EXPECT_EQ(namesBelow(folder.path),
-            (Names{".tolbrisk-1-IMG_1.JPG.tmp", ".tolbrisk-2~IMG_2.tmp", "img_3.JPG"}));
+  EXPECT_EQ(namesBelow(folder.path), (Names{".tolbrisk-2~IMG_2.tmp", "IMG_1.JPG", "img_3.JPG"}));
 }
 
 class OnCaseInsensitiveVolume : public ::testing::Test {

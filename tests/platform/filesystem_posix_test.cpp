@@ -408,6 +408,7 @@ TEST(FinishLinkedMove, RemovesTheOldNameOnlyWhileItIsTheLinkedFile) {
   EXPECT_EQ(testing::readFile(scratch.path / "b"), "photo");
   EXPECT_EQ(testing::readFile(scratch.path / "c"), "saved");
   EXPECT_EQ(testing::readFile(scratch.path / "d"), "photo");
+  endFolderMoves(held.folder);
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path), fs::directory_iterator()), 3)
       << "nothing is left under a name of its own";
 }

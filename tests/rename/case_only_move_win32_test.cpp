@@ -21,7 +21,9 @@ TEST(Win32LetterCase, ACaseOnlyRenameGoesThroughATemporaryName) {
   writeFile(scratch.path / "IMG.JPG", "photo");
   const std::u16string folder = pathText(scratch.path);
   const testing::HeldFolder held(folder);
-  EXPECT_TRUE(probeIgnoresLetterCase(held.folder));
+  const Listing listing = listFolderTree(folder, false);
+  EXPECT_TRUE(probeIgnoresLetterCase(held.folder, listing, listing.folders.at(0), false))
+      << "img.jpg finds the same file, with nothing written";
   EXPECT_TRUE(isSameEntry(folder, u"IMG.JPG", u"img.jpg"));
 
   const TwoStepMove move = moveThroughTemporaryName(held.folder, u"IMG.JPG", u"img.JPG");

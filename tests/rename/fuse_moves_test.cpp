@@ -36,20 +36,36 @@ class OnExfat : public ::testing::Test {
   testing::ExfatVolume volume;
 };
 
-TEST_F(OnExfat, ProbeFindsCaseIgnoredWhateverNamesTheFolderHoldsAndLeavesNothing) {
+bool probeOf(const fs::path& folder, bool mayWrite) {
+  const Listing listing = listFolderTree(pathText(folder), false);
+  const testing::HeldFolder held(pathText(folder));
+  return probeIgnoresLetterCase(held.folder, listing, listing.folders.at(0), mayWrite);
+}
+
+TEST_F(OnExfat, LetterCaseIsLearnedFromAListedNameAndProbedOnlyWhereNoneHasAnAsciiLetter) {
   // Names whose other spellings the volume keeps apart: a probe built on them was misled.
   writeFile(volume.path / "ſ");
   writeFile(volume.path / "ı");
   const testing::HeldFolder onExfat(pathText(volume.path));
   EXPECT_EQ(volumeIgnoresLetterCase(onExfat.folder), std::nullopt) << "the volume does not say";
   EXPECT_EQ(listFolderTree(pathText(volume.path), false).folders.at(0).ignoresLetterCase, std::nullopt);
-  EXPECT_TRUE(probeIgnoresLetterCase(onExfat.folder));
+  EXPECT_TRUE(probeOf(volume.path, true)) << "no name tells: a real run probes";
+  EXPECT_FALSE(probeOf(volume.path, false)) << "a preview never probes";
   EXPECT_EQ(namesIn(volume.path), (Names{"ı", "ſ"}));
 
-  testing::ScratchFolder scratch;
-  const testing::HeldFolder onDisk(pathText(scratch.path));
-  EXPECT_FALSE(probeIgnoresLetterCase(onDisk.folder));
-  EXPECT_TRUE(fs::is_empty(scratch.path));
+  fs::create_directory(volume.path / "photos");
+  writeFile(volume.path / "photos" / "IMG_0001.JPG");
+  EXPECT_TRUE(probeOf(volume.path / "photos", false)) << "img_0001.jpg finds the same file";
+  EXPECT_EQ(namesIn(volume.path / "photos"), (Names{"IMG_0001.JPG"}));
+
+  testing::BindfsVolume bindfs;  // a volume whose kind says nothing either, that respects case
+  if (!bindfs.skipReason.empty()) GTEST_SKIP() << "no bindfs mount: " << bindfs.skipReason;
+  writeFile(bindfs.path / "a");
+  writeFile(bindfs.path / "A");
+  EXPECT_FALSE(probeOf(bindfs.path, false)) << "A is a file of its own";
+  fs::remove(bindfs.path / "A");
+  EXPECT_FALSE(probeOf(bindfs.path, false)) << "A is not there";
+  EXPECT_EQ(namesIn(bindfs.path), (Names{"a"}));
 }
 
 TEST_F(OnExfat, NamesCompareAsTheVolumeComparesThem) {
@@ -79,6 +95,7 @@ TEST_F(OnExfat, ClaimsTheNewNameFirstAndRemovesTheClaimWhenTheMoveFails) {
   const MoveResult failed = moveEntry(held.folder, u"absent", u"d");
   EXPECT_EQ(failed.status, MoveStatus::Failed);
   EXPECT_EQ(failed.reason, u"No such file or directory");
+  endFolderMoves(held.folder);
   EXPECT_EQ(namesIn(volume.path), (Names{"b", "c"}));
   EXPECT_EQ(readFile(volume.path / "b"), "b");
   EXPECT_EQ(readFile(volume.path / "c"), "a");
@@ -92,6 +109,7 @@ TEST_F(OnExfat, CaseOnlyRenameGoesThroughATemporaryName) {
   const TwoStepMove move = moveThroughTemporaryName(held.folder, u"IMG.JPG", u"img.JPG");
   EXPECT_EQ(move.result.status, MoveStatus::Moved);
   EXPECT_TRUE(move.strandedName.empty());
+  endFolderMoves(held.folder);
   EXPECT_EQ(namesIn(volume.path), (Names{"img.JPG"}));
   EXPECT_EQ(readFile(volume.path / "img.JPG"), "photo");
 }
@@ -106,6 +124,7 @@ void expectFolderMovesWithoutReplacing(const fs::path& at) {
   EXPECT_EQ(moveEntry(held.folder, u"A", u"C").status, MoveStatus::Moved);
   EXPECT_EQ(moveEntry(held.folder, u"C", u"B").status, MoveStatus::TargetExists);
   EXPECT_EQ(moveEntry(held.folder, u"C", u"f").status, MoveStatus::TargetExists);
+  endFolderMoves(held.folder);
   EXPECT_EQ(namesIn(at), (Names{"B", "C", "f"}));
   EXPECT_EQ(namesIn(at / "B"), Names{"y"});
   EXPECT_EQ(readFile(at / "C" / "x"), "x");
@@ -116,6 +135,7 @@ TEST_F(OnExfat, AFolderClaimsItsNewNameByAnEmptyFolderAndReplacesNothing) {
   expectFolderMovesWithoutReplacing(volume.path);
   const testing::HeldFolder held(pathText(volume.path));
   EXPECT_EQ(moveThroughTemporaryName(held.folder, u"C", u"c").result.status, MoveStatus::Moved);
+  endFolderMoves(held.folder);
   EXPECT_EQ(namesIn(volume.path), (Names{"B", "c", "f"}));
   EXPECT_EQ(readFile(volume.path / "c" / "x"), "x");
 }
@@ -135,6 +155,7 @@ TEST(OnBindfs, MovesByLinkAndUnlinkWithoutReplacing) {
   EXPECT_FALSE(held.folder.renamesWithoutLinks);
   EXPECT_EQ(moveEntry(held.folder, u"a", u"c").status, MoveStatus::Moved);
   EXPECT_EQ(moveEntry(held.folder, u"c", u"b").status, MoveStatus::TargetExists);
+  endFolderMoves(held.folder);
   EXPECT_EQ(namesIn(volume.path), (Names{"b", "c"}));
   EXPECT_EQ(readFile(volume.path / "b"), "b");
   EXPECT_EQ(readFile(volume.path / "c"), "a");
@@ -187,11 +208,11 @@ TEST(TemporaryName, KeepsTheOldNameReadableAndShortensItOnlyToFit) {
     const Leftover leftover = readLeftover(temporary);
     EXPECT_TRUE(leftover.found) << encodeUtf8Lossless(temporary);
     EXPECT_EQ(leftover.shortened, c.shortened) << encodeUtf8Lossless(temporary);
-    EXPECT_TRUE(std::u16string_view(c.name).starts_with(leftover.oldName));
-    EXPECT_EQ(decodeUtf8Lossless(encodeUtf8Lossless(leftover.oldName)), leftover.oldName)
+    EXPECT_TRUE(std::u16string_view(c.name).starts_with(leftover.newName));
+    EXPECT_EQ(decodeUtf8Lossless(encodeUtf8Lossless(leftover.newName)), leftover.newName)
         << "cut within a character";
     if (!c.shortened) {
-      EXPECT_EQ(leftover.oldName, c.name);
+      EXPECT_EQ(leftover.newName, c.name);
     }
   }
   for (const std::u16string_view other : {u".tolbrisk-1.tmp", u".tolbrisk--x.tmp", u".tolbrisk-1-.tmp",

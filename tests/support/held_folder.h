@@ -9,7 +9,10 @@ namespace tolbrisk::testing {
 struct HeldFolder {
   MoveFolder folder;
   explicit HeldFolder(std::u16string_view path) : folder(openMoveFolder(path)) {}
-  ~HeldFolder() { closeMoveFolder(folder); }
+  ~HeldFolder() {
+    endFolderMoves(folder);
+    closeMoveFolder(folder);
+  }
   HeldFolder(const HeldFolder&) = delete;
   HeldFolder& operator=(const HeldFolder&) = delete;
 };

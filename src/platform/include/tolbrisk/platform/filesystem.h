@@ -189,6 +189,10 @@ struct MoveResult {
   bool sourceMissing = false;
 };
 
+// What the moves learn of one volume during a run (which ways to move it refuses), kept by
+// device so that a refused way is tried once, not for every file.
+struct VolumeMemory;
+
 // The folder that the moves of one folder's files go through. On Linux handle is its descriptor,
 // so that each rename walks only the names and goes to the folder held, not to whatever its path
 // leads to by then; where openMoveFolder cannot open it, and always on Windows (whose moves take
@@ -201,6 +205,7 @@ struct MoveFolder {
   // f2fs): no run of ours moves by a link and an unlink there, so none leaves a file under two
   // names, and a refused move needs no look at whether the target is a second name of the file.
   bool renamesWithoutLinks = false;
+  VolumeMemory* volume = nullptr;  // the folder's volume, where it was opened (on Linux)
 };
 
 MoveFolder openMoveFolder(std::u16string_view path);
@@ -219,6 +224,43 @@ MoveResult moveEntry(const MoveFolder& folder, std::u16string_view name, std::u1
 // True when an entry of any kind (a dangling link included) is at name in the folder, looked up
 // through the folder's handle where it has one.
 bool entryExistsIn(const MoveFolder& folder, std::u16string_view name);
+
+// Ends the moves of the folder: the record of moves under way that moveEntry keeps there while
+// it moves by more than one step (move_record.h) is closed and removed.
+void endFolderMoves(const MoveFolder& folder);
+
+// What settling a stopped run's leftovers needs to know of an entry, not following a link.
+struct EntryFacts {
+  bool exists = false;
+  bool isFile = false;  // a plain file
+  std::uint64_t size = 0;
+  std::uint64_t links = 1;  // its number of names
+  std::uint64_t volume = 0, file = 0;
+  std::int64_t modified = 0;  // seconds since 1970
+};
+
+EntryFacts entryFacts(const MoveFolder& folder, std::u16string_view name);
+
+inline bool isSameFile(const EntryFacts& a, const EntryFacts& b) {
+  return a.exists && b.exists && a.volume == b.volume && a.file == b.file;
+}
+
+// Removes the folder's entry name (a file of ours); the system's reason where it cannot.
+std::optional<std::u16string> removeEntry(const MoveFolder& folder, std::u16string_view name);
+
+// Renames from to to, replacing what to holds: only ever over an empty file that a stopped run
+// of ours made there to claim the name.
+MoveResult moveOverClaim(const MoveFolder& folder, std::u16string_view from, std::u16string_view to);
+
+// The first bytes of the folder's file name, up to limit; nothing where it cannot be read.
+std::optional<std::string> readSmallFile(const MoveFolder& folder, std::u16string_view name,
+                                         std::size_t limit);
+
+// Whether the run that wrote a record (move_record.h), last written at `modified`, may still be
+// at work: its process lives on this boot of this machine, or another machine wrote it in the
+// last two minutes.
+struct MoveRecordWriter;
+bool moveRecordWriterMayBeAtWork(const MoveRecordWriter& writer, std::int64_t modified);
 
 // Finishes a move that a stopped run left half made, where newName is already a second name
 // of the file at name (a hard link): removes name if it still is that file, else keeps both
@@ -239,6 +281,13 @@ std::u16string upcaseName(std::u16string_view name);
 // by its kind (one that never ignores case) or by the folder's own flag (volumes that ignore
 // case folder by folder). Nothing where the volume does not say.
 std::optional<bool> volumeIgnoresLetterCase(const MoveFolder& folder);
+
+// Whether the folder ignores letter case, learned without writing, by looking up variant (name,
+// a listed name, in other letter case, itself not listed): found, case is ignored; not found
+// while name is, respected. Nothing where name cannot be looked up. Where every folder of the
+// volume answers alike, the volume keeps the answer for volumeIgnoresLetterCase.
+std::optional<bool> lookUpLetterCase(const MoveFolder& folder, std::u16string_view name,
+                                     std::u16string_view variant);
 
 enum class LetterCaseProbe { RespectsCase, IgnoresCase, NameTaken, Failed };
 

@@ -41,8 +41,8 @@ MoveEnd reportMove(const MoveFolder& folder, std::u16string_view shownPrefix, st
 MoveEnd moveAndReport(const MoveFolder& folder, std::u16string_view shownPrefix, std::u16string_view name,
                       std::u16string_view newName, bool caseOnly, OwnEntryTest ownEntry = {});
 
-// True when newName differs from name in letter case alone and the folder ignores case. The
-// folder is probed only for such names.
+// True when newName differs from name in letter case alone and the folder ignores case, as far
+// as reading tells: nothing is written to find out.
 bool isCaseOnlyMove(const MoveFolder& folder, std::u16string_view name, std::u16string_view newName);
 
 }  // namespace tolbrisk
