@@ -150,8 +150,8 @@ def reg(*args):
     the signal that ended it, goes to standard error when it fails, for the test's log."""
     done = subprocess.run(["wine", "reg", *args], stdin=subprocess.DEVNULL, capture_output=True)
     if done.returncode != 0:
-        sys.stderr.write(f"wine reg {shlex.join(args)}: exit code {done.returncode}\n"
-                         f"{done.stdout.decode('utf-8', 'replace')}{done.stderr.decode('utf-8', 'replace')}")
+        said = (done.stdout + done.stderr).decode("utf-8", "replace")
+        sys.stderr.write(f"wine reg {shlex.join(args)}: exit code {done.returncode}\n{said}")
     return done.returncode
 
 
