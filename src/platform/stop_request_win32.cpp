@@ -11,27 +11,37 @@ namespace {
 constexpr DWORD kNoEvent = 0xFFFFFFFF;  // CTRL_C_EVENT is 0
 
 std::atomic<bool> flag{false};
+std::atomic<bool> catching{false};
 std::atomic<DWORD> firstEvent{kNoEvent};
 
+// The system calls the handlers one by one on a thread of its own, holding the lock that
+// SetConsoleCtrlHandler takes, so the handler is installed once and never removed: released, it
+// passes events on to the system's default, which ends the process as before.
 BOOL WINAPI onControlEvent(DWORD event) {
+  if (!catching.load()) return FALSE;
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   DWORD none = kNoEvent;
   firstEvent.compare_exchange_strong(none, event);
   flag.store(true);
-  // A closed console ends the process as soon as this returns (or some seconds later at the
-  // latest), so the handler waits here while the run writes its record and ends itself.
-  if (event == CTRL_CLOSE_EVENT) Sleep(INFINITE);
+  // The run ends the process itself once it has written its record, killing this thread, so the
+  // handler waits here for that instead of returning. A thread that returns is on its way out
+  // while the run ends the process, and a thread killed on that way (under Wine inside the C
+  // library's thread exit, while it loads its unwinder) leaves a lock held that the process's
+  // own exit then waits for until the Wine server kills the process. Waiting also keeps a closed
+  // console from ending the process as soon as the handler returns, before the record is whole.
+  Sleep(INFINITE);
   return TRUE;
 }
 
 }  // namespace
 
 void catchStopRequests() {
-  SetConsoleCtrlHandler(onControlEvent, TRUE);
+  static const BOOL installed = SetConsoleCtrlHandler(onControlEvent, TRUE);
+  catching.store(installed != FALSE);
 }
 
 void releaseStopRequests() {
-  SetConsoleCtrlHandler(onControlEvent, FALSE);
+  catching.store(false);
 }
 
 const std::atomic<bool>& stopRequestFlag() {

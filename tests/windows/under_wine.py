@@ -5,6 +5,7 @@ import os
 import re
 import shlex
 import subprocess
+import sys
 import tempfile
 import termios
 import time
@@ -151,17 +152,13 @@ class Console:
 
 
 def reg(*args):
-    """Runs Wine's reg tool on the prefix's registry; returns its exit code. On a busy machine
-    reg add now and then fails once for no reason of ours, so an add that fails is tried again
-    (an add is safe to repeat; a delete's failure means the key was not there)."""
-    tries = 3 if args and args[0] == "add" else 1
-    for attempt in range(tries):
-        code = subprocess.run(["wine", "reg", *args], stdin=subprocess.DEVNULL,
-                              capture_output=True).returncode
-        if code == 0:
-            break
-        time.sleep(0.5)
-    return code
+    """Runs Wine's reg tool on the prefix's registry; returns its exit code. What reg said, or
+    the signal that ended it, goes to standard error when it fails, for the test's log."""
+    done = subprocess.run(["wine", "reg", *args], stdin=subprocess.DEVNULL, capture_output=True)
+    if done.returncode != 0:
+        said = (done.stdout + done.stderr).decode("utf-8", "replace")
+        sys.stderr.write(f"wine reg {shlex.join(args)}: exit code {done.returncode}\n{said}")
+    return done.returncode
 
 
 def exported_keys(key, root="HKEY_CLASSES_ROOT"):
