@@ -8,12 +8,6 @@
 namespace tolbrisk {
 namespace {
 
-std::u16string shown(std::u16string_view name) {
-  std::u16string text;
-  appendShownName(text, name);
-  return text;
-}
-
 std::u16string shownPath(std::u16string_view shownPrefix, std::u16string_view name) {
   std::u16string text(shownPrefix);
   appendShownName(text, name);
@@ -35,18 +29,18 @@ MoveEnd reportMove(const MoveFolder& folder, std::u16string_view shownPrefix, st
     case MoveStatus::OldNameTaken:
       // The file has its new name; what else holds the old one is another program's.
       writeLine(u"Kept both names: another program saved a new file as " + shownPath(shownPrefix, name) +
-                u" while it was renamed to " + shown(newName) +
+                u" while it was renamed to " + shownName(newName) +
                 (move.result.reason.empty() ? u"" : u"; " + move.result.reason));
       break;
     case MoveStatus::Failed:
-      writeLine(u"Could not rename " + shownPath(shownPrefix, name) + u" to " + shown(newName) + u": " +
+      writeLine(u"Could not rename " + shownPath(shownPrefix, name) + u" to " + shownName(newName) + u": " +
                 move.result.reason);
       end = MoveEnd::Failed;
       break;
   }
   if (!move.strandedName.empty()) {
-    writeLine(u"Could not rename " + shown(joinPath(folder.path, move.strandedName)) + u" back to " +
-              shown(name) + u": " + move.strandedReason);
+    writeLine(u"Could not rename " + shownName(joinPath(folder.path, move.strandedName)) + u" back to " +
+              shownName(name) + u": " + move.strandedReason);
     end = MoveEnd::Failed;
   }
   return end;

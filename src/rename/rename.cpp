@@ -20,13 +20,6 @@
 namespace tolbrisk {
 namespace {
 
-// A file or folder name as the console may show it: spelled out on a terminal.
-std::u16string shown(std::u16string_view name) {
-  std::u16string text;
-  appendShownName(text, name);
-  return text;
-}
-
 // One listed folder as the pass meets it. The letter-case probe and the preview's names cost
 // something, so they are made only once a file of the folder needs them.
 struct FolderPass {
@@ -56,9 +49,9 @@ bool holdFolder(FolderPass& pass) {
   const FolderHold hold = holdListedFolder(pass.chain, pass.listing, pass.index, pass.moveFolder);
   const std::u16string& lost = pass.listing.folders[hold.folder].path;
   if (hold.status == HoldStatus::Changed) {
-    writeLine(u"Skipped folder " + shown(lost) + u": it changed during the run");
+    writeLine(u"Skipped folder " + shownName(lost) + u": it changed during the run");
   } else if (hold.status == HoldStatus::Failed) {
-    writeLine(u"Could not open folder " + shown(lost) + u": " + hold.reason);
+    writeLine(u"Could not open folder " + shownName(lost) + u": " + hold.reason);
   }
   pass.held = hold.status == HoldStatus::Held;
   return pass.held;
@@ -265,7 +258,7 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
     ++pass.tally.notRenamed;
   } else if (!change.fits) {
     // The line a move to that name would give, written by the preview as well.
-    writeLine(u"Could not rename " + shownPath(pass, name) + u" to " + shown(newName) + u": " +
+    writeLine(u"Could not rename " + shownPath(pass, name) + u" to " + shownName(newName) + u": " +
               nameTooLongReason());
     ++pass.tally.failed;
   } else if (previewSkips) {
@@ -359,10 +352,11 @@ RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
   const FolderLookup root = findFolder(settings.inputFolder);
   if (root.status != FolderStatus::Found) {
     // Quoted, as a space typed before or after the folder is the usual slip.
-    writeLine(u"Could not use the folder '" + shown(settings.inputFolder) + u"': " + folderProblem(root));
+    writeLine(u"Could not use the folder '" + shownName(settings.inputFolder) + u"': " +
+              folderProblem(root));
     return RenameOutcome::NoFolder;
   }
-  writeLine(u"Progressing " + shown(settings.inputFolder));
+  writeLine(u"Progressing " + shownName(settings.inputFolder));
   CompiledPatterns patterns = compilePatterns(settings.patterns, settings.extendedOutput);
   // Counted files are numbered in name order where no order is asked for, so that the numbers
   // do not hang on the order a machine lists them in.
@@ -373,7 +367,7 @@ RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
   flushConsole();  // the listing of a large tree takes a while
   const Listing listing = listFolderTree(root.path, settings.includeSubdirectories);
   for (const ListingFailure& failure : listing.failures) {
-    writeLine(u"Could not list folder " + shown(failure.folder) + u": " + failure.reason);
+    writeLine(u"Could not list folder " + shownName(failure.folder) + u": " + failure.reason);
     flushConsoleWhenDue();
   }
 
@@ -388,7 +382,7 @@ RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
                     .folder = folder,
                     .index = index,
                     .chain = chain,
-                    .shownPrefix = shown(joinPath(folder.path, u"")),
+                    .shownPrefix = shownName(joinPath(folder.path, u"")),
                     .folderName = folderNameOf(folder.path),
                     .counters = buffers.counters.data(),
                     .tally = tally,

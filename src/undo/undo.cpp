@@ -14,12 +14,6 @@
 namespace tolbrisk {
 namespace {
 
-std::u16string shown(std::u16string_view name) {
-  std::u16string text;
-  appendShownName(text, name);
-  return text;
-}
-
 std::u16string lineLabel(std::uint64_t lineNumber) {
   return u"Line " + decimalText(lineNumber);
 }
@@ -48,7 +42,7 @@ bool readSavedOutput(const std::u16string& path, SavedMoves& saved) {
   }
   closeTextLines(lines);
   if (!reason.empty()) {
-    writeLine(u"Could not read the saved output '" + shown(path) + u"': " + reason +
+    writeLine(u"Could not read the saved output '" + shownName(path) + u"': " + reason +
               u"; nothing was moved");
     return false;
   }
@@ -73,7 +67,7 @@ const MoveFolder& folderOf(UndoFolders& folders, const SavedMoves& saved, std::u
     closeMoveFolder(folders.open);
     folders.open = openMoveFolder(saved.folders[index]);
     folders.openIndex = index;
-    folders.shownFolder = shown(saved.folders[index]);
+    folders.shownFolder = shownName(saved.folders[index]);
   }
   return folders.open;
 }
@@ -132,9 +126,9 @@ void undoOnlyReading(UndoFolders& folders, const SavedMove& move, const MoveRead
       makeMove(folder, reading.to, reading.from, isCaseOnlyMove(folder, reading.to, reading.from));
   const MoveResult& result = made.result;
   if (result.status == MoveStatus::Failed && result.sourceMissing && made.strandedName.empty())
-    return leaveAlone(move, folders.shownFolder + shown(reading.to) + u" is not there", tally);
+    return leaveAlone(move, folders.shownFolder + shownName(reading.to) + u" is not there", tally);
   if (result.status == MoveStatus::TargetExists)
-    return leaveAlone(move, folders.shownFolder + shown(reading.from) + u" is there already", tally);
+    return leaveAlone(move, folders.shownFolder + shownName(reading.from) + u" is there already", tally);
   writeUndoLine(folders, reading);
   count(reportMove(folder, folders.shownFolder, reading.to, reading.from, made), tally);
 }
@@ -160,8 +154,8 @@ void undoMove(UndoFolders& folders, const SavedMoves& saved, const SavedMove& mo
     if (readings.size() > 1) return leaveAlone(move, u"no way to read it names a file to move back", tally);
     const MoveReading& only = readings.front();
     if (!isThere(folders, folder, only.to))
-      return leaveAlone(move, shownFolder + shown(only.to) + u" is not there", tally);
-    return leaveAlone(move, shownFolder + shown(only.from) + u" is there already", tally);
+      return leaveAlone(move, shownFolder + shownName(only.to) + u" is not there", tally);
+    return leaveAlone(move, shownFolder + shownName(only.from) + u" is there already", tally);
   }
   writeUndoLine(folders, *chosen);
   if (folders.preview) {
@@ -182,7 +176,7 @@ UndoOutcome undoMoves(const RunSettings& settings, const SavedMoves& saved, Rena
     ++tally.notRenamed;
   }
   if (saved.moves.empty()) {
-    writeLine(u"Nothing to undo in " + shown(settings.undoFile));
+    writeLine(u"Nothing to undo in " + shownName(settings.undoFile));
     return UndoOutcome::Completed;
   }
   if (saved.endsWithMove) {
@@ -217,7 +211,7 @@ UndoOutcome undoFromSavedOutput(const RunSettings& settings, RenameTally& tally)
   SavedMoves saved;
   if (!readSavedOutput(settings.undoFile, saved)) return UndoOutcome::Refused;
   if (saved.outputOnly) {
-    writeLine(u"Not undone: " + shown(settings.undoFile) +
+    writeLine(u"Not undone: " + shownName(settings.undoFile) +
               u" is the output of a preview (-o), which moved nothing; nothing was moved");
     return UndoOutcome::Refused;
   }

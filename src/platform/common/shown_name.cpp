@@ -35,6 +35,12 @@ void appendShownName(std::u16string& line, std::u16string_view name) {
   }
 }
 
+std::u16string shownName(std::u16string_view name) {
+  std::u16string text;
+  appendShownName(text, name);
+  return text;
+}
+
 void appendPieces(std::u16string& line, std::initializer_list<LinePiece> pieces) {
   for (const LinePiece& piece : pieces) {
     if (piece.isName) {

@@ -57,6 +57,9 @@ bool outputIsTerminal();
 // commands; redirected, unchanged, so that a log names the file byte for byte.
 void appendShownName(std::u16string& line, std::u16string_view name);
 
+// The name alone as appendShownName would append it.
+std::u16string shownName(std::u16string_view name);
+
 // Writes text on a line of its own and below it a line of spaces and a caret under the unit at
 // offset (at text's end: just after it), both indented by four spaces, as a pattern's error is
 // pointed at. On a terminal the text is shown as names are and the caret stands in the column
