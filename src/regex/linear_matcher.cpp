@@ -5,7 +5,9 @@
 // item order, so a failure goes back to the last one, which moves its count by a unit, and
 // the items after it run again from there. The per-item records live in the runner's track
 // stack and the choices on its group stack: the interpreter sets both up afresh on each run,
-// so the two never need them at the same time.
+// so the two never need them at the same time. A lookahead runs its row the same way above
+// the choices before it, and drops the choices it made once it has its answer, as .NET's
+// lookarounds are atomic; an alternation tries its rows in turn from the same place.
 #include "linear_matcher.h"
 
 #include <algorithm>
@@ -34,7 +36,9 @@ enum class Outcome { Match, Fail, Timeout, HandOver };
 struct Row {
   const Program& program;
   const LinearItem* items;
-  int count;  // of items
+  int count;                // of items
+  const int* alternatives;  // the first item of each, then count
+  int alternativeCount;
   const char16_t* text;
   int beg;
   int end;
@@ -166,6 +170,10 @@ bool runItem(Row& row, int i, int& pos) {
     }
     case LinearItem::Anchor:
       return !anchorFails(item.operand, text, row.beg, row.end, row.start, pos);
+    case LinearItem::Look: {
+      const bool there = item.behind ? pos > row.beg : room > 0;
+      return (there && passes(program, item, text[item.behind ? pos - 1 : pos])) != item.negated;
+    }
     default:
       return runLoop(row, i, item, pos, room);
   }
@@ -198,27 +206,38 @@ bool takeChoice(Row& row, int j, int& pos) {
   return true;
 }
 
-// One attempt from p.
-Outcome attempt(Row& row, int p) {
+// Runs items [first, last) from pos, backtracking over the choices they make, to Match with
+// pos where they end, or Fail with every choice they made taken back. The outer run holds
+// the lookaheads, each of whose rows is run by a run of its own (kOuter false, holding none).
+template <bool kOuter>
+Outcome runItems(Row& row, int first, int last, int& pos) {
   int* const firstChoice = row.choices;
-  int i = 0;
-  int pos = p;
-  if (row.program.start.prefixUnits > 0) {
-    // The units the start scan has matched here already: item 0.
-    row.at[0] = p;
-    pos = p + row.program.start.prefixUnits;
-    i = 1;
-  }
+  int i = first;
   for (;;) {
-    if (i == row.count) {
-      row.at[i] = pos;
-      return Outcome::Match;
-    }
+    if (i == last) return Outcome::Match;
     if (row.spendStep()) {
       const Outcome outcome = row.check();
       if (outcome != Outcome::Match) return outcome;
     }
-    if (runItem(row, i, pos)) {
+    const LinearItem& item = row.items[i];
+    if constexpr (kOuter) {
+      if (item.kind == LinearItem::Ahead) {
+        // Zero width, and atomic: the choices of its row are dropped once it has an answer.
+        row.at[i] = pos;
+        int* const before = row.choices;
+        int end = pos;
+        const Outcome ahead = runItems<false>(row, i + 1, i + 1 + item.least, end);
+        row.choices = before;
+        if (ahead == Outcome::Timeout || ahead == Outcome::HandOver) return ahead;
+        if ((ahead == Outcome::Match) != item.negated) {
+          i += 1 + item.least;
+          continue;
+        }
+      } else if (runItem(row, i, pos)) {
+        ++i;
+        continue;
+      }
+    } else if (runItem(row, i, pos)) {
       ++i;
       continue;
     }
@@ -239,6 +258,26 @@ Outcome attempt(Row& row, int p) {
       }
     }
   }
+}
+
+// One attempt from p: each alternative in turn, until one matches.
+Outcome attempt(Row& row, int p) {
+  int first = 0;
+  int from = p;
+  if (row.program.start.prefixUnits > 0) {
+    // The units the start scan has matched here already: item 0.
+    row.at[0] = p;
+    from = p + row.program.start.prefixUnits;
+    first = 1;
+  }
+  for (int k = 0; k < row.alternativeCount; ++k) {
+    int pos = from;
+    const Outcome outcome =
+        runItems<true>(row, k == 0 ? first : row.alternatives[k], row.alternatives[k + 1], pos);
+    if (outcome == Outcome::Match) row.at[row.count] = pos;
+    if (outcome != Outcome::Fail) return outcome;
+  }
+  return Outcome::Fail;
 }
 
 // The captures of a match, in the order the interpreter makes them, checked as it checks them;
@@ -276,6 +315,8 @@ LinearSearch searchLinear(Runner& r, int p) {
   Row row{program,
           plan.items.data(),
           static_cast<int>(count),
+          plan.alternatives.data(),
+          static_cast<int>(plan.alternatives.size()) - 1,
           r.text,
           r.beginning,
           r.end,

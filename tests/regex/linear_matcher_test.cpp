@@ -36,10 +36,18 @@ TEST(LinearMatcher, TakesPlainRowsOnly) {
       {u"a{2,5}?[^b]*\\Gc+?\\B\\Z", true},
       {u"((a)b(c))", true},
       {u"", true},
-      {u"a|b", false},               // alternation
+      {u"a(?=b)", true},
+      {u"(?<!\\d)(\\d)(?!\\d)", true},
+      {u"\\.(?=.*\\.)", true},
+      {u"(x)(?!ab)c", true},
+      {u"^\\W+|\\W+(?=\\.\\w+$)", true},
+      {u"ab|cd|e+f", true},
+      {u"(a)|bc", false},            // an alternative that makes a group
+      {u"(a|bc)", false},            // an alternation inside a group
       {u"(a)\\1", false},            // backreference
-      {u"a(?=b)", false},            // lookaround
-      {u"(?<=a)b", false},           // lookbehind
+      {u"(?<=ab)c", false},          // lookbehind of more than a unit
+      {u"a(?=(b))", false},          // a group inside a lookahead
+      {u"a(?=b(?=cd))", false},      // a lookahead inside a lookahead
       {u"(ab)+", false},             // a repeated group
       {u"(?:ab)*", false},           // a repeated group that captures nothing
       {u"(?<a>x)(?<b-a>y)", false},  // balancing
@@ -69,9 +77,9 @@ void expectSameSearch(const rx::Program& row, const std::u16string& text, int be
   }
 }
 
-// A random row: units of every kind under every quantifier, anchors, and groups numbered and
-// named around runs of them.
-std::u16string generatedRow(std::mt19937& random) {
+// A random row: units of every kind under every quantifier, anchors, lookarounds of one unit,
+// lookaheads of a few units, and (where groups) groups numbered and named around runs of them.
+std::u16string generatedRow(std::mt19937& random, bool groups) {
   static const char16_t* const kUnits[] = {u"a",   u"b",   u"A",      u"1",      u"_",      u"-",
                                            u" ",   u"\\.", u".",      u"[a-c]",  u"[^b]",   u"\\d",
                                            u"\\w", u"\\s", u"\\W",    u"[aB1]",  u"[0-9]",  u"\\n",
@@ -80,29 +88,53 @@ std::u16string generatedRow(std::mt19937& random) {
                                                  u"?", u"{2}", u"{1,3}", u"{0,2}", u"{2,}"};
   static const char16_t* const kAnchors[] = {u"^", u"$", u"\\A", u"\\z", u"\\Z", u"\\b", u"\\B", u"\\G"};
   static const char16_t* const kOpens[] = {u"(", u"(?<n>", u"(?<m>", u"(?:", u"(?i:", u"(?-i:"};
+  static const char16_t* const kLooks[] = {u"(?=", u"(?!", u"(?<=", u"(?<!"};
   auto pick = [&random](auto& list) {
     return list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(random)];
+  };
+  auto addUnit = [&](std::u16string& to) {
+    to += pick(kUnits);
+    to += pick(kQuantifiers);
+    if (random() % 3 == 0 && to.back() != u'\\') to += u'?';  // lazy
   };
   std::u16string pattern;
   int open = 0;
   const int items = std::uniform_int_distribution<int>(1, 6)(random);
   for (int i = 0; i < items; ++i) {
-    const int what = std::uniform_int_distribution<int>(0, 9)(random);
+    const int what = std::uniform_int_distribution<int>(0, 11)(random);
     if (what == 0) {
       pattern += pick(kAnchors);
-    } else if (what == 1) {
+    } else if (what == 1 && groups) {
       pattern += pick(kOpens);
       ++open;
     } else if (what == 2 && open > 0) {
       pattern += u')';
       --open;
-    } else {
+    } else if (what == 3) {
+      pattern += pick(kLooks);
       pattern += pick(kUnits);
-      pattern += pick(kQuantifiers);
-      if (random() % 3 == 0 && pattern.back() != u'\\') pattern += u'?';  // lazy
+      pattern += u')';
+    } else if (what == 4) {
+      // A lookahead of a row that backtracks, as (?=.*\.) does, or an anchor in it.
+      pattern += random() % 2 == 0 ? u"(?=" : u"(?!";
+      const int units = std::uniform_int_distribution<int>(1, 3)(random);
+      for (int u = 0; u < units; ++u) addUnit(pattern);
+      if (random() % 3 == 0) pattern += pick(kAnchors);
+      pattern += u')';
+    } else {
+      addUnit(pattern);
     }
   }
   for (; open > 0; --open) pattern += u')';
+  return pattern;
+}
+
+// A row, or now and then an alternation of rows that make no groups.
+std::u16string generatedPattern(std::mt19937& random) {
+  if (random() % 4 != 0) return generatedRow(random, true);
+  std::u16string pattern = generatedRow(random, false);
+  for (int n = std::uniform_int_distribution<int>(1, 2)(random); n > 0; --n)
+    pattern += u'|' + generatedRow(random, false);
   return pattern;
 }
 
@@ -121,7 +153,7 @@ TEST(LinearMatcher, AgreesWithTheInterpreterCaptureForCapture) {
   int rows = 0;
   const int kPatterns = 3000;
   for (int n = 0; n < kPatterns; ++n) {
-    const std::u16string pattern = generatedRow(random);
+    const std::u16string pattern = generatedPattern(random);
     const unsigned options = kOptions[random() % std::size(kOptions)];
     const rx::CompileResult compiled = rx::compile(pattern, options);
     if (!compiled.ok || !compiled.regex.program->linear.usable) continue;
