@@ -264,9 +264,10 @@ Outcome runItems(Row& row, int first, int last, int& pos) {
 Outcome attempt(Row& row, int p) {
   int first = 0;
   int from = p;
+  // Where group 0 begins, which item 0 records again, unless the first alternative is empty.
+  row.at[0] = p;
   if (row.program.start.prefixUnits > 0) {
     // The units the start scan has matched here already: item 0.
-    row.at[0] = p;
     from = p + row.program.start.prefixUnits;
     first = 1;
   }
@@ -305,7 +306,7 @@ struct LinearSearch {
 };
 
 // The leftmost match from p, a place nextCandidate gave, with the runner aimed at the search.
-LinearSearch searchLinear(Runner& r, int p) {
+[[gnu::flatten]] LinearSearch searchLinear(Runner& r, int p) {
   const Program& program = *r.program;
   const LinearPlan& plan = program.linear;
   const std::size_t count = static_cast<std::size_t>(plan.itemCount);

@@ -192,8 +192,14 @@ int closeAhead(RowReader& reader, int at) {
                           ? pc[0] == OpGetmark && pc[1] == OpForejump
                           : at == reader.aheadEnd && pc[0] == OpBackjump && pc[1] == OpForejump;
   if (!closes) return 0;
-  LinearItem& item = reader.plan.items[static_cast<std::size_t>(reader.ahead)];
+  std::vector<LinearItem>& items = reader.plan.items;
+  LinearItem& item = items[static_cast<std::size_t>(reader.ahead)];
   item.least = item.most = itemCount(reader) - reader.ahead - 1;
+  // A lookahead's row makes no group and leaves no choice behind: only whether some choice
+  // of its loops' counts matches counts, not which it tries first. A greedy loop then takes
+  // the fewest units first, as (?=.*\.) need look only as far as the next dot, not the last.
+  for (auto body = items.begin() + reader.ahead + 1; body != items.end(); ++body)
+    if (body->kind == LinearItem::Greedy) body->kind = LinearItem::Lazy;
   reader.ahead = -1;
   reader.boundary = itemCount(reader);
   return at + 2;

@@ -59,10 +59,11 @@ TEST(LinearMatcher, TakesPlainRowsOnly) {
 }
 
 // The two ways of one search agree: the same result and, on a match, every capture of every
-// slot.
+// slot. The row's runner is used again from search to search, as a thread's is, so that what
+// one search leaves in it cannot stand in for what the next must record.
 void expectSameSearch(const rx::Program& row, const std::u16string& text, int beginning, int end, int from,
                       const std::string& what) {
-  rx::Runner a;
+  thread_local rx::Runner a;
   rx::Runner b;
   const rx::SearchResult ra = rx::findMatch(a, row, text.data(), beginning, end, from, from);
   const rx::SearchResult rb = rx::search(b, row, text.data(), beginning, end, from, from);
@@ -129,12 +130,15 @@ std::u16string generatedRow(std::mt19937& random, bool groups) {
   return pattern;
 }
 
-// A row, or now and then an alternation of rows that make no groups.
+// A row, or now and then an alternation of rows that make no groups, some of them empty.
 std::u16string generatedPattern(std::mt19937& random) {
   if (random() % 4 != 0) return generatedRow(random, true);
-  std::u16string pattern = generatedRow(random, false);
+  auto alternative = [&random] {
+    return random() % 5 == 0 ? std::u16string() : generatedRow(random, false);
+  };
+  std::u16string pattern = alternative();
   for (int n = std::uniform_int_distribution<int>(1, 2)(random); n > 0; --n)
-    pattern += u'|' + generatedRow(random, false);
+    pattern += u'|' + alternative();
   return pattern;
 }
 
