@@ -118,30 +118,56 @@ bool rowPasses(const LinearPlan& plan, const Program& program, const LinearItem&
   return true;
 }
 
+// Whether what follows loop item can begin at pos: a unit of its follower's set is there.
+bool followerMayBegin(const Row& row, const LinearItem& item, int pos) {
+  return item.follow < 0 || (pos < row.end && contains(row.program.sets, item.follow, row.text[pos]));
+}
+
+// A lazy loop at pos taking one unit more, and on as long as its follower cannot begin, with
+// left more it may take after that unit: false when it cannot.
+bool takeMore(const Row& row, const LinearItem& item, int& pos, int& left) {
+  const Program& program = row.program;
+  auto takes = [&program, &item](char16_t c) { return passes(program, item, c); };
+  if (!takes(row.text[pos])) return false;
+  ++pos;
+  return item.follow < 0 || takeToFollower(program, item.follow, takes, row.text, row.end, pos, left);
+}
+
+// A loop's choice from pos, where left more units may be given back (greedy) or taken (lazy):
+// there is one when left > 0.
+void addChoice(Row& row, int i, int pos, int left, bool greedy) {
+  if (left <= 0) return;
+  row.left[i] = left - 1;
+  row.resume[i] = greedy ? pos - 1 : pos;
+  *row.choices++ = i;
+}
+
 // A loop forward from pos, with room units ahead, after its least: as many more as it may
-// (greedy, atomic) or none yet (lazy), leaving a choice where there is one.
+// (greedy, atomic) or none yet (lazy), leaving a choice where there is one. Where its
+// follower cannot begin there, it goes straight on (lazy) or back (greedy) to where it can,
+// as backtracking into it would at once.
 bool runLoop(Row& row, int i, const LinearItem& item, int& pos, int room) {
   if (item.kind == LinearItem::Lazy) {
     if (item.least > 0 &&
         (room < item.least || countPassing(row.program, item, row.text, pos, item.least) < item.least))
       return false;
     pos += item.least;
-    const int limit = std::min(item.most - item.least, room - item.least);
-    if (limit > 0) {
-      row.left[i] = limit - 1;
-      row.resume[i] = pos;
-      *row.choices++ = i;
-    }
+    int left = std::min(item.most - item.least, room - item.least);
+    if (!followerMayBegin(row, item, pos) && (left-- == 0 || !takeMore(row, item, pos, left))) return false;
+    addChoice(row, i, pos, left, false);
     return true;
   }
   const int taken = countPassing(row.program, item, row.text, pos, std::min(item.most, room));
   if (taken < item.least) return false;
   pos += taken;
-  if (taken > item.least && item.kind == LinearItem::Greedy) {
-    row.left[i] = taken - item.least - 1;
-    row.resume[i] = pos - 1;
-    *row.choices++ = i;
+  if (item.kind != LinearItem::Greedy) return true;
+  int left = taken - item.least;
+  if (!followerMayBegin(row, item, pos)) {
+    if (left-- == 0) return false;
+    --pos;
+    if (!giveBackToFollower(row.program, item.follow, row.text, pos, left)) return false;
   }
+  addChoice(row, i, pos, left, true);
   return true;
 }
 
@@ -195,11 +221,7 @@ bool takeChoice(Row& row, int j, int& pos) {
     row.resume[j] = at - 1;
   } else {
     pos = row.resume[j];
-    auto takes = [&program, &item](char16_t c) { return passes(program, item, c); };
-    if (!takes(row.text[pos])) return false;
-    ++pos;
-    if (item.follow >= 0 && !takeToFollower(program, item.follow, takes, row.text, row.end, pos, left))
-      return false;
+    if (!takeMore(row, item, pos, left)) return false;
     row.resume[j] = pos;
   }
   row.left[j] = left - 1;
