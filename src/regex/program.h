@@ -85,6 +85,9 @@ struct FindShortcuts {
     int count = 0;
     char16_t units[3] = {};
   } skipUnits;
+  // A first set of more than a few units and no other shortcut (\W of \W+), which a search
+  // skips by inline, as it asks where the next attempt is after every one that failed.
+  bool firstSetOnly = false;
   // Per prefix set after the first, the test of a unit against it: (c | fold) == value where
   // the set is one unit, or two that differ in one bit (a letter's cases); else, with set
   // >= 0, the set's own test.
