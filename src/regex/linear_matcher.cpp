@@ -293,7 +293,7 @@ Outcome attempt(Row& row, int p) {
     from = p + row.program.start.prefixUnits;
     first = 1;
   }
-  for (int k = 0; k < row.alternativeCount; ++k) {
+  for (int k = p > row.beg ? row.program.linear.beginningAlternatives : 0; k < row.alternativeCount; ++k) {
     int pos = from;
     const Outcome outcome =
         runItems<true>(row, k == 0 ? first : row.alternatives[k], row.alternatives[k + 1], pos);

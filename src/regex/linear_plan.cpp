@@ -301,6 +301,18 @@ bool readAlternatives(LinearPlan& plan, const Program& program, int stop) {
   return true;
 }
 
+// The alternatives, from the first on, that begin with OpBeginning, of an alternation.
+int countBeginningAlternatives(const LinearPlan& plan) {
+  const std::size_t count = plan.alternatives.size() - 1;
+  std::size_t k = 0;
+  while (count > 1 && k < count && plan.alternatives[k] < plan.alternatives[k + 1]) {
+    const LinearItem& head = plan.items[static_cast<std::size_t>(plan.alternatives[k])];
+    if (head.kind != LinearItem::Anchor || head.operand != OpBeginning) break;
+    ++k;
+  }
+  return static_cast<int>(k);
+}
+
 }  // namespace
 
 void planLinear(Program& program) {
@@ -320,6 +332,7 @@ void planLinear(Program& program) {
   }
   plan.itemCount = static_cast<int>(plan.items.size());
   plan.alternatives.push_back(plan.itemCount);
+  plan.beginningAlternatives = countBeginningAlternatives(plan);
   // Each slot's first capture, which a match counts from zero; every slot has one, as every
   // group of a row is on the way of each match.
   std::vector<char> seen(static_cast<std::size_t>(program.slotCount), 0);

@@ -177,6 +177,9 @@ struct LinearPlan {
   // The first item of each alternative, in the order they are tried, then itemCount: {0,
   // itemCount} for a row without alternation.
   std::vector<int> alternatives;
+  // How many of the first alternatives begin with \A or ^ (not under Multiline): an attempt
+  // past the beginning of the text passes over them.
+  int beginningAlternatives = 0;
 };
 
 struct Program {
