@@ -83,27 +83,35 @@ bool passes(const Program& program, const LinearItem& item, char16_t c) {
   }
 }
 
-// How many units from pos, up to limit, pass the unit test of item: a tight loop per test.
-int countPassing(const Program& program, const LinearItem& item, const char16_t* text, int pos, int limit) {
+// f called with the unit test of item as a function of the unit, one function per kind of
+// test, so that a loop over units in f makes no choice of test per unit.
+template <class F>
+auto withUnitTest(const Program& program, const LinearItem& item, F f) {
   const int operand = item.operand;
   const unsigned extra = static_cast<unsigned>(item.extra);
   switch (item.test) {
     case LinearItem::One:
-      return countWhile(text, pos, false, limit, [operand](char16_t c) { return c == operand; });
+      return f([operand](char16_t c) { return c == operand; });
     case LinearItem::Notone:
-      return countWhile(text, pos, false, limit, [operand](char16_t c) { return c != operand; });
+      return f([operand](char16_t c) { return c != operand; });
     case LinearItem::Set:
-      return countWhile(text, pos, false, limit,
-                        [&program, operand](char16_t c) { return contains(program.sets, operand, c); });
+      return f([&program, operand](char16_t c) { return contains(program.sets, operand, c); });
     case LinearItem::Fold:
-      return countWhile(text, pos, false, limit, [operand, extra](char16_t c) {
-        return (c | extra) == static_cast<unsigned>(operand);
-      });
+      return f([operand, extra](char16_t c) { return (c | extra) == static_cast<unsigned>(operand); });
     default:  // Range
-      return countWhile(text, pos, false, limit, [operand, extra](char16_t c) {
-        return static_cast<unsigned>(c - operand) <= extra;
-      });
+      return f([operand, extra](char16_t c) { return static_cast<unsigned>(c - operand) <= extra; });
   }
+}
+
+// How many units from pos, up to limit, pass the unit test of item: a tight loop per test.
+int countPassing(const Program& program, const LinearItem& item, const char16_t* text, int pos, int limit) {
+  return withUnitTest(program, item, [&](auto test) { return countWhile(text, pos, false, limit, test); });
+}
+
+// Whether c is a unit the follower of loop item (which has one) can begin with.
+bool followerBegins(const Program& program, const LinearItem& item, char16_t c) {
+  const FindShortcuts::UnitTest& test = item.followTest;
+  return test.set >= 0 ? contains(program.sets, test.set, c) : (c | test.fold) == test.value;
 }
 
 // Whether the units of a Row, from its first test on, pass at pos.
@@ -120,17 +128,27 @@ bool rowPasses(const LinearPlan& plan, const Program& program, const LinearItem&
 
 // Whether what follows loop item can begin at pos: a unit of its follower's set is there.
 bool followerMayBegin(const Row& row, const LinearItem& item, int pos) {
-  return item.follow < 0 || (pos < row.end && contains(row.program.sets, item.follow, row.text[pos]));
+  return item.follow < 0 || (pos < row.end && followerBegins(row.program, item, row.text[pos]));
 }
 
 // A lazy loop at pos taking one unit more, and on as long as its follower cannot begin, with
 // left more it may take after that unit: false when it cannot.
 bool takeMore(const Row& row, const LinearItem& item, int& pos, int& left) {
   const Program& program = row.program;
-  auto takes = [&program, &item](char16_t c) { return passes(program, item, c); };
-  if (!takes(row.text[pos])) return false;
-  ++pos;
-  return item.follow < 0 || takeToFollower(program, item.follow, takes, row.text, row.end, pos, left);
+  return withUnitTest(program, item, [&](auto takes) {
+    if (!takes(row.text[pos])) return false;
+    ++pos;
+    auto follows = [&program, &item](char16_t c) { return followerBegins(program, item, c); };
+    return item.follow < 0 || takeToFollower(follows, takes, row.text, row.end, pos, left);
+  });
+}
+
+// A greedy loop giving back to at, with left more it may give: back to where its follower
+// can begin.
+bool giveBack(const Row& row, const LinearItem& item, int& at, int& left) {
+  const Program& program = row.program;
+  auto follows = [&program, &item](char16_t c) { return followerBegins(program, item, c); };
+  return item.follow < 0 || giveBackToFollower(follows, row.text, at, left);
 }
 
 // A loop's choice from pos, where left more units may be given back (greedy) or taken (lazy):
@@ -165,7 +183,7 @@ bool runLoop(Row& row, int i, const LinearItem& item, int& pos, int room) {
   if (!followerMayBegin(row, item, pos)) {
     if (left-- == 0) return false;
     --pos;
-    if (!giveBackToFollower(row.program, item.follow, row.text, pos, left)) return false;
+    if (!giveBack(row, item, pos, left)) return false;
   }
   addChoice(row, i, pos, left, true);
   return true;
@@ -212,11 +230,10 @@ bool runItem(Row& row, int i, int& pos) {
 // can hold; otherwise pos is where the items after it run from.
 bool takeChoice(Row& row, int j, int& pos) {
   const LinearItem& item = row.items[j];
-  const Program& program = row.program;
   int left = row.left[j];
   if (item.kind == LinearItem::Greedy) {
     int at = row.resume[j];
-    if (item.follow >= 0 && !giveBackToFollower(program, item.follow, row.text, at, left)) return false;
+    if (!giveBack(row, item, at, left)) return false;
     pos = at;
     row.resume[j] = at - 1;
   } else {

@@ -142,6 +142,7 @@ bool mergeIntoUnits(LinearItem& units, const LinearItem& loop) {
   units.kind = loop.kind;
   units.most = loop.most >= kInfinite - units.least ? kInfinite : units.least + loop.most;
   units.follow = loop.follow;
+  units.followTest = loop.followTest;
   return true;
 }
 
@@ -218,6 +219,7 @@ void addItem(RowReader& reader, LinearItem item, int at) {
   }
   if ((item.kind == LinearItem::Greedy || item.kind == LinearItem::Lazy) && !program.loopFollow.empty())
     item.follow = program.loopFollow[static_cast<std::size_t>(at)];
+  if (item.follow >= 0) item.followTest = unitTestOf(program.sets, item.follow);
   const bool mayMerge = next > 0 && reader.boundary != next && at != program.start.afterPrefix;
   if (!(isLoop(item.kind) && mayMerge && mergeIntoUnits(plan.items.back(), item)))
     plan.items.push_back(item);

@@ -157,10 +157,11 @@ struct LinearItem {
   int extra = 0;
   int least = 0;
   int most = 0;
-  int code = 0;          // the opcode's position in Program::code
-  int follow = -1;       // Greedy and Lazy: the set whose units must begin what follows, or -1
-  bool negated = false;  // Look and Ahead
-  bool behind = false;   // Look: the unit before the position
+  int code = 0;     // the opcode's position in Program::code
+  int follow = -1;  // Greedy and Lazy: the set whose units must begin what follows, or -1
+  FindShortcuts::UnitTest followTest;  // the test of a unit against follow
+  bool negated = false;                // Look and Ahead
+  bool behind = false;                 // Look: the unit before the position
 };
 struct LinearCapture {
   int slot = 0;

@@ -80,25 +80,29 @@ inline int countUnits(const Program& program, const char16_t* text, int pos, boo
 }
 
 // A greedy unit loop giving back to p, with left more it may give: moves p back to the last
-// position where the follower's first unit is, as the follower fails everywhere else; false
-// when there is none.
-inline bool giveBackToFollower(const Program& program, int set, const char16_t* text, int& p, int& left) {
-  while (!contains(program.sets, set, text[p])) {
+// position where the follower's first unit is (follows), as the follower fails everywhere
+// else; false when there is none.
+template <class Follows>
+bool giveBackToFollower(Follows follows, const char16_t* text, int& p, int& left) {
+  while (!follows(text[p])) {
     if (left == 0) return false;
     --p;
     --left;
   }
   return true;
 }
+inline bool giveBackToFollower(const Program& program, int set, const char16_t* text, int& p, int& left) {
+  return giveBackToFollower([&program, set](char16_t c) { return contains(program.sets, set, c); }, text, p,
+                            left);
+}
 
 // A lazy unit loop at q after taking one more unit, with left more it may take: takes units as
-// long as the next is not one the follower can begin with; false when it reaches a unit it
-// cannot take (by takes), or its limit, without the follower's unit next.
-template <class Takes>
-bool takeToFollower(const Program& program, int set, Takes takes, const char16_t* text, int end, int& q,
-                    int& left) {
+// long as the next is not one the follower can begin with (follows); false when it reaches a
+// unit it cannot take (by takes), or its limit, without the follower's unit next.
+template <class Follows, class Takes>
+bool takeToFollower(Follows follows, Takes takes, const char16_t* text, int end, int& q, int& left) {
   for (;;) {
-    if (q < end && contains(program.sets, set, text[q])) return true;
+    if (q < end && follows(text[q])) return true;
     if (left == 0 || !takes(text[q])) return false;
     ++q;
     --left;
@@ -107,7 +111,7 @@ bool takeToFollower(const Program& program, int set, Takes takes, const char16_t
 inline bool takeToFollower(const Program& program, int set, int base, int operand, const char16_t* text,
                            int end, int& q, int& left) {
   return takeToFollower(
-      program, set,
+      [&program, set](char16_t c) { return contains(program.sets, set, c); },
       [&program, base, operand](char16_t c) { return unitMatches(program, base, operand, c); }, text, end,
       q, left);
 }
