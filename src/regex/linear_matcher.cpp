@@ -338,6 +338,18 @@ void keepCaptures(Runner& r, const LinearPlan& plan, const int* at) {
   r.pos = at[plan.itemCount];
 }
 
+// The next place from p an attempt may match at: nextCandidate's, or past the beginning of an
+// alternation whose one alternative left begins with a loop with a known follower, the place
+// before the follower's next unit by the loop's units there.
+inline int nextPlace(const Program& program, const char16_t* text, int beginning, int end, int p,
+              int searchStart) {
+  const LinearPlan& plan = program.linear;
+  if (p <= beginning || plan.pastFollowSet < 0)
+    return nextCandidate(program, text, beginning, end, p, searchStart);
+  const int q = skipToSet(program, plan.pastFollowSet, text, p, end);
+  return q >= end ? -1 : backOverLoop(program, plan.pastLoopSet, text, p, q);
+}
+
 enum class LinearResult { Matched, NoMatch, Timeout, HandOver };
 struct LinearSearch {
   LinearResult result;
@@ -384,7 +396,7 @@ struct LinearSearch {
         break;
     }
     if (p >= r.end) return {LinearResult::NoMatch, p};
-    p = nextCandidate(program, r.text, r.beginning, r.end, p + 1, r.start);
+    p = nextPlace(program, r.text, r.beginning, r.end, p + 1, r.start);
     if (p < 0) return {LinearResult::NoMatch, p};
   }
 }
@@ -393,7 +405,7 @@ struct LinearSearch {
 
 SearchResult searchRow(Runner& r, const Program& program, const char16_t* text, int beginning, int end,
                        int startAt, int searchStart) {
-  const int p = nextCandidate(program, text, beginning, end, startAt, searchStart);
+  const int p = nextPlace(program, text, beginning, end, startAt, searchStart);
   if (p < 0) return SearchResult::NoMatch;
   aimRunner(r, program, text, beginning, end, searchStart);
   const LinearSearch row = searchLinear(r, p);

@@ -315,6 +315,23 @@ int countBeginningAlternatives(const LinearPlan& plan) {
   return static_cast<int>(k);
 }
 
+// Where the alternatives past the beginning are one that begins with a loop of a set with a
+// known follower, that loop's set and the follower's.
+void planPastBeginning(const Program& program, LinearPlan& plan) {
+  const int count = static_cast<int>(plan.alternatives.size()) - 1;
+  if (count < 2 || plan.beginningAlternatives != count - 1) return;
+  const int head = plan.alternatives[static_cast<std::size_t>(count) - 1];
+  if (head >= plan.itemCount) return;
+  const LinearItem& loop = plan.items[static_cast<std::size_t>(head)];
+  // The loop's opcode, or that of the units it must take first: its set, where it tests one.
+  const int* pc = program.code.data() + loop.code;
+  if ((loop.kind != LinearItem::Greedy && loop.kind != LinearItem::Lazy) || loop.follow < 0 ||
+      unitKind(*pc) != 2)
+    return;
+  plan.pastLoopSet = pc[1];
+  plan.pastFollowSet = loop.follow;
+}
+
 }  // namespace
 
 void planLinear(Program& program) {
@@ -335,6 +352,7 @@ void planLinear(Program& program) {
   plan.itemCount = static_cast<int>(plan.items.size());
   plan.alternatives.push_back(plan.itemCount);
   plan.beginningAlternatives = countBeginningAlternatives(plan);
+  planPastBeginning(program, plan);
   // Each slot's first capture, which a match counts from zero; every slot has one, as every
   // group of a row is on the way of each match.
   std::vector<char> seen(static_cast<std::size_t>(program.slotCount), 0);

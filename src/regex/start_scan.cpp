@@ -190,10 +190,8 @@ int findCandidate(const Program& program, const char16_t* text, int beginning, i
   if (find.followSet >= 0) {
     // No match can begin before the loop's units that precede the follower's first unit:
     // the loop cannot take that unit, so every match reaches it, and none passes it.
-    int q = skipTo(program, text, p, end);
-    if (q >= end) return -1;
-    while (q > p && contains(program.sets, find.loopSet, text[q - 1])) --q;
-    return q;
+    const int q = skipTo(program, text, p, end);
+    return q >= end ? -1 : backOverLoop(program, find.loopSet, text, p, q);
   }
   if (find.firstSet >= 0) {
     for (;; ++p) {

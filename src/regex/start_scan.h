@@ -12,6 +12,14 @@ inline int skipToSet(const Program& program, int set, const char16_t* text, int 
   return p;
 }
 
+// Where a match from p may begin that begins with a loop of loopSet's units and reaches a unit
+// at q, the first from p its follower can begin with: before q by the loop's units that
+// precede it (a match from p reaches q, or begins past it).
+inline int backOverLoop(const Program& program, int loopSet, const char16_t* text, int p, int q) {
+  while (q > p && contains(program.sets, loopSet, text[q - 1])) --q;
+  return q;
+}
+
 // nextCandidate by every shortcut; see there.
 int findCandidate(const Program& program, const char16_t* text, int beginning, int end, int p,
                   int searchStart);

@@ -130,13 +130,14 @@ std::u16string generatedRow(std::mt19937& random, bool groups) {
   return pattern;
 }
 
-// A row, or now and then an alternation of rows that make no groups, some of them empty.
+// A row, or now and then an alternation of rows that make no groups, some of them empty, the
+// first often anchored at the beginning, as in ^\W+|\W+(?=\.\w+$).
 std::u16string generatedPattern(std::mt19937& random) {
   if (random() % 4 != 0) return generatedRow(random, true);
   auto alternative = [&random] {
     return random() % 5 == 0 ? std::u16string() : generatedRow(random, false);
   };
-  std::u16string pattern = alternative();
+  std::u16string pattern = (random() % 2 == 0 ? u"^" : u"") + alternative();
   for (int n = std::uniform_int_distribution<int>(1, 2)(random); n > 0; --n)
     pattern += u'|' + alternative();
   return pattern;
@@ -177,6 +178,27 @@ TEST(LinearMatcher, AgreesWithTheInterpreterCaptureForCapture) {
   }
   // Nearly every generated pattern is a row; the rest (a quantifier on an anchor) is refused.
   EXPECT_GT(rows, kPatterns * 8 / 10);
+}
+
+// Past the beginning, an alternation whose one alternative left begins with a loop that may
+// take its follower's unit skips to that unit: the same answers as every attempt would give.
+TEST(LinearMatcher, SkipsToTheFollowerPastTheBeginningAsTheInterpreterFinds) {
+  const char16_t* const kPatterns[] = {u"^\\W+|\\W+(?=\\.\\w+$)", u"^a|[ab]*b",
+                                       u"\\A\\s|[ .]+?\\.",       u"^x|\\w+1",
+                                       u"^-|[^b]*?b(?=a)",        u"\\Ab|^a|\\W*[-.]"};
+  std::mt19937 random(7);
+  for (const char16_t* pattern : kPatterns) {
+    const rx::Regex regex = compiled(pattern, rx::IgnoreCase);
+    const rx::Program& row = *regex.program;
+    ASSERT_TRUE(row.linear.usable && row.linear.pastFollowSet >= 0) << rx::dumpText(pattern);
+    for (int t = 0; t < 300; ++t) {
+      const std::u16string text = generatedText(random);
+      const int length = static_cast<int>(text.size());
+      for (int from = 0; from <= length; ++from)
+        expectSameSearch(row, text, 0, length, from,
+                         rx::dumpText(pattern) + " on \"" + rx::dumpText(text) + "\"");
+    }
+  }
 }
 
 // Loops of one unit one after another over a long run backtrack far; the row is handed to the
