@@ -246,8 +246,8 @@ bool takeChoice(Row& row, int j, int& pos) {
 }
 
 // Runs items [first, last) from pos, backtracking over the choices they make, to Match with
-// pos where they end, or Fail with every choice they made taken back. The outer run holds
-// the lookaheads, each of whose rows is run by a run of its own (kOuter false, holding none).
+// pos where they end, or Fail with every choice they made taken back. Items that may hold
+// lookaheads (kOuter) run each lookahead's row by a run of its own, which holds none.
 template <bool kOuter>
 Outcome runItems(Row& row, int first, int last, int& pos) {
   int* const firstChoice = row.choices;
@@ -299,7 +299,9 @@ Outcome runItems(Row& row, int first, int last, int& pos) {
   }
 }
 
-// One attempt from p: each alternative in turn, until one matches.
+// One attempt from p: of a plain row (kRich false), its items; else each alternative in turn
+// until one matches, with the lookaheads' rows.
+template <bool kRich>
 Outcome attempt(Row& row, int p) {
   int first = 0;
   int from = p;
@@ -309,6 +311,11 @@ Outcome attempt(Row& row, int p) {
     // The units the start scan has matched here already: item 0.
     from = p + row.program.start.prefixUnits;
     first = 1;
+  }
+  if constexpr (!kRich) {
+    const Outcome outcome = runItems<false>(row, first, row.count, from);
+    if (outcome == Outcome::Match) row.at[row.count] = from;
+    return outcome;
   }
   for (int k = p > row.beg ? row.program.linear.beginningAlternatives : 0; k < row.alternativeCount; ++k) {
     int pos = from;
@@ -342,7 +349,7 @@ void keepCaptures(Runner& r, const LinearPlan& plan, const int* at) {
 // alternation whose one alternative left begins with a loop with a known follower, the place
 // before the follower's next unit by the loop's units there.
 inline int nextPlace(const Program& program, const char16_t* text, int beginning, int end, int p,
-              int searchStart) {
+                     int searchStart) {
   const LinearPlan& plan = program.linear;
   if (p <= beginning || plan.pastFollowSet < 0)
     return nextCandidate(program, text, beginning, end, p, searchStart);
@@ -357,7 +364,8 @@ struct LinearSearch {
 };
 
 // The leftmost match from p, a place nextCandidate gave, with the runner aimed at the search.
-[[gnu::flatten]] LinearSearch searchLinear(Runner& r, int p) {
+template <bool kRich>
+LinearSearch searchLinear(Runner& r, int p) {
   const Program& program = *r.program;
   const LinearPlan& plan = program.linear;
   const std::size_t count = static_cast<std::size_t>(plan.itemCount);
@@ -382,7 +390,7 @@ struct LinearSearch {
           r.searchSteps + kHandOverSteps};
   row.countOn();
   for (;;) {
-    const Outcome outcome = attempt(row, p);
+    const Outcome outcome = attempt<kRich>(row, p);
     r.steps = row.steps;
     switch (outcome) {
       case Outcome::Match:
@@ -396,19 +404,21 @@ struct LinearSearch {
         break;
     }
     if (p >= r.end) return {LinearResult::NoMatch, p};
-    p = nextPlace(program, r.text, r.beginning, r.end, p + 1, r.start);
+    p = kRich ? nextPlace(program, r.text, r.beginning, r.end, p + 1, r.start)
+              : nextCandidate(program, r.text, r.beginning, r.end, p + 1, r.start);
     if (p < 0) return {LinearResult::NoMatch, p};
   }
 }
 
 }  // namespace
 
-SearchResult searchRow(Runner& r, const Program& program, const char16_t* text, int beginning, int end,
-                       int startAt, int searchStart) {
+[[gnu::flatten]] SearchResult searchRow(Runner& r, const Program& program, const char16_t* text,
+                                        int beginning, int end, int startAt, int searchStart) {
   const int p = nextPlace(program, text, beginning, end, startAt, searchStart);
   if (p < 0) return SearchResult::NoMatch;
   aimRunner(r, program, text, beginning, end, searchStart);
-  const LinearSearch row = searchLinear(r, p);
+  // A plain row's search is made without the alternatives and lookaheads it does not have.
+  const LinearSearch row = program.linear.rich ? searchLinear<true>(r, p) : searchLinear<false>(r, p);
   switch (row.result) {
     case LinearResult::Matched: {
       const bool sound = !r.captureOutside && matchIndex(r, 0) >= startAt;

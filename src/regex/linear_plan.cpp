@@ -352,6 +352,9 @@ void planLinear(Program& program) {
   plan.itemCount = static_cast<int>(plan.items.size());
   plan.alternatives.push_back(plan.itemCount);
   plan.beginningAlternatives = countBeginningAlternatives(plan);
+  plan.rich = plan.alternatives.size() > 2 ||
+              std::any_of(plan.items.begin(), plan.items.end(),
+                          [](const LinearItem& item) { return item.kind == LinearItem::Ahead; });
   planPastBeginning(program, plan);
   // Each slot's first capture, which a match counts from zero; every slot has one, as every
   // group of a row is on the way of each match.

@@ -181,6 +181,7 @@ struct LinearPlan {
   // How many of the first alternatives begin with \A or ^ (not under Multiline): an attempt
   // past the beginning of the text passes over them.
   int beginningAlternatives = 0;
+  bool rich = false;  // an alternation, or a lookahead of a row: more than a plain row
   // Where they leave one alternative, which begins with a loop of a set whose follower is
   // known: the loop's set and its follower's, by which an attempt past the beginning skips
   // to where the follower's unit is (see backOverLoop); -1 where not.

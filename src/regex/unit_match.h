@@ -84,11 +84,16 @@ inline int countUnits(const Program& program, const char16_t* text, int pos, boo
 // else; false when there is none.
 template <class Follows>
 bool giveBackToFollower(Follows follows, const char16_t* text, int& p, int& left) {
-  while (!follows(text[p])) {
-    if (left == 0) return false;
-    --p;
-    --left;
+  // In locals, which the loop's stores cannot be taken to change what follows reads.
+  int at = p;
+  int more = left;
+  while (!follows(text[at])) {
+    if (more == 0) return false;
+    --at;
+    --more;
   }
+  p = at;
+  left = more;
   return true;
 }
 inline bool giveBackToFollower(const Program& program, int set, const char16_t* text, int& p, int& left) {
@@ -101,12 +106,18 @@ inline bool giveBackToFollower(const Program& program, int set, const char16_t* 
 // unit it cannot take (by takes), or its limit, without the follower's unit next.
 template <class Follows, class Takes>
 bool takeToFollower(Follows follows, Takes takes, const char16_t* text, int end, int& q, int& left) {
+  // In locals, as in giveBackToFollower.
+  int at = q;
+  int more = left;
   for (;;) {
-    if (q < end && follows(text[q])) return true;
-    if (left == 0 || !takes(text[q])) return false;
-    ++q;
-    --left;
+    if (at < end && follows(text[at])) break;
+    if (more == 0 || !takes(text[at])) return false;
+    ++at;
+    --more;
   }
+  q = at;
+  left = more;
+  return true;
 }
 inline bool takeToFollower(const Program& program, int set, int base, int operand, const char16_t* text,
                            int end, int& q, int& left) {
