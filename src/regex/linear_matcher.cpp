@@ -104,7 +104,8 @@ auto withUnitTest(const Program& program, const LinearItem& item, F f) {
 }
 
 // How many units from pos, up to limit, pass the unit test of item: a tight loop per test.
-int countPassing(const Program& program, const LinearItem& item, const char16_t* text, int pos, int limit) {
+[[gnu::noinline]] int countPassing(const Program& program, const LinearItem& item, const char16_t* text,
+                                   int pos, int limit) {
   return withUnitTest(program, item, [&](auto test) { return countWhile(text, pos, false, limit, test); });
 }
 
