@@ -246,6 +246,21 @@ bool takeChoice(Row& row, int j, int& pos) {
   return true;
 }
 
+template <bool kOuter>
+Outcome runItems(Row& row, int first, int last, int& pos);
+
+// The lookahead at item i, at pos: Match where it holds, Fail where not, or why the search
+// ends. Zero width, and atomic: the choices of its row are dropped once it has an answer.
+Outcome runAhead(Row& row, int i, int pos) {
+  const LinearItem& item = row.items[i];
+  row.at[i] = pos;
+  int* const before = row.choices;
+  const Outcome ahead = runItems<false>(row, i + 1, i + 1 + item.least, pos);
+  row.choices = before;
+  if (ahead == Outcome::Timeout || ahead == Outcome::HandOver) return ahead;
+  return (ahead == Outcome::Match) != item.negated ? Outcome::Match : Outcome::Fail;
+}
+
 // Runs items [first, last) from pos, backtracking over the choices they make, to Match with
 // pos where they end, or Fail with every choice they made taken back. Items that may hold
 // lookaheads (kOuter) run each lookahead's row by a run of its own, which holds none.
@@ -259,24 +274,13 @@ Outcome runItems(Row& row, int first, int last, int& pos) {
       const Outcome outcome = row.check();
       if (outcome != Outcome::Match) return outcome;
     }
-    const LinearItem& item = row.items[i];
-    if constexpr (kOuter) {
-      if (item.kind == LinearItem::Ahead) {
-        // Zero width, and atomic: the choices of its row are dropped once it has an answer.
-        row.at[i] = pos;
-        int* const before = row.choices;
-        int end = pos;
-        const Outcome ahead = runItems<false>(row, i + 1, i + 1 + item.least, end);
-        row.choices = before;
-        if (ahead == Outcome::Timeout || ahead == Outcome::HandOver) return ahead;
-        if ((ahead == Outcome::Match) != item.negated) {
-          i += 1 + item.least;
-          continue;
-        }
-      } else if (runItem(row, i, pos)) {
-        ++i;
+    if (kOuter && row.items[i].kind == LinearItem::Ahead) {
+      const Outcome ahead = runAhead(row, i, pos);
+      if (ahead == Outcome::Match) {
+        i += 1 + row.items[i].least;
         continue;
       }
+      if (ahead != Outcome::Fail) return ahead;
     } else if (runItem(row, i, pos)) {
       ++i;
       continue;
