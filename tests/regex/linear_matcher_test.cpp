@@ -137,7 +137,8 @@ std::u16string generatedPattern(std::mt19937& random) {
   auto alternative = [&random] {
     return random() % 5 == 0 ? std::u16string() : generatedRow(random, false);
   };
-  std::u16string pattern = (random() % 2 == 0 ? u"^" : u"") + alternative();
+  std::u16string pattern(random() % 2 == 0 ? u"^" : u"");
+  pattern += alternative();
   for (int n = std::uniform_int_distribution<int>(1, 2)(random); n > 0; --n)
     pattern += u'|' + alternative();
   return pattern;
