@@ -214,10 +214,9 @@ TEST(LinearMatcher, HandsLongSearchesToTheInterpreter) {
   EXPECT_EQ(rx::findMatch(runner, *regex.program, digits.data(), 0, 3001, 0, 0), rx::SearchResult::NoMatch);
 }
 
-// Out of budget, or told to stop, a row gives Timeout where the interpreter does.
+// Out of budget, or told to stop, a row gives Timeout where the interpreter does: a plain row,
+// a row in a lookahead and an alternation of rows alike.
 TEST(LinearMatcher, TimesOutAsTheInterpreterDoes) {
-  const rx::Regex regex = compiled(u"[0-9]*[0-8]*[1-9]*xy");
-  const rx::Program& program = *regex.program;
   const std::u16string digits = std::u16string(60, u'7') + u"x";
   std::atomic<bool> stop{false};
   rx::watchStopFlag(&stop);
@@ -225,17 +224,23 @@ TEST(LinearMatcher, TimesOutAsTheInterpreterDoes) {
     std::uint64_t stepsBefore;
     bool stopRaised;
   };
-  for (const Case c : {Case{rx::kStepBudget - 500, false}, Case{4'096 - 500, true}}) {
-    stop = c.stopRaised;
-    const std::string what = c.stopRaised ? " told to stop" : " out of budget";
-    rx::Runner row;
-    row.steps = c.stepsBefore;
-    EXPECT_EQ(rx::findMatch(row, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
-        << "row" << what;
-    rx::Runner interpreter;
-    interpreter.steps = c.stepsBefore;
-    EXPECT_EQ(rx::search(interpreter, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
-        << "interpreter" << what;
+  for (const char16_t* pattern :
+       {u"[0-9]*[0-8]*[1-9]*xy", u"(?=[0-9]*[0-8]*[1-9]*xy)", u"^y|[0-9]*[0-8]*[1-9]*xy"}) {
+    const rx::Regex regex = compiled(pattern);
+    const rx::Program& program = *regex.program;
+    ASSERT_TRUE(program.linear.usable) << rx::dumpText(pattern);
+    for (const Case c : {Case{rx::kStepBudget - 500, false}, Case{4'096 - 500, true}}) {
+      stop = c.stopRaised;
+      const std::string what = rx::dumpText(pattern) + (c.stopRaised ? " told to stop" : " out of budget");
+      rx::Runner row;
+      row.steps = c.stepsBefore;
+      EXPECT_EQ(rx::findMatch(row, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
+          << "row " << what;
+      rx::Runner interpreter;
+      interpreter.steps = c.stepsBefore;
+      EXPECT_EQ(rx::search(interpreter, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
+          << "interpreter " << what;
+    }
   }
   rx::watchStopFlag(nullptr);
 }
