@@ -301,6 +301,8 @@ FindShortcuts analyzeFind(Tree& tree) {
   for (std::size_t i = 1; i < find.prefixSets.size(); ++i)
     find.prefixTests.push_back(unitTestOf(tree.sets, find.prefixSets[i]));
   find.prefixWord = prefixWordOf(find.prefixTests);
+  find.firstSetOnly = find.leadingAnchor == NodeKind::Empty && find.followSet < 0 &&
+                      find.prefixSets.empty() && find.skipUnits.count == 0;
   return find;
 }
 

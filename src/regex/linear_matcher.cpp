@@ -5,7 +5,9 @@
 // item order, so a failure goes back to the last one, which moves its count by a unit, and
 // the items after it run again from there. The per-item records live in the runner's track
 // stack and the choices on its group stack: the interpreter sets both up afresh on each run,
-// so the two never need them at the same time.
+// so the two never need them at the same time. A lookahead runs its row the same way above
+// the choices before it, and drops the choices it made once it has its answer, as .NET's
+// lookarounds are atomic; an alternation tries its rows in turn from the same place.
 #include "linear_matcher.h"
 
 #include <algorithm>
@@ -34,7 +36,9 @@ enum class Outcome { Match, Fail, Timeout, HandOver };
 struct Row {
   const Program& program;
   const LinearItem* items;
-  int count;  // of items
+  int count;                // of items
+  const int* alternatives;  // the first item of each, then count
+  int alternativeCount;
   const char16_t* text;
   int beg;
   int end;
@@ -79,27 +83,36 @@ bool passes(const Program& program, const LinearItem& item, char16_t c) {
   }
 }
 
-// How many units from pos, up to limit, pass the unit test of item: a tight loop per test.
-int countPassing(const Program& program, const LinearItem& item, const char16_t* text, int pos, int limit) {
+// f called with the unit test of item as a function of the unit, one function per kind of
+// test, so that a loop over units in f makes no choice of test per unit.
+template <class F>
+auto withUnitTest(const Program& program, const LinearItem& item, F f) {
   const int operand = item.operand;
   const unsigned extra = static_cast<unsigned>(item.extra);
   switch (item.test) {
     case LinearItem::One:
-      return countWhile(text, pos, false, limit, [operand](char16_t c) { return c == operand; });
+      return f([operand](char16_t c) { return c == operand; });
     case LinearItem::Notone:
-      return countWhile(text, pos, false, limit, [operand](char16_t c) { return c != operand; });
+      return f([operand](char16_t c) { return c != operand; });
     case LinearItem::Set:
-      return countWhile(text, pos, false, limit,
-                        [&program, operand](char16_t c) { return contains(program.sets, operand, c); });
+      return f([&program, operand](char16_t c) { return contains(program.sets, operand, c); });
     case LinearItem::Fold:
-      return countWhile(text, pos, false, limit, [operand, extra](char16_t c) {
-        return (c | extra) == static_cast<unsigned>(operand);
-      });
+      return f([operand, extra](char16_t c) { return (c | extra) == static_cast<unsigned>(operand); });
     default:  // Range
-      return countWhile(text, pos, false, limit, [operand, extra](char16_t c) {
-        return static_cast<unsigned>(c - operand) <= extra;
-      });
+      return f([operand, extra](char16_t c) { return static_cast<unsigned>(c - operand) <= extra; });
   }
+}
+
+// How many units from pos, up to limit, pass the unit test of item: a tight loop per test.
+[[gnu::noinline]] int countPassing(const Program& program, const LinearItem& item, const char16_t* text,
+                                   int pos, int limit) {
+  return withUnitTest(program, item, [&](auto test) { return countWhile(text, pos, false, limit, test); });
+}
+
+// Whether c is a unit the follower of loop item (which has one) can begin with.
+bool followerBegins(const Program& program, const LinearItem& item, char16_t c) {
+  const FindShortcuts::UnitTest& test = item.followTest;
+  return test.set >= 0 ? contains(program.sets, test.set, c) : (c | test.fold) == test.value;
 }
 
 // Whether the units of a Row, from its first test on, pass at pos.
@@ -114,30 +127,66 @@ bool rowPasses(const LinearPlan& plan, const Program& program, const LinearItem&
   return true;
 }
 
+// Whether what follows loop item can begin at pos: a unit of its follower's set is there.
+bool followerMayBegin(const Row& row, const LinearItem& item, int pos) {
+  return item.follow < 0 || (pos < row.end && followerBegins(row.program, item, row.text[pos]));
+}
+
+// A lazy loop at pos taking one unit more, and on as long as its follower cannot begin, with
+// left more it may take after that unit: false when it cannot.
+bool takeMore(const Row& row, const LinearItem& item, int& pos, int& left) {
+  const Program& program = row.program;
+  return withUnitTest(program, item, [&](auto takes) {
+    if (!takes(row.text[pos])) return false;
+    ++pos;
+    auto follows = [&program, &item](char16_t c) { return followerBegins(program, item, c); };
+    return item.follow < 0 || takeToFollower(follows, takes, row.text, row.end, pos, left);
+  });
+}
+
+// A greedy loop giving back to at, with left more it may give: back to where its follower
+// can begin.
+bool giveBack(const Row& row, const LinearItem& item, int& at, int& left) {
+  const Program& program = row.program;
+  auto follows = [&program, &item](char16_t c) { return followerBegins(program, item, c); };
+  return item.follow < 0 || giveBackToFollower(follows, row.text, at, left);
+}
+
+// A loop's choice from pos, where left more units may be given back (greedy) or taken (lazy):
+// there is one when left > 0.
+void addChoice(Row& row, int i, int pos, int left, bool greedy) {
+  if (left <= 0) return;
+  row.left[i] = left - 1;
+  row.resume[i] = greedy ? pos - 1 : pos;
+  *row.choices++ = i;
+}
+
 // A loop forward from pos, with room units ahead, after its least: as many more as it may
-// (greedy, atomic) or none yet (lazy), leaving a choice where there is one.
+// (greedy, atomic) or none yet (lazy), leaving a choice where there is one. Where its
+// follower cannot begin there, it goes straight on (lazy) or back (greedy) to where it can,
+// as backtracking into it would at once.
 bool runLoop(Row& row, int i, const LinearItem& item, int& pos, int room) {
   if (item.kind == LinearItem::Lazy) {
     if (item.least > 0 &&
         (room < item.least || countPassing(row.program, item, row.text, pos, item.least) < item.least))
       return false;
     pos += item.least;
-    const int limit = std::min(item.most - item.least, room - item.least);
-    if (limit > 0) {
-      row.left[i] = limit - 1;
-      row.resume[i] = pos;
-      *row.choices++ = i;
-    }
+    int left = std::min(item.most - item.least, room - item.least);
+    if (!followerMayBegin(row, item, pos) && (left-- == 0 || !takeMore(row, item, pos, left))) return false;
+    addChoice(row, i, pos, left, false);
     return true;
   }
   const int taken = countPassing(row.program, item, row.text, pos, std::min(item.most, room));
   if (taken < item.least) return false;
   pos += taken;
-  if (taken > item.least && item.kind == LinearItem::Greedy) {
-    row.left[i] = taken - item.least - 1;
-    row.resume[i] = pos - 1;
-    *row.choices++ = i;
+  if (item.kind != LinearItem::Greedy) return true;
+  int left = taken - item.least;
+  if (!followerMayBegin(row, item, pos)) {
+    if (left-- == 0) return false;
+    --pos;
+    if (!giveBack(row, item, pos, left)) return false;
   }
+  addChoice(row, i, pos, left, true);
   return true;
 }
 
@@ -166,6 +215,10 @@ bool runItem(Row& row, int i, int& pos) {
     }
     case LinearItem::Anchor:
       return !anchorFails(item.operand, text, row.beg, row.end, row.start, pos);
+    case LinearItem::Look: {
+      const bool there = item.behind ? pos > row.beg : room > 0;
+      return (there && passes(program, item, text[item.behind ? pos - 1 : pos])) != item.negated;
+    }
     default:
       return runLoop(row, i, item, pos, room);
   }
@@ -178,47 +231,57 @@ bool runItem(Row& row, int i, int& pos) {
 // can hold; otherwise pos is where the items after it run from.
 bool takeChoice(Row& row, int j, int& pos) {
   const LinearItem& item = row.items[j];
-  const Program& program = row.program;
   int left = row.left[j];
   if (item.kind == LinearItem::Greedy) {
     int at = row.resume[j];
-    if (item.follow >= 0 && !giveBackToFollower(program, item.follow, row.text, at, left)) return false;
+    if (!giveBack(row, item, at, left)) return false;
     pos = at;
     row.resume[j] = at - 1;
   } else {
     pos = row.resume[j];
-    auto takes = [&program, &item](char16_t c) { return passes(program, item, c); };
-    if (!takes(row.text[pos])) return false;
-    ++pos;
-    if (item.follow >= 0 && !takeToFollower(program, item.follow, takes, row.text, row.end, pos, left))
-      return false;
+    if (!takeMore(row, item, pos, left)) return false;
     row.resume[j] = pos;
   }
   row.left[j] = left - 1;
   return true;
 }
 
-// One attempt from p.
-Outcome attempt(Row& row, int p) {
+template <bool kOuter>
+Outcome runItems(Row& row, int first, int last, int& pos);
+
+// The lookahead at item i, at pos: Match where it holds, Fail where not, or why the search
+// ends. Zero width, and atomic: the choices of its row are dropped once it has an answer.
+Outcome runAhead(Row& row, int i, int pos) {
+  const LinearItem& item = row.items[i];
+  row.at[i] = pos;
+  int* const before = row.choices;
+  const Outcome ahead = runItems<false>(row, i + 1, i + 1 + item.least, pos);
+  row.choices = before;
+  if (ahead == Outcome::Timeout || ahead == Outcome::HandOver) return ahead;
+  return (ahead == Outcome::Match) != item.negated ? Outcome::Match : Outcome::Fail;
+}
+
+// Runs items [first, last) from pos, backtracking over the choices they make, to Match with
+// pos where they end, or Fail with every choice they made taken back. Items that may hold
+// lookaheads (kOuter) run each lookahead's row by a run of its own, which holds none.
+template <bool kOuter>
+Outcome runItems(Row& row, int first, int last, int& pos) {
   int* const firstChoice = row.choices;
-  int i = 0;
-  int pos = p;
-  if (row.program.start.prefixUnits > 0) {
-    // The units the start scan has matched here already: item 0.
-    row.at[0] = p;
-    pos = p + row.program.start.prefixUnits;
-    i = 1;
-  }
+  int i = first;
   for (;;) {
-    if (i == row.count) {
-      row.at[i] = pos;
-      return Outcome::Match;
-    }
+    if (i == last) return Outcome::Match;
     if (row.spendStep()) {
       const Outcome outcome = row.check();
       if (outcome != Outcome::Match) return outcome;
     }
-    if (runItem(row, i, pos)) {
+    if (kOuter && row.items[i].kind == LinearItem::Ahead) {
+      const Outcome ahead = runAhead(row, i, pos);
+      if (ahead == Outcome::Match) {
+        i += 1 + row.items[i].least;
+        continue;
+      }
+      if (ahead != Outcome::Fail) return ahead;
+    } else if (runItem(row, i, pos)) {
       ++i;
       continue;
     }
@@ -241,6 +304,34 @@ Outcome attempt(Row& row, int p) {
   }
 }
 
+// One attempt from p: of a plain row (kRich false), its items; else each alternative in turn
+// until one matches, with the lookaheads' rows.
+template <bool kRich>
+Outcome attempt(Row& row, int p) {
+  int first = 0;
+  int from = p;
+  // Where group 0 begins, which item 0 records again, unless the first alternative is empty.
+  row.at[0] = p;
+  if (row.program.start.prefixUnits > 0) {
+    // The units the start scan has matched here already: item 0.
+    from = p + row.program.start.prefixUnits;
+    first = 1;
+  }
+  if constexpr (!kRich) {
+    const Outcome outcome = runItems<false>(row, first, row.count, from);
+    if (outcome == Outcome::Match) row.at[row.count] = from;
+    return outcome;
+  }
+  for (int k = p > row.beg ? row.program.linear.beginningAlternatives : 0; k < row.alternativeCount; ++k) {
+    int pos = from;
+    const Outcome outcome =
+        runItems<true>(row, k == 0 ? first : row.alternatives[k], row.alternatives[k + 1], pos);
+    if (outcome == Outcome::Match) row.at[row.count] = pos;
+    if (outcome != Outcome::Fail) return outcome;
+  }
+  return Outcome::Fail;
+}
+
 // The captures of a match, in the order the interpreter makes them, checked as it checks them;
 // each slot counted from zero at its first. The crawl that would undo them is left empty, as
 // nothing undoes a match.
@@ -259,6 +350,18 @@ void keepCaptures(Runner& r, const LinearPlan& plan, const int* at) {
   r.pos = at[plan.itemCount];
 }
 
+// The next place from p an attempt may match at: nextCandidate's, or past the beginning of an
+// alternation whose one alternative left begins with a loop with a known follower, the place
+// before the follower's next unit by the loop's units there.
+inline int nextPlace(const Program& program, const char16_t* text, int beginning, int end, int p,
+                     int searchStart) {
+  const LinearPlan& plan = program.linear;
+  if (p <= beginning || plan.pastFollowSet < 0)
+    return nextCandidate(program, text, beginning, end, p, searchStart);
+  const int q = skipToSet(program, plan.pastFollowSet, text, p, end);
+  return q >= end ? -1 : backOverLoop(program, plan.pastLoopSet, text, p, q);
+}
+
 enum class LinearResult { Matched, NoMatch, Timeout, HandOver };
 struct LinearSearch {
   LinearResult result;
@@ -266,6 +369,7 @@ struct LinearSearch {
 };
 
 // The leftmost match from p, a place nextCandidate gave, with the runner aimed at the search.
+template <bool kRich>
 LinearSearch searchLinear(Runner& r, int p) {
   const Program& program = *r.program;
   const LinearPlan& plan = program.linear;
@@ -276,6 +380,8 @@ LinearSearch searchLinear(Runner& r, int p) {
   Row row{program,
           plan.items.data(),
           static_cast<int>(count),
+          plan.alternatives.data(),
+          static_cast<int>(plan.alternatives.size()) - 1,
           r.text,
           r.beginning,
           r.end,
@@ -289,7 +395,7 @@ LinearSearch searchLinear(Runner& r, int p) {
           r.searchSteps + kHandOverSteps};
   row.countOn();
   for (;;) {
-    const Outcome outcome = attempt(row, p);
+    const Outcome outcome = attempt<kRich>(row, p);
     r.steps = row.steps;
     switch (outcome) {
       case Outcome::Match:
@@ -303,19 +409,21 @@ LinearSearch searchLinear(Runner& r, int p) {
         break;
     }
     if (p >= r.end) return {LinearResult::NoMatch, p};
-    p = nextCandidate(program, r.text, r.beginning, r.end, p + 1, r.start);
+    p = kRich ? nextPlace(program, r.text, r.beginning, r.end, p + 1, r.start)
+              : nextCandidate(program, r.text, r.beginning, r.end, p + 1, r.start);
     if (p < 0) return {LinearResult::NoMatch, p};
   }
 }
 
 }  // namespace
 
-SearchResult searchRow(Runner& r, const Program& program, const char16_t* text, int beginning, int end,
-                       int startAt, int searchStart) {
-  const int p = nextCandidate(program, text, beginning, end, startAt, searchStart);
+[[gnu::flatten]] SearchResult searchRow(Runner& r, const Program& program, const char16_t* text,
+                                        int beginning, int end, int startAt, int searchStart) {
+  const int p = nextPlace(program, text, beginning, end, startAt, searchStart);
   if (p < 0) return SearchResult::NoMatch;
   aimRunner(r, program, text, beginning, end, searchStart);
-  const LinearSearch row = searchLinear(r, p);
+  // A plain row's search is made without the alternatives and lookaheads it does not have.
+  const LinearSearch row = program.linear.rich ? searchLinear<true>(r, p) : searchLinear<false>(r, p);
   switch (row.result) {
     case LinearResult::Matched: {
       const bool sound = !r.captureOutside && matchIndex(r, 0) >= startAt;

@@ -43,9 +43,18 @@ Read unitRead(LinearItem::Kind kind, int base, const int* pc, int least, int mos
   return read;
 }
 
+// A lookaround of one unit, either way: its unit opcode's kind lines up as in unitRead.
+Read lookRead(const int* pc) {
+  Read read = unitRead(LinearItem::Look, OpOnerep + (pc[1] - OpOne), pc + 1, 0, 0, 4);
+  read.item.negated = pc[3] != 0;
+  read.item.behind = (*pc & OpRightToLeft) != 0;
+  return read;
+}
+
 Read readOpcode(const int* pc) {
-  if ((*pc & OpRightToLeft) != 0) return {};
   const int base = *pc & OpCodeMask;
+  if (base == OpLookunit) return lookRead(pc);
+  if ((*pc & OpRightToLeft) != 0) return {};
   switch (base) {
     case OpOne:
     case OpNotone:
@@ -133,7 +142,194 @@ bool mergeIntoUnits(LinearItem& units, const LinearItem& loop) {
   units.kind = loop.kind;
   units.most = loop.most >= kInfinite - units.least ? kInfinite : units.least + loop.most;
   units.follow = loop.follow;
+  units.followTest = loop.followTest;
   return true;
+}
+
+// The reading of a row's opcodes into a plan: the groups open, where the last group edge
+// stands, and the lookahead being read.
+struct RowReader {
+  const Program& program;
+  LinearPlan& plan;
+  std::vector<int> openMarks;  // per group not yet closed, the item it begins at
+  int boundary = -1;           // the item index the last mark, capture or lookahead stands before
+  int ahead = -1;              // the Ahead item whose row is being read, or -1
+  int aheadEnd = -1;           // a negative lookahead's Backjump, where its row ends
+};
+
+int itemCount(const RowReader& reader) {
+  return static_cast<int>(reader.plan.items.size());
+}
+
+// At a Setjump: a lookahead of a row opens (Setjump Setmark, or Setjump Lazybranch for a
+// negative one). Atomic groups, conditionals and lookaheads within lookaheads are no rows.
+// Returns the opcode after its opening, or 0.
+int openAhead(RowReader& reader, int at) {
+  const std::vector<int>& code = reader.program.code;
+  if (reader.ahead >= 0) return 0;
+  LinearItem item;
+  item.kind = LinearItem::Ahead;
+  item.code = at;
+  reader.ahead = itemCount(reader);
+  reader.boundary = reader.ahead + 1;
+  const int next = code[static_cast<std::size_t>(at) + 1];
+  if (next == OpSetmark) {
+    reader.aheadEnd = -1;
+    reader.plan.items.push_back(item);
+    return at + 2;
+  }
+  if (next != OpLazybranch) return 0;
+  reader.aheadEnd = code[static_cast<std::size_t>(at) + 2] - 1;
+  item.negated = true;
+  reader.plan.items.push_back(item);
+  return at + 3;
+}
+
+// Where the lookahead being read closes (Getmark Forejump, or a negative one's Backjump
+// Forejump), the opcode after it; 0 if it does not close at this one.
+int closeAhead(RowReader& reader, int at) {
+  const int* pc = reader.program.code.data() + at;
+  const bool closes = reader.aheadEnd < 0
+                          ? pc[0] == OpGetmark && pc[1] == OpForejump
+                          : at == reader.aheadEnd && pc[0] == OpBackjump && pc[1] == OpForejump;
+  if (!closes) return 0;
+  std::vector<LinearItem>& items = reader.plan.items;
+  LinearItem& item = items[static_cast<std::size_t>(reader.ahead)];
+  item.least = item.most = itemCount(reader) - reader.ahead - 1;
+  // A lookahead's row makes no group and leaves no choice behind: only whether some choice
+  // of its loops' counts matches counts, not which it tries first. A greedy loop then takes
+  // the fewest units first, as (?=.*\.) need look only as far as the next dot, not the last.
+  for (auto body = items.begin() + reader.ahead + 1; body != items.end(); ++body)
+    if (body->kind == LinearItem::Greedy) body->kind = LinearItem::Lazy;
+  reader.ahead = -1;
+  reader.boundary = itemCount(reader);
+  return at + 2;
+}
+
+// An item read at code position at, added to the plan, or merged into the units before it.
+void addItem(RowReader& reader, LinearItem item, int at) {
+  const Program& program = reader.program;
+  LinearPlan& plan = reader.plan;
+  const int next = itemCount(reader);
+  item.code = at;
+  cheapenTest(program.sets, item);
+  if (item.kind == LinearItem::Row) {
+    item.operand = static_cast<int>(plan.rowTests.size());
+    addRowTests(program.sets, program.code.data() + at, plan.rowTests);
+  }
+  if ((item.kind == LinearItem::Greedy || item.kind == LinearItem::Lazy) && !program.loopFollow.empty())
+    item.follow = program.loopFollow[static_cast<std::size_t>(at)];
+  if (item.follow >= 0) item.followTest = unitTestOf(program.sets, item.follow);
+  const bool mayMerge = next > 0 && reader.boundary != next && at != program.start.afterPrefix;
+  if (!(isLoop(item.kind) && mayMerge && mergeIntoUnits(plan.items.back(), item)))
+    plan.items.push_back(item);
+}
+
+// One opcode at at, or a lookahead's opening or closing: the position after it, or 0 where
+// the code is no row.
+int readStep(RowReader& reader, int at) {
+  const int* pc = reader.program.code.data() + at;
+  if (reader.ahead >= 0) {
+    if (const int after = closeAhead(reader, at)) return after;
+    if (reader.aheadEnd >= 0 && at > reader.aheadEnd) return 0;
+  }
+  if (*pc == OpSetjump) return openAhead(reader, at);
+  const Read read = readOpcode(pc);
+  if (read.width == 0) return 0;
+  const int next = itemCount(reader);
+  const StartPlan& start = reader.program.start;
+  // The units the start scan has matched are item 0, and a run goes on at item 1.
+  if (at == start.afterPrefix && start.prefixUnits > 0 && next != 1) return 0;
+  // A lookahead's row makes no group: its captures would have to be undone with it.
+  if (reader.ahead >= 0 && (read.what == Read::Mark || read.what == Read::Capture)) return 0;
+  switch (read.what) {
+    case Read::Mark:
+      reader.openMarks.push_back(next);
+      reader.boundary = next;
+      break;
+    case Read::Capture:
+      if (reader.openMarks.empty() || read.item.operand < 0 ||
+          read.item.operand >= reader.program.slotCount)
+        return 0;
+      reader.plan.captures.push_back({read.item.operand, reader.openMarks.back(), next});
+      reader.openMarks.pop_back();
+      reader.boundary = next;
+      break;
+    case Read::Memo:
+      break;
+    case Read::Item:
+      addItem(reader, read.item, at);
+      break;
+  }
+  return at + read.width;
+}
+
+// The opcodes [from, to) as items of the plan: false where they are no row.
+bool readRow(RowReader& reader, int from, int to) {
+  for (int at = from; at < to;) {
+    at = readStep(reader, at);
+    if (at == 0) return false;
+  }
+  return reader.ahead < 0 && reader.openMarks.empty();
+}
+
+// A program that is an alternation of rows and no group but the match's: Setmark, then per
+// alternative but the last a Lazybranch to the next and a Goto after it to the capture of group
+// 0 before the Stop. The alternatives' first items go into plan.alternatives.
+bool readAlternatives(LinearPlan& plan, const Program& program, int stop) {
+  RowReader reader{program, plan, {}, -1, -1, -1};
+  const std::vector<int>& code = program.code;
+  const int capture = stop - 3;
+  if (capture < 4 || reader.program.slotCount != 1 || reader.program.start.prefixUnits > 0 ||
+      code[2] != OpSetmark || code[3] != OpLazybranch ||
+      code[static_cast<std::size_t>(capture)] != OpCapturemark ||
+      code[static_cast<std::size_t>(capture) + 1] != 0)
+    return false;
+  int at = 3;
+  while (code[static_cast<std::size_t>(at)] == OpLazybranch) {
+    const int next = code[static_cast<std::size_t>(at) + 1];
+    if (next <= at || next > capture || code[static_cast<std::size_t>(next) - 2] != OpGoto ||
+        code[static_cast<std::size_t>(next) - 1] != capture)
+      return false;
+    reader.plan.alternatives.push_back(itemCount(reader));
+    reader.boundary = itemCount(reader);
+    if (!readRow(reader, at + 2, next - 2)) return false;
+    at = next;
+  }
+  reader.plan.alternatives.push_back(itemCount(reader));
+  reader.boundary = itemCount(reader);
+  if (!readRow(reader, at, capture)) return false;
+  reader.plan.captures.push_back({0, 0, itemCount(reader)});
+  return true;
+}
+
+// The alternatives, from the first on, that begin with OpBeginning, of an alternation.
+int countBeginningAlternatives(const LinearPlan& plan) {
+  const std::size_t count = plan.alternatives.size() - 1;
+  std::size_t k = 0;
+  while (count > 1 && k < count && plan.alternatives[k] < plan.alternatives[k + 1]) {
+    const LinearItem& head = plan.items[static_cast<std::size_t>(plan.alternatives[k])];
+    if (head.kind != LinearItem::Anchor || head.operand != OpBeginning) break;
+    ++k;
+  }
+  return static_cast<int>(k);
+}
+
+// Where the alternatives past the beginning are one that begins with a loop of a set with a
+// known follower, that loop's set and the follower's.
+void planPastBeginning(const Program& program, LinearPlan& plan) {
+  const int count = static_cast<int>(plan.alternatives.size()) - 1;
+  if (count < 2 || plan.beginningAlternatives != count - 1) return;
+  const int head = plan.alternatives[static_cast<std::size_t>(count) - 1];
+  if (head >= plan.itemCount) return;
+  const LinearItem& loop = plan.items[static_cast<std::size_t>(head)];
+  // The loop's opcode, or that of the units it must take first: its set, where it tests one.
+  const int* pc = program.code.data() + loop.code;
+  if ((loop.kind != LinearItem::Greedy && loop.kind != LinearItem::Lazy) || loop.follow < 0 ||
+      unitKind(*pc) != 2)
+    return;
+  plan.pastLoopSet = pc[1];
+  plan.pastFollowSet = loop.follow;
 }
 
 }  // namespace
@@ -142,53 +338,24 @@ void planLinear(Program& program) {
   program.linear = {};
   const std::vector<int>& code = program.code;
   const int stop = static_cast<int>(code.size()) - 1;
-  const StartPlan& start = program.start;
   // The opening branch to the Stop at the end, which every program has.
   if (code.size() < 3 || code[0] != OpLazybranch || code[1] != stop || code.back() != OpStop ||
-      start.entry != 2)
+      program.start.entry != 2)
     return;
   LinearPlan plan;
-  std::vector<int> openMarks;  // per group not yet closed, the item it begins at
-  int boundary = -1;           // the item index the last mark or capture stands before
-  for (int at = 2; at < stop;) {
-    Read read = readOpcode(code.data() + at);
-    if (read.width == 0) return;
-    const int next = static_cast<int>(plan.items.size());
-    // The units the start scan has matched are item 0, and a run goes on at item 1.
-    if (at == start.afterPrefix && start.prefixUnits > 0 && next != 1) return;
-    switch (read.what) {
-      case Read::Mark:
-        openMarks.push_back(next);
-        boundary = next;
-        break;
-      case Read::Capture:
-        if (openMarks.empty() || read.item.operand < 0 || read.item.operand >= program.slotCount) return;
-        plan.captures.push_back({read.item.operand, openMarks.back(), next});
-        openMarks.pop_back();
-        boundary = next;
-        break;
-      case Read::Memo:
-        break;
-      case Read::Item: {
-        LinearItem& item = read.item;
-        item.code = at;
-        cheapenTest(program.sets, item);
-        if (item.kind == LinearItem::Row) {
-          item.operand = static_cast<int>(plan.rowTests.size());
-          addRowTests(program.sets, code.data() + at, plan.rowTests);
-        }
-        if ((item.kind == LinearItem::Greedy || item.kind == LinearItem::Lazy) &&
-            !program.loopFollow.empty())
-          item.follow = program.loopFollow[static_cast<std::size_t>(at)];
-        const bool mayMerge = next > 0 && boundary != next && at != start.afterPrefix;
-        if (!(isLoop(item.kind) && mayMerge && mergeIntoUnits(plan.items.back(), item)))
-          plan.items.push_back(item);
-        break;
-      }
-    }
-    at += read.width;
+  if (!readAlternatives(plan, program, stop)) {
+    plan = {};
+    RowReader reader{program, plan, {}, -1, -1, -1};
+    if (!readRow(reader, 2, stop)) return;
+    plan.alternatives.push_back(0);
   }
-  if (!openMarks.empty()) return;
+  plan.itemCount = static_cast<int>(plan.items.size());
+  plan.alternatives.push_back(plan.itemCount);
+  plan.beginningAlternatives = countBeginningAlternatives(plan);
+  plan.rich = plan.alternatives.size() > 2 ||
+              std::any_of(plan.items.begin(), plan.items.end(),
+                          [](const LinearItem& item) { return item.kind == LinearItem::Ahead; });
+  planPastBeginning(program, plan);
   // Each slot's first capture, which a match counts from zero; every slot has one, as every
   // group of a row is on the way of each match.
   std::vector<char> seen(static_cast<std::size_t>(program.slotCount), 0);
@@ -198,7 +365,6 @@ void planLinear(Program& program) {
     slotSeen = 1;
   }
   if (std::find(seen.begin(), seen.end(), 0) != seen.end()) return;
-  plan.itemCount = static_cast<int>(plan.items.size());
   plan.usable = true;
   program.linear = std::move(plan);
 }

@@ -85,6 +85,9 @@ struct FindShortcuts {
     int count = 0;
     char16_t units[3] = {};
   } skipUnits;
+  // A first set of more than a few units and no other shortcut (\W of \W+), which a search
+  // skips by inline, as it asks where the next attempt is after every one that failed.
+  bool firstSetOnly = false;
   // Per prefix set after the first, the test of a unit against it: (c | fold) == value where
   // the set is one unit, or two that differ in one bit (a letter's cases); else, with set
   // >= 0, the set's own test.
@@ -125,11 +128,13 @@ struct StartPlan {
   int afterPrefix = 0;  // the opcode after it
 };
 
-// A pattern that is one row of units, loops of one unit, anchors and groups around them, with
-// no alternation, backreference, lookaround or repeated group (IMG_([0-9]+)\.JPG), is also
-// run by linear_matcher.cpp, which backtracks over the loops' counts alone. Its plan (see
-// linear_plan.h): the items the row matches with, one per opcode (a loop and the units it
-// must take first are one), and its groups as the items they begin and end before.
+// A pattern that is one row of units, loops of one unit, anchors, lookarounds of one unit,
+// lookaheads of such a row, and groups around them, with no backreference, lookbehind of more
+// than a unit or repeated group (IMG_([0-9]+)\.JPG, \.(?=.*\.)), or an alternation of such rows
+// that make no group of their own (^\W+|\W+(?=\.\w+$)), is also run by linear_matcher.cpp,
+// which backtracks over the loops' counts alone. Its plan (see linear_plan.h): the items the
+// row matches with, one per opcode (a loop and the units it must take first are one), and its
+// groups as the items they begin and end before.
 struct LinearItem {
   enum Kind : std::uint8_t {
     Units,   // test, operand: exactly least units (One, Notone, Set and their reps)
@@ -138,7 +143,9 @@ struct LinearItem {
     Greedy,  // test, operand: least units, then up to most, giving back one at a time
     Lazy,    // the same, taking one more at a time
     Atomic,  // the same, never giving back
-    Anchor   // operand: the opcode (OpBol .. OpEnd)
+    Anchor,  // operand: the opcode (OpBol .. OpEnd)
+    Look,    // test, operand: the unit ahead, or behind, is there and passes (negated: is not)
+    Ahead    // a lookahead of the row of the least items after it, which it runs to one answer
   };
   // How a unit is tested, as the interpreter's unit kinds (0 one unit, 1 any other, 2 a set;
   // see unitKind) and two cheaper forms of a set: 3, a unit or two that differ in one bit,
@@ -152,6 +159,9 @@ struct LinearItem {
   int most = 0;
   int code = 0;     // the opcode's position in Program::code
   int follow = -1;  // Greedy and Lazy: the set whose units must begin what follows, or -1
+  FindShortcuts::UnitTest followTest;  // the test of a unit against follow
+  bool negated = false;                // Look and Ahead
+  bool behind = false;                 // Look: the unit before the position
 };
 struct LinearCapture {
   int slot = 0;
@@ -165,6 +175,18 @@ struct LinearPlan {
   int itemCount = 0;  // items.size(), kept as a count, which a search reads without a division
   std::vector<FindShortcuts::UnitTest> rowTests;  // per unit of each Row, its test
   std::vector<LinearCapture> captures;            // in the order a run of the interpreter makes them
+  // The first item of each alternative, in the order they are tried, then itemCount: {0,
+  // itemCount} for a row without alternation.
+  std::vector<int> alternatives;
+  // How many of the first alternatives begin with \A or ^ (not under Multiline): an attempt
+  // past the beginning of the text passes over them.
+  int beginningAlternatives = 0;
+  bool rich = false;  // an alternation, or a lookahead of a row: more than a plain row
+  // Where they leave one alternative, which begins with a loop of a set whose follower is
+  // known: the loop's set and its follower's, by which an attempt past the beginning skips
+  // to where the follower's unit is (see backOverLoop); -1 where not.
+  int pastLoopSet = -1;
+  int pastFollowSet = -1;
 };
 
 struct Program {

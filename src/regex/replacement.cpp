@@ -194,7 +194,11 @@ bool putSimple(const Replacement& replacement, std::u16string_view input, int co
   const char16_t* literals = replacement.literals.data();
   using Traits = std::char_traits<char16_t>;
   Traits::copy(to, input.data() + copied, before);
-  Traits::copy(to + before, literals + simple.leadAt, lead);
+  // Most often one unit (a space for an underscore), which costs no call.
+  if (lead == 1)
+    to[before] = literals[simple.leadAt];
+  else
+    Traits::copy(to + before, literals + simple.leadAt, lead);
   if (group > 0) Traits::copy(to + before + lead, input.data() + groupIndex, group);
   Traits::copy(to + before + lead + group, literals + simple.tailAt, tail);
   out.used += units;

@@ -66,9 +66,7 @@ int skipToFew(const FindShortcuts::FewUnits& few, const char16_t* text, int p, i
 int skipTo(const Program& program, const char16_t* text, int p, int end) {
   const FindShortcuts& find = program.find;
   if (find.skipUnits.count > 0) return skipToFew(find.skipUnits, text, p, end);
-  const int set = find.followSet >= 0 ? find.followSet : find.firstSet;
-  while (p < end && !contains(program.sets, set, text[p])) ++p;
-  return p;
+  return skipToSet(program, find.followSet >= 0 ? find.followSet : find.firstSet, text, p, end);
 }
 
 // Whether the units after p are those of the prefix sets after the first: where four units
@@ -173,7 +171,7 @@ StartPlan planStart(const Program& program) {
   return plan;
 }
 
-int nextCandidate(const Program& program, const char16_t* text, int beginning, int end, int p,
+int findCandidate(const Program& program, const char16_t* text, int beginning, int end, int p,
                   int searchStart) {
   const FindShortcuts& find = program.find;
   switch (find.leadingAnchor) {
@@ -192,10 +190,8 @@ int nextCandidate(const Program& program, const char16_t* text, int beginning, i
   if (find.followSet >= 0) {
     // No match can begin before the loop's units that precede the follower's first unit:
     // the loop cannot take that unit, so every match reaches it, and none passes it.
-    int q = skipTo(program, text, p, end);
-    if (q >= end) return -1;
-    while (q > p && contains(program.sets, find.loopSet, text[q - 1])) --q;
-    return q;
+    const int q = skipTo(program, text, p, end);
+    return q >= end ? -1 : backOverLoop(program, find.loopSet, text, p, q);
   }
   if (find.firstSet >= 0) {
     for (;; ++p) {

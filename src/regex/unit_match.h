@@ -80,34 +80,49 @@ inline int countUnits(const Program& program, const char16_t* text, int pos, boo
 }
 
 // A greedy unit loop giving back to p, with left more it may give: moves p back to the last
-// position where the follower's first unit is, as the follower fails everywhere else; false
-// when there is none.
-inline bool giveBackToFollower(const Program& program, int set, const char16_t* text, int& p, int& left) {
-  while (!contains(program.sets, set, text[p])) {
-    if (left == 0) return false;
-    --p;
-    --left;
+// position where the follower's first unit is (follows), as the follower fails everywhere
+// else; false when there is none.
+template <class Follows>
+bool giveBackToFollower(Follows follows, const char16_t* text, int& p, int& left) {
+  // In locals, which the loop's stores cannot be taken to change what follows reads.
+  int at = p;
+  int more = left;
+  while (!follows(text[at])) {
+    if (more == 0) return false;
+    --at;
+    --more;
   }
+  p = at;
+  left = more;
   return true;
+}
+inline bool giveBackToFollower(const Program& program, int set, const char16_t* text, int& p, int& left) {
+  return giveBackToFollower([&program, set](char16_t c) { return contains(program.sets, set, c); }, text, p,
+                            left);
 }
 
 // A lazy unit loop at q after taking one more unit, with left more it may take: takes units as
-// long as the next is not one the follower can begin with; false when it reaches a unit it
-// cannot take (by takes), or its limit, without the follower's unit next.
-template <class Takes>
-bool takeToFollower(const Program& program, int set, Takes takes, const char16_t* text, int end, int& q,
-                    int& left) {
+// long as the next is not one the follower can begin with (follows); false when it reaches a
+// unit it cannot take (by takes), or its limit, without the follower's unit next.
+template <class Follows, class Takes>
+bool takeToFollower(Follows follows, Takes takes, const char16_t* text, int end, int& q, int& left) {
+  // In locals, as in giveBackToFollower.
+  int at = q;
+  int more = left;
   for (;;) {
-    if (q < end && contains(program.sets, set, text[q])) return true;
-    if (left == 0 || !takes(text[q])) return false;
-    ++q;
-    --left;
+    if (at < end && follows(text[at])) break;
+    if (more == 0 || !takes(text[at])) return false;
+    ++at;
+    --more;
   }
+  q = at;
+  left = more;
+  return true;
 }
 inline bool takeToFollower(const Program& program, int set, int base, int operand, const char16_t* text,
                            int end, int& q, int& left) {
   return takeToFollower(
-      program, set,
+      [&program, set](char16_t c) { return contains(program.sets, set, c); },
       [&program, base, operand](char16_t c) { return unitMatches(program, base, operand, c); }, text, end,
       q, left);
 }

@@ -36,10 +36,18 @@ TEST(LinearMatcher, TakesPlainRowsOnly) {
       {u"a{2,5}?[^b]*\\Gc+?\\B\\Z", true},
       {u"((a)b(c))", true},
       {u"", true},
-      {u"a|b", false},               // alternation
+      {u"a(?=b)", true},
+      {u"(?<!\\d)(\\d)(?!\\d)", true},
+      {u"\\.(?=.*\\.)", true},
+      {u"(x)(?!ab)c", true},
+      {u"^\\W+|\\W+(?=\\.\\w+$)", true},
+      {u"ab|cd|e+f", true},
+      {u"(a)|bc", false},            // an alternative that makes a group
+      {u"(a|bc)", false},            // an alternation inside a group
       {u"(a)\\1", false},            // backreference
-      {u"a(?=b)", false},            // lookaround
-      {u"(?<=a)b", false},           // lookbehind
+      {u"(?<=ab)c", false},          // lookbehind of more than a unit
+      {u"a(?=(b))", false},          // a group inside a lookahead
+      {u"a(?=b(?=cd))", false},      // a lookahead inside a lookahead
       {u"(ab)+", false},             // a repeated group
       {u"(?:ab)*", false},           // a repeated group that captures nothing
       {u"(?<a>x)(?<b-a>y)", false},  // balancing
@@ -51,10 +59,11 @@ TEST(LinearMatcher, TakesPlainRowsOnly) {
 }
 
 // The two ways of one search agree: the same result and, on a match, every capture of every
-// slot.
+// slot. The row's runner is used again from search to search, as a thread's is, so that what
+// one search leaves in it cannot stand in for what the next must record.
 void expectSameSearch(const rx::Program& row, const std::u16string& text, int beginning, int end, int from,
                       const std::string& what) {
-  rx::Runner a;
+  thread_local rx::Runner a;
   rx::Runner b;
   const rx::SearchResult ra = rx::findMatch(a, row, text.data(), beginning, end, from, from);
   const rx::SearchResult rb = rx::search(b, row, text.data(), beginning, end, from, from);
@@ -69,9 +78,9 @@ void expectSameSearch(const rx::Program& row, const std::u16string& text, int be
   }
 }
 
-// A random row: units of every kind under every quantifier, anchors, and groups numbered and
-// named around runs of them.
-std::u16string generatedRow(std::mt19937& random) {
+// A random row: units of every kind under every quantifier, anchors, lookarounds of one unit,
+// lookaheads of a few units, and (where groups) groups numbered and named around runs of them.
+std::u16string generatedRow(std::mt19937& random, bool groups) {
   static const char16_t* const kUnits[] = {u"a",   u"b",   u"A",      u"1",      u"_",      u"-",
                                            u" ",   u"\\.", u".",      u"[a-c]",  u"[^b]",   u"\\d",
                                            u"\\w", u"\\s", u"\\W",    u"[aB1]",  u"[0-9]",  u"\\n",
@@ -80,29 +89,58 @@ std::u16string generatedRow(std::mt19937& random) {
                                                  u"?", u"{2}", u"{1,3}", u"{0,2}", u"{2,}"};
   static const char16_t* const kAnchors[] = {u"^", u"$", u"\\A", u"\\z", u"\\Z", u"\\b", u"\\B", u"\\G"};
   static const char16_t* const kOpens[] = {u"(", u"(?<n>", u"(?<m>", u"(?:", u"(?i:", u"(?-i:"};
+  static const char16_t* const kLooks[] = {u"(?=", u"(?!", u"(?<=", u"(?<!"};
   auto pick = [&random](auto& list) {
     return list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(random)];
+  };
+  auto addUnit = [&](std::u16string& to) {
+    to += pick(kUnits);
+    to += pick(kQuantifiers);
+    if (random() % 3 == 0 && to.back() != u'\\') to += u'?';  // lazy
   };
   std::u16string pattern;
   int open = 0;
   const int items = std::uniform_int_distribution<int>(1, 6)(random);
   for (int i = 0; i < items; ++i) {
-    const int what = std::uniform_int_distribution<int>(0, 9)(random);
+    const int what = std::uniform_int_distribution<int>(0, 11)(random);
     if (what == 0) {
       pattern += pick(kAnchors);
-    } else if (what == 1) {
+    } else if (what == 1 && groups) {
       pattern += pick(kOpens);
       ++open;
     } else if (what == 2 && open > 0) {
       pattern += u')';
       --open;
-    } else {
+    } else if (what == 3) {
+      pattern += pick(kLooks);
       pattern += pick(kUnits);
-      pattern += pick(kQuantifiers);
-      if (random() % 3 == 0 && pattern.back() != u'\\') pattern += u'?';  // lazy
+      pattern += u')';
+    } else if (what == 4) {
+      // A lookahead of a row that backtracks, as (?=.*\.) does, or an anchor in it.
+      pattern += random() % 2 == 0 ? u"(?=" : u"(?!";
+      const int units = std::uniform_int_distribution<int>(1, 3)(random);
+      for (int u = 0; u < units; ++u) addUnit(pattern);
+      if (random() % 3 == 0) pattern += pick(kAnchors);
+      pattern += u')';
+    } else {
+      addUnit(pattern);
     }
   }
   for (; open > 0; --open) pattern += u')';
+  return pattern;
+}
+
+// A row, or now and then an alternation of rows that make no groups, some of them empty, the
+// first often anchored at the beginning, as in ^\W+|\W+(?=\.\w+$).
+std::u16string generatedPattern(std::mt19937& random) {
+  if (random() % 4 != 0) return generatedRow(random, true);
+  auto alternative = [&random] {
+    return random() % 5 == 0 ? std::u16string() : generatedRow(random, false);
+  };
+  std::u16string pattern(random() % 2 == 0 ? u"^" : u"");
+  pattern += alternative();
+  for (int n = std::uniform_int_distribution<int>(1, 2)(random); n > 0; --n)
+    pattern += u'|' + alternative();
   return pattern;
 }
 
@@ -121,7 +159,7 @@ TEST(LinearMatcher, AgreesWithTheInterpreterCaptureForCapture) {
   int rows = 0;
   const int kPatterns = 3000;
   for (int n = 0; n < kPatterns; ++n) {
-    const std::u16string pattern = generatedRow(random);
+    const std::u16string pattern = generatedPattern(random);
     const unsigned options = kOptions[random() % std::size(kOptions)];
     const rx::CompileResult compiled = rx::compile(pattern, options);
     if (!compiled.ok || !compiled.regex.program->linear.usable) continue;
@@ -143,6 +181,27 @@ TEST(LinearMatcher, AgreesWithTheInterpreterCaptureForCapture) {
   EXPECT_GT(rows, kPatterns * 8 / 10);
 }
 
+// Past the beginning, an alternation whose one alternative left begins with a loop that may
+// take its follower's unit skips to that unit: the same answers as every attempt would give.
+TEST(LinearMatcher, SkipsToTheFollowerPastTheBeginningAsTheInterpreterFinds) {
+  const char16_t* const kPatterns[] = {u"^\\W+|\\W+(?=\\.\\w+$)", u"^a|[ab]*b",
+                                       u"\\A\\s|[ .]+?\\.",       u"^x|\\w+1",
+                                       u"^-|[^b]*?b(?=a)",        u"\\Ab|^a|\\W*[-.]"};
+  std::mt19937 random(7);
+  for (const char16_t* pattern : kPatterns) {
+    const rx::Regex regex = compiled(pattern, rx::IgnoreCase);
+    const rx::Program& row = *regex.program;
+    ASSERT_TRUE(row.linear.usable && row.linear.pastFollowSet >= 0) << rx::dumpText(pattern);
+    for (int t = 0; t < 300; ++t) {
+      const std::u16string text = generatedText(random);
+      const int length = static_cast<int>(text.size());
+      for (int from = 0; from <= length; ++from)
+        expectSameSearch(row, text, 0, length, from,
+                         rx::dumpText(pattern) + " on \"" + rx::dumpText(text) + "\"");
+    }
+  }
+}
+
 // Loops of one unit one after another over a long run backtrack far; the row is handed to the
 // interpreter, whose memo ends the search within a budget too small for backtracking alone.
 TEST(LinearMatcher, HandsLongSearchesToTheInterpreter) {
@@ -155,10 +214,9 @@ TEST(LinearMatcher, HandsLongSearchesToTheInterpreter) {
   EXPECT_EQ(rx::findMatch(runner, *regex.program, digits.data(), 0, 3001, 0, 0), rx::SearchResult::NoMatch);
 }
 
-// Out of budget, or told to stop, a row gives Timeout where the interpreter does.
+// Out of budget, or told to stop, a row gives Timeout where the interpreter does: a plain row,
+// a row in a lookahead and an alternation of rows alike.
 TEST(LinearMatcher, TimesOutAsTheInterpreterDoes) {
-  const rx::Regex regex = compiled(u"[0-9]*[0-8]*[1-9]*xy");
-  const rx::Program& program = *regex.program;
   const std::u16string digits = std::u16string(60, u'7') + u"x";
   std::atomic<bool> stop{false};
   rx::watchStopFlag(&stop);
@@ -166,17 +224,23 @@ TEST(LinearMatcher, TimesOutAsTheInterpreterDoes) {
     std::uint64_t stepsBefore;
     bool stopRaised;
   };
-  for (const Case c : {Case{rx::kStepBudget - 500, false}, Case{4'096 - 500, true}}) {
-    stop = c.stopRaised;
-    const std::string what = c.stopRaised ? " told to stop" : " out of budget";
-    rx::Runner row;
-    row.steps = c.stepsBefore;
-    EXPECT_EQ(rx::findMatch(row, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
-        << "row" << what;
-    rx::Runner interpreter;
-    interpreter.steps = c.stepsBefore;
-    EXPECT_EQ(rx::search(interpreter, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
-        << "interpreter" << what;
+  for (const char16_t* pattern :
+       {u"[0-9]*[0-8]*[1-9]*xy", u"(?=[0-9]*[0-8]*[1-9]*xy)", u"^y|[0-9]*[0-8]*[1-9]*xy"}) {
+    const rx::Regex regex = compiled(pattern);
+    const rx::Program& program = *regex.program;
+    ASSERT_TRUE(program.linear.usable) << rx::dumpText(pattern);
+    for (const Case c : {Case{rx::kStepBudget - 500, false}, Case{4'096 - 500, true}}) {
+      stop = c.stopRaised;
+      const std::string what = rx::dumpText(pattern) + (c.stopRaised ? " told to stop" : " out of budget");
+      rx::Runner row;
+      row.steps = c.stepsBefore;
+      EXPECT_EQ(rx::findMatch(row, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
+          << "row " << what;
+      rx::Runner interpreter;
+      interpreter.steps = c.stepsBefore;
+      EXPECT_EQ(rx::search(interpreter, program, digits.data(), 0, 61, 0, 0), rx::SearchResult::Timeout)
+          << "interpreter " << what;
+    }
   }
   rx::watchStopFlag(nullptr);
 }
