@@ -126,6 +126,30 @@ TEST(SavedMoves, ARunThatAskedFirstRecordsOnlyWhatFollowsItsQuestion) {
   EXPECT_TRUE(readLines(preview).moves.empty());
 }
 
+TEST(SavedMoves, RunsAppendedToOneFileAreReadEachByItsOwnOptionLines) {
+  const std::u16string p = folder();
+  const std::vector<std::u16string> preview = {u"Tolbrisk v1.5", u"Output only", u"Progressing x",
+                                               p + u"a > RegEx 1 > b"};
+  const std::vector<std::u16string> real = {u"Tolbrisk v1.5", u"Progressing x", p + u"a > RegEx 1 > b"};
+  std::vector<std::u16string> previewThenReal = preview;
+  previewThenReal.insert(previewThenReal.end(), real.begin(), real.end());
+  const SavedMoves first = readLines(previewThenReal);
+  EXPECT_EQ(movedLines(first), std::vector<std::uint64_t>{7});
+  EXPECT_FALSE(first.outputOnly);
+  EXPECT_TRUE(first.endsWithMove);
+
+  std::vector<std::u16string> realThenPreview = real;
+  realThenPreview.insert(realThenPreview.end(), preview.begin(), preview.end());
+  const SavedMoves last = readLines(realThenPreview);
+  EXPECT_EQ(movedLines(last), std::vector<std::uint64_t>{3});
+  EXPECT_FALSE(last.outputOnly);
+  EXPECT_FALSE(last.endsWithMove);
+
+  std::vector<std::u16string> twoPreviews = preview;
+  twoPreviews.insert(twoPreviews.end(), preview.begin(), preview.end());
+  EXPECT_TRUE(readLines(twoPreviews).outputOnly);
+}
+
 TEST(SavedMoves, ARecordCutByALineBreakInANameIsNamedByItsLines) {
   const std::u16string p = folder();
   const SavedMoves saved = readLines({
