@@ -56,9 +56,11 @@ int runMovingMode(const RunSettings& settings, bool undoing, MovingMode pass) {
         preview = false;
         exitCode = pass(realSettings, tally, stopped);
       } else {
-        // Declined: the files the preview found are left as they are.
+        // Declined: the files the preview found are left as they are, which the tally tells
+        // in the words of what was done, not of what a run would do.
         tally.notRenamed += tally.renamed + tally.skipped;
         tally.renamed = tally.skipped = 0;
+        preview = false;
       }
     }
   } else {
