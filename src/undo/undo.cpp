@@ -48,7 +48,10 @@ bool readSavedOutput(const std::u16string& path, SavedMoves& saved) {
   }
   closeTextLines(lines);
   if (!reason.empty()) {
-    writeLine(u"Could not read the saved output '" + shown(path) + u"': " + reason +
+    // "-u rename.log" gives the name a space in front, which is easy to miss in the quotes.
+    const std::u16string_view hint =
+        path.starts_with(u' ') ? u" (the name starts with a space: write the file right after -u)" : u"";
+    writeLine(u"Could not read the saved output '" + shown(path) + u"': " + reason + std::u16string(hint) +
               u"; nothing was moved");
     return false;
   }
