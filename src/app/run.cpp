@@ -8,10 +8,15 @@
 #include "tolbrisk/platform/decimal_text.h"
 #include "tolbrisk/platform/stop_request.h"
 #include "tolbrisk/rename/rename.h"
+#include "tolbrisk/settings/saved_lines.h"
 #include "tolbrisk/undo/undo.h"
 
 namespace tolbrisk {
 namespace {
+
+// An undo knows where each run of a file of runs appended one after another begins by its banner.
+static_assert(std::u16string_view(kBanner).starts_with(kBannerStart) &&
+              std::u16string_view(kBanner).ends_with(kBannerEnd));
 
 void listPatterns(const PatternTable& patterns) {
   const size_t count = patterns.inputPatterns.size();

@@ -103,6 +103,12 @@ bool keepsMoves(const SavedMoves& saved) {
   return !saved.previewing && !saved.confirming;
 }
 
+// The banner as a whole, so that the part of a name after its line break is never taken for
+// it.
+bool isBanner(std::u16string_view line) {
+  return line.starts_with(kBannerStart) && line.ends_with(kBannerEnd) && !holdsMiddle(line);
+}
+
 void endRun(SavedMoves& saved) {
   if (saved.previewing) {
     saved.previewSeen = true;
@@ -168,7 +174,7 @@ void readSavedLine(SavedMoves& saved, std::u16string_view line) {
     }
     return;
   }
-  if (line.starts_with(kBannerStart)) return endRun(saved);
+  if (isBanner(line)) return endRun(saved);
   if (!saved.passBegun) {
     if (line == kOutputOnlyAcknowledgement) saved.previewing = true;
     if (line == kConfirmAcknowledgement) saved.confirming = true;

@@ -128,9 +128,10 @@ TEST(SavedMoves, ARunThatAskedFirstRecordsOnlyWhatFollowsItsQuestion) {
 
 TEST(SavedMoves, RunsAppendedToOneFileAreReadEachByItsOwnOptionLines) {
   const std::u16string p = folder();
-  const std::vector<std::u16string> preview = {u"Tolbrisk v1.5", u"Output only", u"Progressing x",
+  const std::u16string banner = u"Tolbrisk v1.5 Copyright (c) 2026 the Tolbrisk authors";
+  const std::vector<std::u16string> preview = {banner, u"Output only", u"Progressing x",
                                                p + u"a > RegEx 1 > b"};
-  const std::vector<std::u16string> real = {u"Tolbrisk v1.5", u"Progressing x", p + u"a > RegEx 1 > b"};
+  const std::vector<std::u16string> real = {banner, u"Progressing x", p + u"a > RegEx 1 > b"};
   std::vector<std::u16string> previewThenReal = preview;
   previewThenReal.insert(previewThenReal.end(), real.begin(), real.end());
   const SavedMoves first = readLines(previewThenReal);
@@ -148,6 +149,12 @@ TEST(SavedMoves, RunsAppendedToOneFileAreReadEachByItsOwnOptionLines) {
   std::vector<std::u16string> twoPreviews = preview;
   twoPreviews.insert(twoPreviews.end(), preview.begin(), preview.end());
   EXPECT_TRUE(readLines(twoPreviews).outputOnly);
+  // A name's line break can leave the banner's words on a line of their own: they start no run.
+  std::vector<std::u16string> brokenName = preview;
+  brokenName.insert(brokenName.end(),
+                    {p + u"c", banner + u" > RegEx 1 > d", u"Tolbrisk v1.5 > RegEx 1 >" + banner.substr(13),
+                     p + u"e > RegEx 1 > f"});
+  EXPECT_TRUE(readLines(brokenName).outputOnly);
 }
 
 TEST(SavedMoves, ARecordCutByALineBreakInANameIsNamedByItsLines) {
