@@ -8,10 +8,15 @@
 #include "tolbrisk/platform/decimal_text.h"
 #include "tolbrisk/platform/stop_request.h"
 #include "tolbrisk/rename/rename.h"
+#include "tolbrisk/settings/saved_lines.h"
 #include "tolbrisk/undo/undo.h"
 
 namespace tolbrisk {
 namespace {
+
+// An undo knows where each run of a file of runs appended one after another begins by its banner.
+static_assert(std::u16string_view(kBanner).starts_with(kBannerStart) &&
+              std::u16string_view(kBanner).ends_with(kBannerEnd));
 
 void listPatterns(const PatternTable& patterns) {
   const size_t count = patterns.inputPatterns.size();
@@ -56,9 +61,11 @@ int runMovingMode(const RunSettings& settings, bool undoing, MovingMode pass) {
         preview = false;
         exitCode = pass(realSettings, tally, stopped);
       } else {
-        // Declined: the files the preview found are left as they are.
+        // Declined: the files the preview found are left as they are, which the tally tells
+        // in the words of what was done, not of what a run would do.
         tally.notRenamed += tally.renamed + tally.skipped;
         tally.renamed = tally.skipped = 0;
+        preview = false;
       }
     }
   } else {

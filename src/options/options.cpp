@@ -281,6 +281,9 @@ std::u16string passedOverReason(const Piece& piece, std::u16string_view trimmed,
   if (!trimmed.empty() && optionLetter(trimmed[0]) == u'r') {
     return u"not an option (a pattern is -r#i or -r#o)";
   }
+  if (trimmed.size() == 1 && optionLetter(trimmed[0]) == u'u') {
+    return u"not an option (an undo names its saved output right after the letter, as in -urename.log)";
+  }
   return u"not an option";
 }
 

@@ -212,12 +212,16 @@ void orderFolderFiles(const Listing& listing, const ListedFolder& folder, FileOr
       if (stopRequested()) break;
       buffers.keys[entry] = factKey(statFile(folder.path, nameOf(entry)), order.key);
     }
+    // ,desc turns the times or sizes round, not the names of files alike in them: photos of
+    // one second keep their name order either way.
     std::sort(buffers.files.begin(), buffers.files.end(), [&](std::uint32_t a, std::uint32_t b) {
-      if (buffers.keys[a] != buffers.keys[b]) return buffers.keys[a] < buffers.keys[b];
+      if (buffers.keys[a] != buffers.keys[b])
+        return order.descending ? buffers.keys[a] > buffers.keys[b] : buffers.keys[a] < buffers.keys[b];
       return byName(a, b);
     });
   }
-  if (order.descending) std::reverse(buffers.files.begin(), buffers.files.end());
+  if (order.key == FileOrderKey::Name && order.descending)
+    std::reverse(buffers.files.begin(), buffers.files.end());
   copyNamesInOrder(listing, folder, buffers);
 }
 

@@ -85,14 +85,8 @@ struct Settling {
     return text;
   }
 
-  static std::u16string shown(std::u16string_view name) {
-    std::u16string text;
-    appendShownName(text, name);
-    return text;
-  }
-
   void finished(std::u16string_view from, std::u16string_view to) const {
-    writeLine(u"Finished the rename a stopped run began: " + path(from) + u" to " + shown(to));
+    writeLine(u"Finished the rename a stopped run began: " + path(from) + u" to " + shownName(to));
   }
 
   void removed(std::u16string_view name, std::u16string_view note = {}) const {
@@ -180,11 +174,11 @@ struct Settling {
     MoveResult move{taken ? MoveStatus::TargetExists : MoveStatus::Moved, {}};
     if (!preview && !taken) move = moveEntry(held, aside, own);
     if (move.status == MoveStatus::TargetExists) {
-      kept(aside, u"its own name " + shown(own) + u" is taken");
+      kept(aside, u"its own name " + shownName(own) + u" is taken");
     } else if (move.status == MoveStatus::Failed) {
       failed(aside, move.reason);
     } else {
-      writeLine(u"Put back what a stopped run had moved aside: " + path(aside) + u" to " + shown(own));
+      writeLine(u"Put back what a stopped run had moved aside: " + path(aside) + u" to " + shownName(own));
       rename(aside, own);
     }
     return true;
@@ -205,11 +199,11 @@ struct Settling {
     if (isHandled(name) || !entryFacts(held, name).exists) return;
     const Leftover leftover = readLeftover(name);
     if (leftover.shortened) {
-      kept(name, u"its new name begins with " + shown(leftover.newName));
+      kept(name, u"its new name begins with " + shownName(leftover.newName));
       return;
     }
     if (entryFacts(held, leftover.newName).exists) {
-      kept(name, u"its new name " + shown(leftover.newName) + u" is taken");
+      kept(name, u"its new name " + shownName(leftover.newName) + u" is taken");
       return;
     }
     if (!preview) {
@@ -233,7 +227,7 @@ struct Settling {
       for (std::uint32_t entry = 0; entry < folder.entryCount; ++entry) {
         const std::u16string_view other = nameOf(entry);
         if (isOwnName(other) || !isSameFile(entryFacts(held, other), aside)) continue;
-        if (remove(name)) removed(name, u", a second name of " + shown(other));
+        if (remove(name)) removed(name, u", a second name of " + shownName(other));
         return;
       }
     }

@@ -98,6 +98,26 @@ void dropLastMove(SavedMoves& saved) {
   if (saved.moves.empty() || saved.moves.back().folder != folder) saved.folders.pop_back();
 }
 
+// Lines of a preview, or of a -c run before its question, moved nothing.
+bool keepsMoves(const SavedMoves& saved) {
+  return !saved.previewing && !saved.confirming;
+}
+
+// The banner as a whole, so that the part of a name after its line break is never taken for
+// it.
+bool isBanner(std::u16string_view line) {
+  return line.starts_with(kBannerStart) && line.ends_with(kBannerEnd) && !holdsMiddle(line);
+}
+
+void endRun(SavedMoves& saved) {
+  if (saved.previewing) {
+    saved.previewSeen = true;
+  } else if (saved.passBegun) {
+    saved.passSeen = true;
+  }
+  saved.previewing = saved.confirming = saved.passBegun = false;
+}
+
 // A line that starts with a path: a renaming line when the rest after its folder splits into
 // two names, else the start of one broken by a line break.
 void readPathLine(SavedMoves& saved, std::u16string_view line) {
@@ -111,8 +131,7 @@ void readPathLine(SavedMoves& saved, std::u16string_view line) {
   }
   saved.passBegun = true;
   saved.lastIsMove = true;
-  // A preview's lines, before a -c run's question, moved nothing.
-  if (!saved.confirming) keepMove(saved, folder, rest);
+  if (keepsMoves(saved)) keepMove(saved, folder, rest);
 }
 
 }  // namespace
@@ -150,20 +169,20 @@ void readSavedLine(SavedMoves& saved, std::u16string_view line) {
   if ((followsMove || followsBroken) && startsWithAny(line, kNoMoveLines)) {
     if (followsBroken) {
       saved.brokenLines.pop_back();
-    } else if (!saved.confirming) {
+    } else if (keepsMoves(saved)) {
       dropLastMove(saved);
     }
     return;
   }
+  if (isBanner(line)) return endRun(saved);
   if (!saved.passBegun) {
-    if (line == kOutputOnlyAcknowledgement) saved.outputOnly = true;
+    if (line == kOutputOnlyAcknowledgement) saved.previewing = true;
     if (line == kConfirmAcknowledgement) saved.confirming = true;
     if (line.starts_with(u"Progressing ")) saved.passBegun = true;
   }
   if (saved.confirming && line.starts_with(kGoAheadQuestion)) {
     // What comes after the answer is the real pass, whatever -o said.
-    saved.confirming = false;
-    saved.outputOnly = false;
+    saved.confirming = saved.previewing = false;
     saved.passBegun = true;
     return;
   }
@@ -175,9 +194,9 @@ void readSavedLine(SavedMoves& saved, std::u16string_view line) {
 }
 
 void finishSavedLines(SavedMoves& saved) {
-  saved.endsWithMove = saved.lastIsMove;
-  // A -c run stopped before its question moved nothing; its preview is no record of moves.
-  if (saved.confirming) saved.moves.clear();
+  saved.endsWithMove = saved.lastIsMove && keepsMoves(saved);
+  endRun(saved);
+  saved.outputOnly = saved.previewSeen && !saved.passSeen;
 }
 
 }  // namespace tolbrisk

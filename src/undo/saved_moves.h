@@ -29,12 +29,15 @@ struct SavedMoves {
   // Lines that start like a renaming line or hold its middle but are not whole ones: a name
   // with a line break in it, written raw to a file.
   std::vector<std::uint64_t> brokenLines;
-  bool outputOnly = false;    // the saved run was a preview, which moved nothing
+  bool outputOnly = false;    // every run saved in the file was a preview, which moved nothing
   bool endsWithMove = false;  // the last line is a renaming line: the run may have moved more
-  // Read state.
-  bool confirming = false;  // the run previewed first (-c): its moves follow the question
-  bool passBegun = false;   // the option lines are over
-  bool lastIsMove = false;  // the last move read waits for the line after it
+  // Read state, of the run being read (a file may hold several, appended one after another).
+  bool previewing = false;   // the run is a preview (-o): its lines moved nothing
+  bool confirming = false;   // the run previewed first (-c): its moves follow the question
+  bool passBegun = false;    // the option lines are over
+  bool previewSeen = false;  // some run was a preview
+  bool passSeen = false;     // some run that was no preview began its pass
+  bool lastIsMove = false;   // the last move read waits for the line after it
   // A line that starts like a renaming line but does not split waits too: the line of a new
   // name that holds a separator is followed by the line that says it was not renamed.
   bool lastIsBroken = false;

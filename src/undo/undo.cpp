@@ -42,8 +42,11 @@ bool readSavedOutput(const std::u16string& path, SavedMoves& saved) {
   }
   closeTextLines(lines);
   if (!reason.empty()) {
+    // "-u rename.log" gives the name a space in front, which is easy to miss in the quotes.
+    const std::u16string_view hint =
+        path.starts_with(u' ') ? u" (the name starts with a space: write the file right after -u)" : u"";
     writeLine(u"Could not read the saved output '" + shownName(path) + u"': " + reason +
-              u"; nothing was moved");
+              std::u16string(hint) + u"; nothing was moved");
     return false;
   }
   finishSavedLines(saved);

@@ -206,6 +206,18 @@ ProgramResult checkStep(const Json& runCase, const ScratchFolder& scratch,
   return result;
 }
 
+// A run whose output is kept, as a user keeps it with > (or adds it with >>), for the runs that
+// read it then.
+void keepOutput(const Json& step, const ScratchFolder& scratch, const ProgramResult& result) {
+  if (step.contains("saveOutputAs"))
+    writeFile(scratch.path / step["saveOutputAs"].get<std::string>(), result.output);
+  if (step.contains("appendOutputTo")) {
+    std::ofstream file(scratch.path / step["appendOutputTo"].get<std::string>(),
+                       std::ios::binary | std::ios::app);
+    file << result.output;
+  }
+}
+
 TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
   const Json& runCase = table()["cases"][GetParam()];
   ScratchFolder scratch;
@@ -217,16 +229,10 @@ TEST_P(SharedRunCase, WritesItsLinesAndLeavesItsNames) {
     writeFile(data.path / "tolbrisk" / "HKEY_CLASSES_ROOT.reg",
               "Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\Directory]\n");
   if (runCase.contains("modified")) setModifiedDates(scratch.path, runCase["modified"]);
-  const ProgramResult result = checkStep(runCase, scratch, data.path);
-  // A run whose output is kept, as a user keeps it with >, and the runs that read it then.
-  if (runCase.contains("saveOutputAs")) {
-    writeFile(scratch.path / runCase["saveOutputAs"].get<std::string>(), result.output);
-  }
+  keepOutput(runCase, scratch, checkStep(runCase, scratch, data.path));
   for (const Json& step : runCase.value("then", Json::array())) {
     SCOPED_TRACE(step["args"].dump());
-    const ProgramResult stepResult = checkStep(step, scratch, data.path);
-    if (step.contains("saveOutputAs"))
-      writeFile(scratch.path / step["saveOutputAs"].get<std::string>(), stepResult.output);
+    keepOutput(step, scratch, checkStep(step, scratch, data.path));
   }
 }
 

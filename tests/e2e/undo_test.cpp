@@ -214,6 +214,19 @@ TEST(Undo, ASavedOutputThatCannotBeReadIsNamedAndNothingIsMoved) {
       << missing.output;
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(runUndo(work.path, {"-t"}).exitCode, 1);
+
+  // "-u rename.log", a space between the letter and the file, names a file with a space in front.
+  writeFile(work.path / "rename.log", "");
+  ProgramRun spaced;
+  spaced.arguments = {"-p", "-u", "rename.log"};
+  spaced.workingDirectory = work.path;
+  const ProgramResult result = runProgram(spaced);
+  EXPECT_TRUE(
+      holds(result.output,
+            "Could not read the saved output ' rename.log': No such file or directory (the name starts "
+            "with a space: write the file right after -u); nothing was moved"))
+      << result.output;
+  EXPECT_EQ(result.exitCode, 1);
 }
 
 TEST(Tally, AFailedMoveEndsTheRunWith1) {

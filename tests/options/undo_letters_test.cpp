@@ -50,7 +50,8 @@ TEST(NewLetters, TakeOnlyTheirExactFormsAndWriteTheirOwnLine) {
        u"",
        false,
        false,
-       u"Passed over '-u': not an option\n"},
+       u"Passed over '-u': not an option (an undo names its saved output right after the letter, as in "
+       u"-urename.log)\n"},
       {"confirm", {u"-c"}, false, u"", true, false, u"Preview first, then ask\n"},
       {"capital C", {u"-C"}, false, u"", true, false, u"Preview first, then ask\n"},
       {"c with more is not -c", {u"-cx"}, false, u"", false, false, u"Passed over '-cx': not an option\n"},

@@ -126,6 +126,37 @@ TEST(SavedMoves, ARunThatAskedFirstRecordsOnlyWhatFollowsItsQuestion) {
   EXPECT_TRUE(readLines(preview).moves.empty());
 }
 
+TEST(SavedMoves, RunsAppendedToOneFileAreReadEachByItsOwnOptionLines) {
+  const std::u16string p = folder();
+  const std::u16string banner = u"Tolbrisk v1.5 Copyright (c) 2026 the Tolbrisk authors";
+  const std::vector<std::u16string> preview = {banner, u"Output only", u"Progressing x",
+                                               p + u"a > RegEx 1 > b"};
+  const std::vector<std::u16string> real = {banner, u"Progressing x", p + u"a > RegEx 1 > b"};
+  std::vector<std::u16string> previewThenReal = preview;
+  previewThenReal.insert(previewThenReal.end(), real.begin(), real.end());
+  const SavedMoves first = readLines(previewThenReal);
+  EXPECT_EQ(movedLines(first), std::vector<std::uint64_t>{7});
+  EXPECT_FALSE(first.outputOnly);
+  EXPECT_TRUE(first.endsWithMove);
+
+  std::vector<std::u16string> realThenPreview = real;
+  realThenPreview.insert(realThenPreview.end(), preview.begin(), preview.end());
+  const SavedMoves last = readLines(realThenPreview);
+  EXPECT_EQ(movedLines(last), std::vector<std::uint64_t>{3});
+  EXPECT_FALSE(last.outputOnly);
+  EXPECT_FALSE(last.endsWithMove);
+
+  std::vector<std::u16string> twoPreviews = preview;
+  twoPreviews.insert(twoPreviews.end(), preview.begin(), preview.end());
+  EXPECT_TRUE(readLines(twoPreviews).outputOnly);
+  // A name's line break can leave the banner's words on a line of their own: they start no run.
+  std::vector<std::u16string> brokenName = preview;
+  brokenName.insert(brokenName.end(),
+                    {p + u"c", banner + u" > RegEx 1 > d", u"Tolbrisk v1.5 > RegEx 1 >" + banner.substr(13),
+                     p + u"e > RegEx 1 > f"});
+  EXPECT_TRUE(readLines(brokenName).outputOnly);
+}
+
 TEST(SavedMoves, ARecordCutByALineBreakInANameIsNamedByItsLines) {
   const std::u16string p = folder();
   const SavedMoves saved = readLines({

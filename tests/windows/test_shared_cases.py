@@ -129,15 +129,19 @@ class SharedRunCases(TempFolderCase):
         if "registry" in case:
             start_registry_afresh(case.get("shellKey", True))
             self.addCleanup(start_registry_afresh, True)
-        result = self.check_step(case, expand)
-        # A run whose output is kept, as cmd's > keeps it, and the runs that read it then.
-        if "saveOutputAs" in case:
-            (self.folder / case["saveOutputAs"]).write_bytes(result.output)
+        self.keep_output(case, self.check_step(case, expand))
         for step in case.get("then", []):
             with self.subTest(args=step["args"]):
-                step_result = self.check_step(step, expand)
-                if "saveOutputAs" in step:
-                    (self.folder / step["saveOutputAs"]).write_bytes(step_result.output)
+                self.keep_output(step, self.check_step(step, expand))
+
+    def keep_output(self, step, result):
+        """A run whose output is kept, as cmd's > keeps it (or >> adds it), for the runs that
+        read it then."""
+        if "saveOutputAs" in step:
+            (self.folder / step["saveOutputAs"]).write_bytes(result.output)
+        if "appendOutputTo" in step:
+            with open(self.folder / step["appendOutputTo"], "ab") as log:
+                log.write(result.output)
 
     def check_step(self, case, expand):
         result = run_with_output([expand(a) for a in case["args"]], case, self.folder)

@@ -6,6 +6,10 @@
 
 namespace tolbrisk {
 
+// The start of the banner, the first line of every run: output saved by > and then >> holds one
+// for each run.
+inline constexpr std::u16string_view kBannerStart = u"Tolbrisk v";
+inline constexpr std::u16string_view kBannerEnd = u" Copyright (c) 2026 the Tolbrisk authors";
 // Between a file's path and its new name in a renaming line: " > RegEx <n> > ".
 inline constexpr std::u16string_view kRenamingMarkerStart = u" > RegEx ";
 // Between the path moved from and the name given back in an undo's line.
