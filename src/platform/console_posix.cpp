@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/key_bytes.h"
+#include "common/line_capture.h"
 #include "common/shown_name.h"
 #include "posix_error.h"
 #include "tolbrisk/platform/text_encoding.h"
@@ -60,6 +61,9 @@ struct Output {
   static Output out;
   return out;
 }
+
+// Where this thread's lines go instead of the console, if anywhere.
+thread_local CapturedLines* capturedLines = nullptr;
 
 // The terminal's own mode while a key is read raw, for the signal handlers to put back.
 termios savedMode;
@@ -197,12 +201,14 @@ void writeText(std::u16string_view text) {
 // A line to a file or pipe waits for flushConsoleWhenDue even past the limit: it may name a move
 // not yet made, and a run killed right after a flush would leave it in the saved record.
 void writeLine(std::u16string_view text) {
+  if (capturedLines != nullptr) return captureLine(*capturedLines, {{text}});
   Output& out = output();
   bufferText(out, text, true);
   if (out.toTerminal) flushConsole();
 }
 
 void writeLine(std::initializer_list<LinePiece> pieces) {
+  if (capturedLines != nullptr) return captureLine(*capturedLines, pieces);
   Output& out = output();
   if (out.toTerminal) {
     // Names are spelled out there, which takes room of its own: the line is made first.
@@ -229,10 +235,15 @@ void flushConsole() {
 }
 
 void flushConsoleWhenDue() {
+  if (capturedLines != nullptr) return;
   Output& out = output();
   if (out.used >= kBufferLimit || (out.used != 0 && nanosecondsNow() - out.lastFlushNs >= kFlushDelayNs)) {
     flushConsole();
   }
+}
+
+void captureLines(CapturedLines* lines) {
+  capturedLines = lines;
 }
 
 Key readKey() {

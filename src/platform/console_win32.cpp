@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/key_bytes.h"
+#include "common/line_capture.h"
 #include "common/shown_name.h"
 #include "tolbrisk/platform/text_encoding.h"
 #include "win32_error.h"
@@ -38,6 +39,9 @@ Output& output() {
   static Output out;
   return out;
 }
+
+// Where this thread's lines go instead of the console, if anywhere.
+thread_local CapturedLines* capturedLines = nullptr;
 
 void writeToConsole(HANDLE handle, std::u16string_view text) {
   while (!text.empty()) {
@@ -141,6 +145,7 @@ void writeLine(std::u16string_view text) {
 }
 
 void writeLine(std::initializer_list<LinePiece> pieces) {
+  if (capturedLines != nullptr) return captureLine(*capturedLines, pieces);
   Output& out = output();
   appendPieces(out.buffer, pieces);
   out.buffer += u"\r\n";
@@ -161,11 +166,16 @@ void flushConsole() {
 }
 
 void flushConsoleWhenDue() {
+  if (capturedLines != nullptr) return;
   Output& out = output();
   if (out.buffer.size() >= kBufferLimit ||
       (!out.buffer.empty() && GetTickCount64() - out.lastFlushMs >= kFlushDelayMs)) {
     flushConsole();
   }
+}
+
+void captureLines(CapturedLines* lines) {
+  capturedLines = lines;
 }
 
 Key readKey() {

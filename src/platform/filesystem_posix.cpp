@@ -287,12 +287,12 @@ const char* systemName(std::u16string_view text, std::string& buffer) {
 }
 
 // Names relative to the open folder; by full paths where it did not open, so that a failure is
-// the move's own, with its own reason. One move is made at a time, so a run of refused moves
-// allocates nothing.
+// the move's own, with its own reason. A thread makes one move at a time, so a run of refused
+// moves allocates nothing.
 const MoveNames& moveNames(const MoveFolder& moveFolder, std::u16string_view name,
                            std::u16string_view newName) {
-  static MoveNames names{};
-  static std::string fromBytes, toBytes;
+  thread_local MoveNames names{};
+  thread_local std::string fromBytes, toBytes;
   if (moveFolder.handle < 0) {
     names.folder = AT_FDCWD;
     names.from = systemName(joinPath(moveFolder.path, name), fromBytes);

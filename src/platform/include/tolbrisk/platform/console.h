@@ -7,9 +7,11 @@
 // that a saved record never claims a move a killed run did not make.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolbrisk {
 
@@ -37,6 +39,21 @@ void flushConsole();
 // full, so that a run killed without warning leaves its record at most about that far behind the
 // disk. Cheap enough to call for every file; called only between one file's lines and the next.
 void flushConsoleWhenDue();
+
+// Lines a thread other than the console's writes, held for the console's thread to write in
+// its turn: the lines' text back to back, and where each ends.
+struct CapturedLines {
+  std::u16string text;
+  std::vector<std::size_t> ends;
+};
+
+// From now on the lines this thread writes go into lines instead of the console (nullptr: to the
+// console again), names shown as the console would show them; flushConsoleWhenDue then does
+// nothing in this thread, as its lines are not out.
+void captureLines(CapturedLines* lines);
+
+// Writes the captured lines, in order, as writeLine would have, and empties lines.
+void writeCaptured(CapturedLines& lines);
 
 // The identity of a key press, not its character: the Y key is Y with or without Shift or
 // Caps Lock. EndOfInput means no key can ever come (input is not a terminal and is exhausted).

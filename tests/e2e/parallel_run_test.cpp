@@ -1,0 +1,80 @@
+// Runs that take several folders at once (-j) against the same runs on one thread: the same
+// lines in the same order, byte for byte, and the same names left, for chains of moves, skips
+// and names taken before the run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rename_run.h"
+
+namespace tolbrisk::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Fifty folders, some nested, each with a chain (b to a, c to b, d to c: each move takes the
+// name the one before it vacated, where the folder lists them in that order, else it is
+// skipped), names whose target was taken before the run, and files no pair changes.
+std::vector<std::string> treeNames() {
+  std::vector<std::string> names;
+  for (int folder = 0; folder < 50; ++folder) {
+    std::string path = "f" + std::to_string(folder) + "/";
+    if (folder % 5 == 0) path += "deep/er/";
+    for (const char* name : {"b", "c", "d", "x1", "x2", "y2", "keep.txt"}) names.push_back(path + name);
+    for (int file = 0; file < 20; ++file) names.push_back(path + "x" + std::to_string(100 + file));
+  }
+  names.push_back("top");
+  return names;
+}
+
+const std::vector<std::string> kPairs = {"-r0i^b$", "-r0oa", "-r1i^c$",       "-r1ob",
+                                         "-r2i^d$", "-r2oc", "-r3i^x(\\d+)$", "-r3oy$1"};
+
+struct TreeRun {
+  std::string output;
+  std::vector<std::string> names;
+};
+
+// The run on a tree made afresh at the same path, so that the lines name the same files and the
+// folders list them in the same order.
+TreeRun runOnFreshTree(const fs::path& tree, std::vector<std::string> arguments) {
+  fs::remove_all(tree);
+  createFiles(tree, treeNames());
+  arguments.insert(arguments.begin(), {"-s", "-t"});
+  arguments.insert(arguments.end(), kPairs.begin(), kPairs.end());
+  const ProgramResult result = runRename(tree, arguments);
+  return {result.output, namesBelow(tree)};
+}
+
+class ParallelRunTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ParallelRunTest, WritesTheLinesAndLeavesTheNamesOfAOneThreadRun) {
+  ScratchFolder work;
+  const fs::path tree = work.path / "tree";
+  const TreeRun one = runOnFreshTree(tree, GetParam());
+  std::vector<std::string> parallelArguments = GetParam();
+  parallelArguments.push_back("-j8");
+  const TreeRun parallel = runOnFreshTree(tree, parallelArguments);
+
+  const std::string acknowledgement = "Working on up to 8 folders at once\n";
+  std::string expected = one.output;
+  expected.insert(expected.find("RegEx 1: "), acknowledgement);
+  EXPECT_EQ(parallel.output, expected);
+  EXPECT_EQ(parallel.names, one.names);
+  // The tree holds what the comparison is about.
+  EXPECT_NE(one.output.find("Skipped file: target already exists"), std::string::npos);
+  EXPECT_NE(one.output.find("/c > RegEx 2 > b\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ParallelRunTest,
+                         ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-o"},
+                                           std::vector<std::string>{"-n,desc"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& param) {
+                           return param.index == 0   ? "RealRun"
+                                  : param.index == 1 ? "Preview"
+                                                     : "DescendingNames";
+                         });
+
+}  // namespace
+}  // namespace tolbrisk::e2e
