@@ -9,7 +9,6 @@
 #include <string>
 
 #include "common/key_bytes.h"
-#include "common/line_capture.h"
 #include "common/shown_name.h"
 #include "tolbrisk/platform/text_encoding.h"
 #include "win32_error.h"
@@ -145,7 +144,11 @@ void writeLine(std::u16string_view text) {
 }
 
 void writeLine(std::initializer_list<LinePiece> pieces) {
-  if (capturedLines != nullptr) return captureLine(*capturedLines, pieces);
+  if (capturedLines != nullptr) {
+    appendPieces(capturedLines->units, pieces);
+    capturedLines->units += u"\r\n";
+    return;
+  }
   Output& out = output();
   appendPieces(out.buffer, pieces);
   out.buffer += u"\r\n";
@@ -176,6 +179,13 @@ void flushConsoleWhenDue() {
 
 void captureLines(CapturedLines* lines) {
   capturedLines = lines;
+}
+
+void writeCaptured(CapturedLines& lines) {
+  Output& out = output();
+  out.buffer += lines.units;
+  lines.units.clear();
+  if (out.toConsole) flushConsole();
 }
 
 Key readKey() {

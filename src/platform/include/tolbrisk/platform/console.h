@@ -11,7 +11,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tolbrisk {
 
@@ -41,18 +40,19 @@ void flushConsole();
 void flushConsoleWhenDue();
 
 // Lines a thread other than the console's writes, held for the console's thread to write in
-// its turn: the lines' text back to back, and where each ends.
+// its turn, already as the console buffers them (names shown, line ends included): on Linux the
+// first `used` bytes of bytes, in UTF-8; on Windows units, in UTF-16.
 struct CapturedLines {
-  std::u16string text;
-  std::vector<std::size_t> ends;
+  std::string bytes;
+  std::size_t used = 0;
+  std::u16string units;
 };
 
 // From now on the lines this thread writes go into lines instead of the console (nullptr: to the
-// console again), names shown as the console would show them; flushConsoleWhenDue then does
-// nothing in this thread, as its lines are not out.
+// console again); flushConsoleWhenDue then does nothing in this thread, as its lines are not out.
 void captureLines(CapturedLines* lines);
 
-// Writes the captured lines, in order, as writeLine would have, and empties lines.
+// Writes the captured lines, as writeLine would have written them, and empties lines.
 void writeCaptured(CapturedLines& lines);
 
 // The identity of a key press, not its character: the Y key is Y with or without Shift or
