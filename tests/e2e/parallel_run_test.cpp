@@ -76,5 +76,26 @@ INSTANTIATE_TEST_SUITE_P(Runs, ParallelRunTest,
                                                      : "DescendingNames";
                          });
 
+// A pair's smaller budget after three names in a row would otherwise hang on which folders a
+// worker happened to take before: under -j each folder starts with the whole budget, so that
+// every run writes the same lines, the line about the budget where that folder meets it.
+TEST(ParallelRun, EachFolderStartsAPairWithItsWholeBudget) {
+  ScratchFolder work;
+  std::vector<std::string> hopeless;
+  for (const char* folder : {"f1/", "f2/", "f3/"}) {
+    for (char k = '1'; k <= '4'; ++k) hopeless.push_back(folder + std::string(30, 'a') + k);
+  }
+  createFiles(work.path, hopeless);
+  const ProgramResult result = runRename(work.path, {"-s", "-j2", "-r0i^(?:(a+)+\\1!)$", "-r0ox"});
+  const std::vector<std::string> lines = passLines(result.output);
+  ASSERT_EQ(lines.size(), 1 + 3 * 5u) << result.output;
+  for (size_t folder = 0; folder < 3; ++folder) {
+    for (const size_t i : {1, 2, 3, 5})
+      EXPECT_TRUE(lines[5 * folder + i].starts_with("RegEx 1 took too long on "));
+    EXPECT_TRUE(lines[5 * folder + 4].starts_with("RegEx 1 ran out of time on 3 files in a row"))
+        << result.output;
+  }
+}
+
 }  // namespace
 }  // namespace tolbrisk::e2e
