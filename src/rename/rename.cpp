@@ -11,6 +11,7 @@
 #include "skipped_line.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/process_info.h"
 #include "tolbrisk/platform/stop_request.h"
 #include "tolbrisk/rename/file_move.h"
 
@@ -385,6 +386,7 @@ void passInParallel(const RunSettings& settings, const Listing& listing, const F
   const auto folderCount = static_cast<std::uint32_t>(listing.folders.size());
   const int workerCount = static_cast<int>(
       std::min<std::uint32_t>(static_cast<std::uint32_t>(settings.folderWorkers), folderCount));
+  allowMostOpenHandles();
   std::vector<FolderWorker> workers(static_cast<size_t>(workerCount));
   for (FolderWorker& worker : workers) worker.patterns = patterns;
   passFoldersInParallel(folderCount, workerCount, [&](int worker, std::uint32_t index) {

@@ -2,6 +2,7 @@
 // lines in the same order, byte for byte, and the same names left, for chains of moves, skips
 // and names taken before the run.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -95,6 +96,30 @@ TEST(ParallelRun, EachFolderStartsAPairWithItsWholeBudget) {
     EXPECT_TRUE(lines[5 * folder + 4].starts_with("RegEx 1 ran out of time on 3 files in a row"))
         << result.output;
   }
+}
+
+// Sixty-four workers each hold the chain of folders above theirs: in a deep tree more than the
+// 1,024 open files a Linux process is often allowed by default, which the run raises.
+TEST(ParallelRun, ManyWorkersInADeepTreeOpenEveryFolderUnderTheUsualLimitOfOpenFiles) {
+  ScratchFolder work;
+  std::vector<std::string> names;
+  for (int top = 0; top < 64; ++top) {
+    std::string path = "w" + std::to_string(top);
+    for (int depth = 0; depth < 40; ++depth) names.push_back((path += "/d") + "/IMG_1.JPG");
+  }
+  createFiles(work.path, names);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  if (saved.rlim_max < 4096) GTEST_SKIP() << "the hard limit of open files is below 4,096";
+  rlimit lowered = saved;
+  lowered.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const ProgramResult result = runRename(work.path, {"-s", "-j64", "-r0iIMG_", "-r0oPhoto"});
+  setrlimit(RLIMIT_NOFILE, &saved);
+
+  EXPECT_EQ(result.output.find("Could not"), std::string::npos) << result.output.substr(0, 2000);
+  const std::vector<std::string> lines = passLines(result.output);
+  EXPECT_EQ(lines.size(), 1 + names.size());
 }
 
 }  // namespace
