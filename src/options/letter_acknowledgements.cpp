@@ -1,5 +1,7 @@
 #include "letter_acknowledgements.h"
 
+#include "tolbrisk/platform/decimal_text.h"
+
 namespace tolbrisk {
 
 std::u16string_view fileOrderAcknowledgement(FileOrder order) {
@@ -19,6 +21,11 @@ std::u16string_view fileOrderAcknowledgement(FileOrder order) {
       break;
   }
   return u"";
+}
+
+std::u16string workersAcknowledgement(int workers) {
+  return u"Working on up to " + decimalText(static_cast<std::uint64_t>(workers)) +
+         (workers == 1 ? u" folder at once" : u" folders at once");
 }
 
 }  // namespace tolbrisk

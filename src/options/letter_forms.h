@@ -44,6 +44,9 @@ std::optional<std::u16string_view> matchUndoForm(std::u16string_view value);
 // -j alone (0: the default number of workers) or -j<N>, N from 1 to kMaxWorkers, digits only
 // (leading zeros allowed).
 inline constexpr int kMaxWorkers = 64;
+// What -j alone gives: on a local disk more workers than this gain little, as the disk's own
+// work is the floor; a share's round trips would take more.
+inline constexpr int kDefaultWorkers = 8;
 std::optional<int> matchWorkersForm(std::u16string_view value);
 
 }  // namespace tolbrisk

@@ -261,6 +261,13 @@ bool applyOption(const Piece& source, std::u16string_view piece, Parse& parse) {
       settings.tallyAtEnd = true;
       writeLine(u"Tally at the end");
       return true;
+    case u'j':
+      if (const std::optional<int> workers = matchWorkersForm(value)) {
+        settings.folderWorkers = *workers == 0 ? kDefaultWorkers : *workers;
+        writeLine(workersAcknowledgement(settings.folderWorkers));
+        return true;
+      }
+      return false;
     default:
       return false;
   }

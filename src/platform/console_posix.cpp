@@ -61,6 +61,9 @@ struct Output {
   return out;
 }
 
+// Where this thread's lines go instead of the console, if anywhere.
+thread_local CapturedLines* capturedLines = nullptr;
+
 // The terminal's own mode while a key is read raw, for the signal handlers to put back.
 termios savedMode;
 volatile sig_atomic_t rawModeOn = 0;
@@ -166,39 +169,46 @@ int readInputByte(bool soon) {
   }
 }
 
-// Room for bytes more after what is buffered; the buffer grows only for a text too long for
-// the room it has.
-char* roomFor(Output& out, size_t bytes) {
-  const size_t room = out.used + bytes;
-  if (room > out.buffer.size()) out.buffer.resize(std::max(room, 2 * out.buffer.size()));
-  return out.buffer.data() + out.used;
+// Room for bytes more after the `used` bytes of buffer; it grows only for a text too long for the
+// room it has.
+char* roomFor(std::string& buffer, size_t used, size_t bytes) {
+  const size_t room = used + bytes;
+  if (room > buffer.size()) buffer.resize(std::max(room, 2 * buffer.size()));
+  return buffer.data() + used;
 }
 
-void endBuffering(Output& out, const char* end) {
-  out.used = static_cast<size_t>(end - out.buffer.data());
-}
-
-// Encodes text and, with lineEnd, a line end after what is buffered. No unit makes more than
-// three bytes.
-void bufferText(Output& out, std::u16string_view text, bool lineEnd) {
-  char* end = writeUtf8Lossless(text, roomFor(out, 3 * text.size() + 1));
+// Encodes text and, with lineEnd, a line end after the `used` bytes of buffer. No unit makes
+// more than three bytes.
+void bufferText(std::string& buffer, size_t& used, std::u16string_view text, bool lineEnd) {
+  char* end = writeUtf8Lossless(text, roomFor(buffer, used, 3 * text.size() + 1));
   if (lineEnd) *end++ = '\n';
-  endBuffering(out, end);
+  used = static_cast<size_t>(end - buffer.data());
+}
+
+// Each piece encoded straight into buffer, with room made once for the whole line.
+void bufferPieces(std::string& buffer, size_t& used, std::initializer_list<LinePiece> pieces) {
+  size_t units = 0;
+  for (const LinePiece& piece : pieces) units += piece.text.size();
+  char* end = roomFor(buffer, used, 3 * units + 1);
+  for (const LinePiece& piece : pieces) end = writeUtf8Lossless(piece.text, end);
+  *end++ = '\n';
+  used = static_cast<size_t>(end - buffer.data());
 }
 
 }  // namespace
 
 void writeText(std::u16string_view text) {
   Output& out = output();
-  bufferText(out, text, false);
+  bufferText(out.buffer, out.used, text, false);
   if (out.used >= kBufferLimit) flushConsole();
 }
 
 // A line to a file or pipe waits for flushConsoleWhenDue even past the limit: it may name a move
 // not yet made, and a run killed right after a flush would leave it in the saved record.
 void writeLine(std::u16string_view text) {
+  if (capturedLines != nullptr) return bufferText(capturedLines->bytes, capturedLines->used, text, true);
   Output& out = output();
-  bufferText(out, text, true);
+  bufferText(out.buffer, out.used, text, true);
   if (out.toTerminal) flushConsole();
 }
 
@@ -212,13 +222,22 @@ void writeLine(std::initializer_list<LinePiece> pieces) {
     writeLine(line);
     return;
   }
-  // Each piece encoded straight into the buffer, with room made once for the whole line.
-  size_t units = 0;
-  for (const LinePiece& piece : pieces) units += piece.text.size();
-  char* end = roomFor(out, 3 * units + 1);
-  for (const LinePiece& piece : pieces) end = writeUtf8Lossless(piece.text, end);
-  *end++ = '\n';
-  endBuffering(out, end);
+  if (capturedLines != nullptr) return bufferPieces(capturedLines->bytes, capturedLines->used, pieces);
+  bufferPieces(out.buffer, out.used, pieces);
+}
+
+// A big folder's lines go out as they are, with no copy into a buffer that would keep their size.
+void writeCaptured(CapturedLines& lines) {
+  Output& out = output();
+  if (out.used + lines.used > kBufferLimit) {
+    flushConsole();
+    writeBytes(std::string_view(lines.bytes.data(), lines.used));
+  } else {
+    std::copy_n(lines.bytes.data(), lines.used, roomFor(out.buffer, out.used, lines.used));
+    out.used += lines.used;
+    if (out.toTerminal) flushConsole();
+  }
+  lines.used = 0;
 }
 
 void flushConsole() {
@@ -229,10 +248,15 @@ void flushConsole() {
 }
 
 void flushConsoleWhenDue() {
+  if (capturedLines != nullptr) return;
   Output& out = output();
   if (out.used >= kBufferLimit || (out.used != 0 && nanosecondsNow() - out.lastFlushNs >= kFlushDelayNs)) {
     flushConsole();
   }
+}
+
+void captureLines(CapturedLines* lines) {
+  capturedLines = lines;
 }
 
 Key readKey() {

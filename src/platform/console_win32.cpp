@@ -39,6 +39,9 @@ Output& output() {
   return out;
 }
 
+// Where this thread's lines go instead of the console, if anywhere.
+thread_local CapturedLines* capturedLines = nullptr;
+
 void writeToConsole(HANDLE handle, std::u16string_view text) {
   while (!text.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 8192));
@@ -141,6 +144,11 @@ void writeLine(std::u16string_view text) {
 }
 
 void writeLine(std::initializer_list<LinePiece> pieces) {
+  if (capturedLines != nullptr) {
+    appendPieces(capturedLines->units, pieces);
+    capturedLines->units += u"\r\n";
+    return;
+  }
   Output& out = output();
   appendPieces(out.buffer, pieces);
   out.buffer += u"\r\n";
@@ -161,11 +169,23 @@ void flushConsole() {
 }
 
 void flushConsoleWhenDue() {
+  if (capturedLines != nullptr) return;
   Output& out = output();
   if (out.buffer.size() >= kBufferLimit ||
       (!out.buffer.empty() && GetTickCount64() - out.lastFlushMs >= kFlushDelayMs)) {
     flushConsole();
   }
+}
+
+void captureLines(CapturedLines* lines) {
+  capturedLines = lines;
+}
+
+void writeCaptured(CapturedLines& lines) {
+  Output& out = output();
+  out.buffer += lines.units;
+  lines.units.clear();
+  if (out.toConsole) flushConsole();
 }
 
 Key readKey() {

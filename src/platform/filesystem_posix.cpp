@@ -15,12 +15,14 @@
 #include <ctime>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <mutex>
 
 #include "posix_error.h"
 #include "tolbrisk/platform/move_record.h"
@@ -48,12 +50,14 @@ using VolumeKind = decltype(statfs::f_type);
 
 struct VolumeMemory {
   dev_t device = 0;
-  VolumeKind kind = 0;            // 0 where the system does not say
-  bool noReplaceRefused = false;  // renameat2 refused RENAME_NOREPLACE
-  bool linksRefused = false;
-  bool mknodRefused = false;  // a plain file is claimed by open instead
-  // Learned in one folder where every folder of the volume answers alike.
-  std::optional<bool> ignoresLetterCase;
+  VolumeKind kind = 0;  // 0 where the system does not say
+  // Learned by the moves, which the workers of -j make at once.
+  std::atomic<bool> noReplaceRefused{false};  // renameat2 refused RENAME_NOREPLACE
+  std::atomic<bool> linksRefused{false};
+  std::atomic<bool> mknodRefused{false};  // a plain file is claimed by open instead
+  // Learned in one folder where every folder of the volume answers alike: -1 while not known,
+  // else 1 where it ignores letter case and 0 where it respects it.
+  std::atomic<signed char> ignoresLetterCase{-1};
 };
 
 namespace {
@@ -63,8 +67,10 @@ namespace {
 // volume's kind is a request of its own every time.
 VolumeMemory* volumeOf(int folder) {
   static std::deque<VolumeMemory> volumes;  // addresses stay valid as it grows
+  static std::mutex volumesLock;            // the workers of -j hold folders at once
   struct stat st {};
   if (fstat(folder, &st) != 0) return nullptr;
+  const std::lock_guard<std::mutex> hold(volumesLock);
   for (VolumeMemory& volume : volumes) {
     if (volume.device == st.st_dev) return &volume;
   }
@@ -104,8 +110,10 @@ std::optional<bool> letterCaseOfFolder(int folder, const VolumeMemory* volume) {
     case TMPFS_MAGIC:
     case F2FS_SUPER_MAGIC:
       break;
-    default:
-      return volume->ignoresLetterCase;
+    default: {
+      const signed char known = volume->ignoresLetterCase;
+      return known < 0 ? std::nullopt : std::optional<bool>(known != 0);
+    }
   }
   int flags = 0;
   if (ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0) return std::nullopt;
@@ -340,12 +348,12 @@ const char* systemName(std::u16string_view text, std::string& buffer) {
 }
 
 // Names relative to the open folder; by full paths where it did not open, so that a failure is
-// the move's own, with its own reason. One move is made at a time, so a run of refused moves
-// allocates nothing.
+// the move's own, with its own reason. A thread makes one move at a time, so a run of refused
+// moves allocates nothing.
 const MoveNames& moveNames(const MoveFolder& moveFolder, std::u16string_view name,
                            std::u16string_view newName) {
-  static MoveNames names{};
-  static std::string fromBytes, toBytes;
+  thread_local MoveNames names{};
+  thread_local std::string fromBytes, toBytes;
   names.volume = moveFolder.volume;
   if (moveFolder.handle < 0) {
     names.folder = AT_FDCWD;
@@ -554,11 +562,11 @@ MoveResult moveOntoClaim(const MoveNames& names) {
   return failedMove(renameErr);
 }
 
-bool refusedAlready(const VolumeMemory* volume, bool VolumeMemory::*refused) {
+bool refusedAlready(const VolumeMemory* volume, std::atomic<bool> VolumeMemory::*refused) {
   return volume != nullptr && volume->*refused;
 }
 
-void rememberRefusal(VolumeMemory* volume, bool VolumeMemory::*refused) {
+void rememberRefusal(VolumeMemory* volume, std::atomic<bool> VolumeMemory::*refused) {
   if (volume != nullptr) volume->*refused = true;
 }
 
@@ -712,7 +720,7 @@ std::optional<bool> lookUpLetterCase(const MoveFolder& moveFolder, std::u16strin
   }
   VolumeMemory* volume = moveFolder.volume;
   if (answer && volume != nullptr && caseAlikeInEveryFolder(volume->kind))
-    volume->ignoresLetterCase = answer;
+    volume->ignoresLetterCase = *answer ? 1 : 0;
   return answer;
 }
 

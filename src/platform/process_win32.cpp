@@ -18,4 +18,7 @@ ExecutablePath executablePath() {
   }
 }
 
+// A Windows process may hold millions of handles: nothing to raise.
+void allowMostOpenHandles() {}
+
 }  // namespace tolbrisk

@@ -82,6 +82,13 @@ bool noteTimeout(CompiledPair& pair) {
   return true;
 }
 
+void restoreStepBudgets(CompiledPatterns& patterns) {
+  for (CompiledPair& pair : patterns.pairs) {
+    pair.stepBudget = regex::kStepBudget;
+    pair.timeoutsInARow = 0;
+  }
+}
+
 std::u16string smallerBudgetLine(const CompiledPair& pair) {
   return pair.label + u" ran out of time on " + decimalText(pair.timeoutsInARow) +
          u" files in a row; from here on it is given a hundredth of that time on each file";

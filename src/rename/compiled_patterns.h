@@ -12,6 +12,8 @@
 
 namespace tolbrisk {
 
+struct CompiledPatterns;
+
 struct CompiledPair {
   std::u16string label;       // "RegEx " and the pattern number + 1, as the messages name the pair
   std::u16string lineMiddle;  // what a renaming line holds between the two names: " > ", label, " > "
@@ -38,6 +40,9 @@ inline constexpr std::uint64_t kSmallerStepBudget = regex::kStepBudget / 100;
 // in a line (smallerBudgetLine).
 bool noteTimeout(CompiledPair& pair);
 std::u16string smallerBudgetLine(const CompiledPair& pair);
+
+// Gives every pair its whole budget back and no timeouts in a row, as at the start of a run.
+void restoreStepBudgets(CompiledPatterns& patterns);
 
 struct CompiledPatterns {
   std::vector<CompiledPair> pairs;  // in number order, only those that are applied

@@ -8,14 +8,18 @@
 #include "folder_order.h"
 #include "letter_case_probe.h"
 #include "new_name_check.h"
+#include "parallel_pass.h"
 #include "skipped_line.h"
 #include "stopped_run_leftovers.h"
 #include "tolbrisk/platform/console.h"
 #include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/process_info.h"
 #include "tolbrisk/platform/stop_request.h"
 #include "tolbrisk/rename/file_move.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tolbrisk {
 namespace {
@@ -348,6 +352,72 @@ std::u16string_view folderNameOf(std::u16string_view path) {
   return separator == path.npos ? path : path.substr(separator + 1);
 }
 
+// What the pass keeps from folder to folder; under -j each worker has its own.
+struct FolderWorker {
+  CompiledPatterns patterns;
+  PassBuffers buffers;
+  FolderChain chain;
+  RenameTally tally;
+};
+
+void addTally(RenameTally& sum, const RenameTally& part) {
+  sum.renamed += part.renamed;
+  sum.skipped += part.skipped;
+  sum.notRenamed += part.notRenamed;
+  sum.failed += part.failed;
+}
+
+void passListedFolder(const RunSettings& settings, const Listing& listing, const FileOrder& order,
+                      std::uint32_t index, FolderWorker& worker) {
+  const ListedFolder& folder = listing.folders[index];
+  PassBuffers& buffers = worker.buffers;
+  buffers.counters.assign(worker.patterns.pairs.size(), 0);
+  FolderPass pass{.listing = listing,
+                  .folder = folder,
+                  .index = index,
+                  .chain = worker.chain,
+                  .shownPrefix = shownName(joinPath(folder.path, u"")),
+                  .folderName = folderNameOf(folder.path),
+                  .counters = buffers.counters.data(),
+                  .tally = worker.tally,
+                  .outputOnly = settings.outputOnly};
+  // A real run holds each folder before its first file, so that no line names a move into a
+  // folder that is not the one listed; a preview holds one only to probe it.
+  flushConsoleWhenDue();  // every line so far names a move finished
+  if (!settings.outputOnly && !holdFolder(pass)) return;
+  // What a stopped run left is settled first, a preview only reading it.
+  if (holdsOwnNames(listing, folder) && holdFolder(pass)) {
+    pass.leftovers =
+        settleLeftovers(listing, folder, pass.moveFolder, settings.outputOnly, pass.shownPrefix);
+  }
+  if (order.key != FileOrderKey::Listing && settings.renamedEntries != RenamedEntries::Folders)
+    orderFolderFiles(listing, folder, order, buffers.order);
+  passOverEntries(pass, worker.patterns, settings,
+                  order.key != FileOrderKey::Listing ? &buffers.order : nullptr, buffers);
+  endFolderMoves(pass.moveFolder);
+}
+
+// Folders taken several at once, each worker with its own copy of the pairs. A pair's budget
+// would otherwise hang on which folders a worker happened to take: each folder starts with the
+// whole budget, so that the lines are the same on every run.
+void passInParallel(const RunSettings& settings, const Listing& listing, const FileOrder& order,
+                    const CompiledPatterns& patterns, RenameTally& tally) {
+  const auto folderCount = static_cast<std::uint32_t>(listing.folders.size());
+  const int workerCount = static_cast<int>(
+      std::min<std::uint32_t>(static_cast<std::uint32_t>(settings.folderWorkers), folderCount));
+  allowMostOpenHandles();
+  std::vector<FolderWorker> workers(static_cast<size_t>(workerCount));
+  for (FolderWorker& worker : workers) worker.patterns = patterns;
+  passFoldersInParallel(folderCount, workerCount, [&](int worker, std::uint32_t index) {
+    restoreStepBudgets(workers[static_cast<size_t>(worker)].patterns);
+    passListedFolder(settings, listing, order, index, workers[static_cast<size_t>(worker)]);
+  });
+  for (FolderWorker& worker : workers) {
+    releaseFolderChain(worker.chain);
+    addTally(tally, worker.tally);
+  }
+}
+
 RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
   const FolderLookup root = findFolder(settings.inputFolder);
   if (root.status != FolderStatus::Found) {
@@ -371,38 +441,21 @@ RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
     flushConsoleWhenDue();
   }
 
-  PassBuffers buffers;
-  FolderChain chain;
+  // Folders renamed (-d) are taken one at a time, deepest first: a worker renaming a folder
+  // while another works inside it would write lines that name paths gone by then.
   const bool folders = settings.renamedEntries != RenamedEntries::Files;
+  if (settings.folderWorkers > 1 && listing.folders.size() > 1 && !folders) {
+    passInParallel(settings, listing, order, patterns, tally);
+    return RenameOutcome::Completed;
+  }
+  FolderWorker worker;
+  worker.patterns = std::move(patterns);
   for (const std::uint32_t index : folderOrder(listing, folders && settings.includeSubdirectories)) {
     if (stopRequested()) break;
-    const ListedFolder& folder = listing.folders[index];
-    buffers.counters.assign(patterns.pairs.size(), 0);
-    FolderPass pass{.listing = listing,
-                    .folder = folder,
-                    .index = index,
-                    .chain = chain,
-                    .shownPrefix = shownName(joinPath(folder.path, u"")),
-                    .folderName = folderNameOf(folder.path),
-                    .counters = buffers.counters.data(),
-                    .tally = tally,
-                    .outputOnly = settings.outputOnly};
-    // A real run holds each folder before its first file, so that no line names a move into a
-    // folder that is not the one listed; a preview holds one only to probe it.
-    flushConsoleWhenDue();  // every line so far names a move finished
-    if (!settings.outputOnly && !holdFolder(pass)) continue;
-    // What a stopped run left is settled first, a preview only reading it.
-    if (holdsOwnNames(listing, folder) && holdFolder(pass)) {
-      pass.leftovers =
-          settleLeftovers(listing, folder, pass.moveFolder, settings.outputOnly, pass.shownPrefix);
-    }
-    if (order.key != FileOrderKey::Listing && settings.renamedEntries != RenamedEntries::Folders)
-      orderFolderFiles(listing, folder, order, buffers.order);
-    passOverEntries(pass, patterns, settings, order.key != FileOrderKey::Listing ? &buffers.order : nullptr,
-                    buffers);
-    endFolderMoves(pass.moveFolder);
+    passListedFolder(settings, listing, order, index, worker);
   }
-  releaseFolderChain(chain);
+  releaseFolderChain(worker.chain);
+  addTally(tally, worker.tally);
   return RenameOutcome::Completed;
 }
 

@@ -96,6 +96,45 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedRunTest, ::testing::ValuesIn(kStoppedRu
                            return param.param.what;
                          });
 
+// Stopped while several workers are each in a folder of their own: every worker stops at its
+// next file, and the log still names every move made, in any folder, and no other.
+TEST(StoppedParallelRun, TheLogNamesEveryMoveMadeInEveryFolderAndEndsWithTheStop) {
+  ScratchFolder work;
+  const fs::path tree = work.path / "tree";
+  constexpr int kFolders = 12, kFilesEach = 250;
+  std::vector<std::string> names;
+  for (int folder = 0; folder < kFolders; ++folder) {
+    for (int i = 0; i < kFilesEach; ++i)
+      names.push_back("f" + std::to_string(folder) + "/" + kSlowName + std::to_string(i));
+  }
+  createFiles(tree, names);
+
+  ProgramRun run;
+  run.arguments = {"-p", "-s", "-j4", "-i" + tree.string()};
+  run.arguments.insert(run.arguments.end(), kSlowRename.begin(), kSlowRename.end());
+  const ProgramResult result = runToFileAndSignal(run, work.path / "log.txt", " > RegEx 1 > ", SIGTERM);
+
+  EXPECT_EQ(result.signal, SIGTERM) << "exit code " << result.exitCode;
+  const std::vector<std::string> lines = passLines(result.output);
+  ASSERT_GE(lines.size(), 3u) << result.output;
+  EXPECT_EQ(lines.back(), "Stopped by SIGTERM before the rest of the files");
+  std::set<std::string> movedByLog;
+  for (size_t i = 1; i + 1 < lines.size(); ++i) {
+    const size_t arrow = lines[i].find(" > RegEx 1 > ");
+    ASSERT_NE(arrow, std::string::npos) << lines[i];
+    const fs::path from = lines[i].substr(0, arrow);
+    EXPECT_FALSE(fs::exists(from)) << lines[i];
+    movedByLog.insert(fs::relative(from.parent_path() / lines[i].substr(arrow + 13), tree).string());
+  }
+  std::set<std::string> movedOnDisk;
+  for (const std::string& name : namesBelow(tree)) {
+    if (name.find('/') != std::string::npos && name.find(kSlowName) == std::string::npos)
+      movedOnDisk.insert(name);
+  }
+  EXPECT_EQ(movedOnDisk, movedByLog);
+  EXPECT_LT(movedByLog.size(), size_t{kFolders * kFilesEach}) << "the run was not stopped halfway";
+}
+
 // Killed without warning at moments spread over the pass, a run leaves a log whose every line
 // names a move made: none written out before its move.
 TEST(KilledRun, TheSavedLogNamesNoMoveNotMade) {

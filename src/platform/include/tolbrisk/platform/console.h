@@ -7,6 +7,7 @@
 // that a saved record never claims a move a killed run did not make.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -37,6 +38,22 @@ void flushConsole();
 // full, so that a run killed without warning leaves its record at most about that far behind the
 // disk. Cheap enough to call for every file; called only between one file's lines and the next.
 void flushConsoleWhenDue();
+
+// Lines a thread other than the console's writes, held for the console's thread to write in
+// its turn, already as the console buffers them (names shown, line ends included): on Linux the
+// first `used` bytes of bytes, in UTF-8; on Windows units, in UTF-16.
+struct CapturedLines {
+  std::string bytes;
+  std::size_t used = 0;
+  std::u16string units;
+};
+
+// From now on the lines this thread writes go into lines instead of the console (nullptr: to the
+// console again); flushConsoleWhenDue then does nothing in this thread, as its lines are not out.
+void captureLines(CapturedLines* lines);
+
+// Writes the captured lines, as writeLine would have written them, and empties lines.
+void writeCaptured(CapturedLines& lines);
 
 // The identity of a key press, not its character: the Y key is Y with or without Shift or
 // Caps Lock. EndOfInput means no key can ever come (input is not a terminal and is exhausted).

@@ -13,4 +13,10 @@ struct ExecutablePath {
 // The full path of the running executable.
 ExecutablePath executablePath();
 
+// Lets the process hold open as many files and folders at once as the system allows it, where
+// that is more than it may by default (on Linux often 1,024): workers that each hold the chain of
+// folders above theirs need more than one pass does. Where the system refuses, all stays as it
+// was, and an open beyond the bound fails with its own line.
+void allowMostOpenHandles();
+
 }  // namespace tolbrisk

@@ -34,6 +34,7 @@ struct RunSettings {
   std::u16string undoFile;
   bool confirmFirst = false;  // -c: preview, ask, then run for real
   bool tallyAtEnd = false;    // -t: a closing tally, and an exit code that tells it
+  int folderWorkers = 1;      // -j: how many folders are taken at once
   // The letters of the options met that name what an undo cannot take (-i, -s, -r, -e and
   // the like), each once, in the order met: an undo is refused when there are any.
   std::u16string lettersBesideUndo;
