@@ -117,9 +117,16 @@ bool isVacatedRef(const FolderNames& names, std::uint32_t ref) {
   return (ref & kGiven) == 0 && isVacated(names, ref - 1);
 }
 
+// A vacated listed name is told by its bit, before its entry and name are read: in a chain of
+// moves the name looked for is most often the one the move before vacated, and in a big folder
+// each of those reads is a wait for memory. The names are compared as bytes in one call, where
+// the view's compare goes unit by unit.
 bool holdsKey(const FolderNames& names, std::uint32_t ref, std::u16string_view key) {
   if ((ref & kGiven) != 0) return equalsGivenName(names, ref & ~kGiven, key);
-  return listedName(names, ref - 1) == key && !isVacated(names, ref - 1);
+  if (isVacated(names, ref - 1)) return false;
+  const std::u16string_view listed = listedName(names, ref - 1);
+  return listed.size() == key.size() &&
+         std::memcmp(listed.data(), key.data(), key.size() * sizeof(char16_t)) == 0;
 }
 
 struct Search {
