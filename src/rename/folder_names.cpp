@@ -241,20 +241,26 @@ void vacateEntry(FolderNames& names, size_t entry) {
   ++names.vacatedSlots;
 }
 
-// Writes key one byte a unit at out, and tells whether every unit fitted in its byte.
+// Writes key one byte a unit at out, and tells whether every unit fitted in its byte. A key of
+// eight units or more ends with a step that overlaps the one before, as unit by unit the rest
+// of a name would cost more than the whole of it.
 bool packNarrow(std::u16string_view key, char* out) {
-  EightUnits units{};
   EightUnits seen{};
-  size_t at = 0;
-  for (; at + 8 <= key.size(); at += 8) {
+  const auto packEight = [&](size_t at) {
+    EightUnits units;
     std::memcpy(&units, key.data() + at, sizeof units);
     seen |= units;
     const EightBytes bytes = __builtin_convertvector(units, EightBytes);
     std::memcpy(out + at, &bytes, sizeof bytes);
-  }
-  for (; at < key.size(); ++at) {
-    seen[0] |= key[at];
-    out[at] = static_cast<char>(key[at]);
+  };
+  if (key.size() >= 8) {
+    for (size_t at = 0; at + 8 < key.size(); at += 8) packEight(at);
+    packEight(key.size() - 8);
+  } else {
+    for (size_t at = 0; at < key.size(); ++at) {
+      seen[0] |= key[at];
+      out[at] = static_cast<char>(key[at]);
+    }
   }
   std::uint64_t words[2];
   std::memcpy(words, &seen, sizeof words);
