@@ -13,6 +13,9 @@
 namespace tolbrisk {
 namespace {
 
+// The folders whose moves have the entries and names they compare fetched ahead.
+constexpr std::uint32_t kFetchAheadEntries = 16384;
+
 // A reference: an entry number + 1 or, with kGiven, where a given name lies in givenBlocks.
 constexpr std::uint32_t kGiven = 0x80000000u;
 constexpr std::uint32_t kWide = 0x80000000u;  // in a given name's length: two bytes a unit
@@ -293,6 +296,37 @@ std::uint32_t addGivenName(FolderNames& names, std::u16string_view key) {
   return static_cast<std::uint32_t>(((blocks.size() - 1) << kBlockBits) | offset) | kGiven;
 }
 
+// Calls fetch with each reference of the home group of hash that has its tag, as a lookup of
+// that hash compares the names they stand for. Only the home group: few names run on past it.
+template <typename Fetch>
+void forEachCandidate(const FolderNames& names, std::uint64_t hash, Fetch fetch) {
+  const SlotGroup& group = names.groups[homeOf(hash, names.groups.size() - 1)];
+  const std::uint8_t tag = tagOf(hash);
+  for (size_t lane = 0; lane < kGroupSlots && group.tags[lane] != 0; ++lane) {
+    if (group.tags[lane] == tag) fetch(group.refs[lane]);
+  }
+}
+
+// The given names, and the entries of the listed names still held, that a lookup of hash reads.
+void fetchEntriesAt(const FolderNames& names, std::uint64_t hash) {
+  forEachCandidate(names, hash, [&](std::uint32_t ref) {
+    if ((ref & kGiven) != 0) {
+      __builtin_prefetch(names.givenBlocks[(ref & ~kGiven) >> kBlockBits].bytes.get() +
+                         (ref & kInBlockMask));
+    } else if (!isVacated(names, ref - 1)) {
+      __builtin_prefetch(&names.entries[ref - 1]);
+    }
+  });
+}
+
+// The listed names that a lookup of hash compares, once fetchEntriesAt has brought their entries.
+void fetchListedNamesAt(const FolderNames& names, std::uint64_t hash) {
+  forEachCandidate(names, hash, [&](std::uint32_t ref) {
+    if ((ref & kGiven) == 0 && !isVacated(names, ref - 1))
+      __builtin_prefetch(listedName(names, ref - 1).data());
+  });
+}
+
 }  // namespace
 
 void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFolder& folder,
@@ -316,6 +350,9 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   // a given one beside each.
   names.groups.assign(groupsFor(2 * size_t{folder.entryCount}), SlotGroup{});
   names.vacated.assign((folder.entryCount + 63) / 64, 0);
+  // From about where the table, entries and names of a folder outgrow a core's own cache; in a
+  // smaller folder the fetches are work for nothing.
+  names.fetchesNamesAhead = folder.entryCount >= kFetchAheadEntries;
 
   // Each group is a likely cache miss in a big folder: the hashes of a batch are taken and
   // their groups fetched ahead, so that the misses of the batch overlap.
@@ -333,10 +370,16 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   }
 }
 
-std::optional<std::uint64_t> expectMove(const FolderNames& names, std::u16string_view newName) {
+std::optional<std::uint64_t> expectMove(FolderNames& names, std::u16string_view newName) {
   if (names.ignoresCase) return std::nullopt;
   const std::uint64_t hash = hashOf(newName);
   __builtin_prefetch(&names.groups[homeOf(hash, names.groups.size() - 1)], 1);
+  if (!names.fetchesNamesAhead) return hash;
+  if (names.aheadCount >= 2) fetchListedNamesAt(names, names.aheadHashes[1]);
+  if (names.aheadCount >= 1) fetchEntriesAt(names, names.aheadHashes[0]);
+  names.aheadHashes[1] = names.aheadHashes[0];
+  names.aheadHashes[0] = hash;
+  names.aheadCount = std::min<std::uint32_t>(names.aheadCount + 1, 2);
   return hash;
 }
 

@@ -251,32 +251,37 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
   }
 }
 
+// A preview finishes each file this many files after it was found: a lookup in a big folder
+// waits on its slot, an entry and a name, which expectMove fetches one found file apart.
+constexpr size_t kPreviewLag = 3;
+
 // Kept from file to file and folder to folder, so that the pass allocates nothing per file once
 // they have grown.
 struct PassBuffers {
-  FileChange changes[2];
+  FileChange changes[kPreviewLag + 1];
 };
 
-// The files of one folder, each found and finished. A preview looks one file ahead: the slot a
-// file's new name needs is fetched while the file before it is finished, so that the wait for
-// memory in a big folder overlaps useful work. A real run finishes each file before the next is
-// looked at, so that no move is made after a stop was asked for.
+// The files of one folder, each found and finished. A preview looks a few files ahead: the slot,
+// entry and name a file's new name needs are fetched while the files before it are finished, so
+// that the waits for memory in a big folder overlap useful work. A real run finishes each file
+// before the next is looked at, so that no move is made after a stop was asked for.
 void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, PassBuffers& buffers) {
-  const FileChange* pending = nullptr;
+  constexpr size_t kRing = kPreviewLag + 1;
+  size_t found = 0;     // preview changes found in this folder
+  size_t finished = 0;  // of them, those finished
   for (size_t entry = 0; entry < pass.folder.entryCount && !stopRequested(); ++entry) {
     const ListedEntry& listed = pass.listing.entries[pass.folder.firstEntry + entry];
     if (listed.kind != EntryKind::File) continue;
     flushConsoleWhenDue();
-    FileChange& change = pending == &buffers.changes[0] ? buffers.changes[1] : buffers.changes[0];
+    FileChange& change = buffers.changes[found % kRing];
     findChange(pass, patterns, outputOnly, entry, entryName(pass.listing, listed), change);
     if (!outputOnly) {
       finishChange(pass, outputOnly, change);
       continue;
     }
-    if (pending != nullptr) finishChange(pass, outputOnly, *pending);
-    pending = &change;
+    if (++found - finished == kRing) finishChange(pass, outputOnly, buffers.changes[finished++ % kRing]);
   }
-  if (pending != nullptr) finishChange(pass, outputOnly, *pending);
+  while (finished < found) finishChange(pass, outputOnly, buffers.changes[finished++ % kRing]);
 }
 
 std::u16string folderProblem(const FolderLookup& lookup) {
