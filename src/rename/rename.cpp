@@ -266,22 +266,31 @@ struct PassBuffers {
 // that the waits for memory in a big folder overlap useful work. A real run finishes each file
 // before the next is looked at, so that no move is made after a stop was asked for.
 void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, PassBuffers& buffers) {
-  constexpr size_t kRing = kPreviewLag + 1;
-  size_t found = 0;     // preview changes found in this folder
-  size_t finished = 0;  // of them, those finished
+  // The changes in a ring, walked by pointers, which a real run never moves on: its files cost
+  // no ring arithmetic, which at every field of a change would cost more than the lookup saves.
+  FileChange* const first = std::begin(buffers.changes);
+  FileChange* const last = std::end(buffers.changes) - 1;
+  const auto after = [&](FileChange* change) { return change == last ? first : change + 1; };
+  FileChange* next = first;    // where the next file's change is found
+  FileChange* oldest = first;  // the change finished next
+  size_t pending = 0;          // changes found and not finished
   for (size_t entry = 0; entry < pass.folder.entryCount && !stopRequested(); ++entry) {
     const ListedEntry& listed = pass.listing.entries[pass.folder.firstEntry + entry];
     if (listed.kind != EntryKind::File) continue;
     flushConsoleWhenDue();
-    FileChange& change = buffers.changes[found % kRing];
-    findChange(pass, patterns, outputOnly, entry, entryName(pass.listing, listed), change);
+    findChange(pass, patterns, outputOnly, entry, entryName(pass.listing, listed), *next);
     if (!outputOnly) {
-      finishChange(pass, outputOnly, change);
+      finishChange(pass, outputOnly, *next);
       continue;
     }
-    if (++found - finished == kRing) finishChange(pass, outputOnly, buffers.changes[finished++ % kRing]);
+    next = after(next);
+    if (++pending > kPreviewLag) {
+      finishChange(pass, outputOnly, *oldest);
+      oldest = after(oldest);
+      --pending;
+    }
   }
-  while (finished < found) finishChange(pass, outputOnly, buffers.changes[finished++ % kRing]);
+  for (; pending > 0; --pending, oldest = after(oldest)) finishChange(pass, outputOnly, *oldest);
 }
 
 std::u16string folderProblem(const FolderLookup& lookup) {
