@@ -266,8 +266,8 @@ struct PassBuffers {
 // that the waits for memory in a big folder overlap useful work. A real run finishes each file
 // before the next is looked at, so that no move is made after a stop was asked for.
 void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly, PassBuffers& buffers) {
-  // The changes in a ring, walked by pointers, which a real run never moves on: its files cost
-  // no ring arithmetic, which at every field of a change would cost more than the lookup saves.
+  // The changes in a ring, walked by pointers, which a real run never moves on: a change reached
+  // by an index into the ring cost instructions at each of its fields, on every file.
   FileChange* const first = std::begin(buffers.changes);
   FileChange* const last = std::end(buffers.changes) - 1;
   const auto after = [&](FileChange* change) { return change == last ? first : change + 1; };
