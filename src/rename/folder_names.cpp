@@ -13,6 +13,9 @@
 namespace tolbrisk {
 namespace {
 
+// The folders whose moves have the entries and names they compare fetched ahead.
+constexpr std::uint32_t kFetchAheadEntries = 16384;
+
 // A reference: an entry number + 1 or, with kGiven, where a given name lies in givenBlocks.
 constexpr std::uint32_t kGiven = 0x80000000u;
 constexpr std::uint32_t kWide = 0x80000000u;  // in a given name's length: two bytes a unit
@@ -117,9 +120,16 @@ bool isVacatedRef(const FolderNames& names, std::uint32_t ref) {
   return (ref & kGiven) == 0 && isVacated(names, ref - 1);
 }
 
+// A vacated listed name is told by its bit, before its entry and name are read: in a chain of
+// moves the name looked for is most often the one the move before vacated, and in a big folder
+// each of those reads is a wait for memory. The names are compared as bytes in one call, where
+// the view's compare goes unit by unit.
 bool holdsKey(const FolderNames& names, std::uint32_t ref, std::u16string_view key) {
   if ((ref & kGiven) != 0) return equalsGivenName(names, ref & ~kGiven, key);
-  return listedName(names, ref - 1) == key && !isVacated(names, ref - 1);
+  if (isVacated(names, ref - 1)) return false;
+  const std::u16string_view listed = listedName(names, ref - 1);
+  return listed.size() == key.size() &&
+         std::memcmp(listed.data(), key.data(), key.size() * sizeof(char16_t)) == 0;
 }
 
 struct Search {
@@ -225,20 +235,26 @@ bool makeRoomForOne(FolderNames& names) {
   return true;
 }
 
-// Writes key one byte a unit at out, and tells whether every unit fitted in its byte.
+// Writes key one byte a unit at out, and tells whether every unit fitted in its byte. A key of
+// eight units or more ends with a step that overlaps the one before, as unit by unit the rest
+// of a name would cost more than the whole of it.
 bool packNarrow(std::u16string_view key, char* out) {
-  EightUnits units{};
   EightUnits seen{};
-  size_t at = 0;
-  for (; at + 8 <= key.size(); at += 8) {
+  const auto packEight = [&](size_t at) {
+    EightUnits units;
     std::memcpy(&units, key.data() + at, sizeof units);
     seen |= units;
     const EightBytes bytes = __builtin_convertvector(units, EightBytes);
     std::memcpy(out + at, &bytes, sizeof bytes);
-  }
-  for (; at < key.size(); ++at) {
-    seen[0] |= key[at];
-    out[at] = static_cast<char>(key[at]);
+  };
+  if (key.size() >= 8) {
+    for (size_t at = 0; at + 8 < key.size(); at += 8) packEight(at);
+    packEight(key.size() - 8);
+  } else {
+    for (size_t at = 0; at < key.size(); ++at) {
+      seen[0] |= key[at];
+      out[at] = static_cast<char>(key[at]);
+    }
   }
   std::uint64_t words[2];
   std::memcpy(words, &seen, sizeof words);
@@ -269,6 +285,37 @@ std::uint32_t addGivenName(FolderNames& names, std::u16string_view key) {
   std::memcpy(block.bytes.get() + offset, &header, sizeof header);
   block.size = offset + sizeof header + key.size() * (wide ? 2 : 1);
   return static_cast<std::uint32_t>(((blocks.size() - 1) << kBlockBits) | offset) | kGiven;
+}
+
+// Calls fetch with each reference of the home group of hash that has its tag, as a lookup of
+// that hash compares the names they stand for. Only the home group: few names run on past it.
+template <typename Fetch>
+void forEachCandidate(const FolderNames& names, std::uint64_t hash, Fetch fetch) {
+  const SlotGroup& group = names.groups[homeOf(hash, names.groups.size() - 1)];
+  const std::uint8_t tag = tagOf(hash);
+  for (size_t lane = 0; lane < kGroupSlots && group.tags[lane] != 0; ++lane) {
+    if (group.tags[lane] == tag) fetch(group.refs[lane]);
+  }
+}
+
+// The given names, and the entries of the listed names still held, that a lookup of hash reads.
+void fetchEntriesAt(const FolderNames& names, std::uint64_t hash) {
+  forEachCandidate(names, hash, [&](std::uint32_t ref) {
+    if ((ref & kGiven) != 0) {
+      __builtin_prefetch(names.givenBlocks[(ref & ~kGiven) >> kBlockBits].bytes.get() +
+                         (ref & kInBlockMask));
+    } else if (!isVacated(names, ref - 1)) {
+      __builtin_prefetch(&names.entries[ref - 1]);
+    }
+  });
+}
+
+// The listed names that a lookup of hash compares, once fetchEntriesAt has brought their entries.
+void fetchListedNamesAt(const FolderNames& names, std::uint64_t hash) {
+  forEachCandidate(names, hash, [&](std::uint32_t ref) {
+    if ((ref & kGiven) == 0 && !isVacated(names, ref - 1))
+      __builtin_prefetch(listedName(names, ref - 1).data());
+  });
 }
 
 }  // namespace
@@ -302,6 +349,9 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   // a given one beside each.
   names.groups.assign(groupsFor(2 * size_t{folder.entryCount}), SlotGroup{});
   names.vacated.assign((folder.entryCount + 63) / 64, 0);
+  // From about where the table, entries and names of a folder outgrow a core's own cache; in a
+  // smaller folder the fetches are work for nothing.
+  names.fetchesNamesAhead = folder.entryCount >= kFetchAheadEntries;
 
   // Each group is a likely cache miss in a big folder: the hashes of a batch are taken and
   // their groups fetched ahead, so that the misses of the batch overlap.
@@ -319,10 +369,16 @@ void loadFolderNames(FolderNames& names, const Listing& listing, const ListedFol
   }
 }
 
-std::optional<std::uint64_t> expectMove(const FolderNames& names, std::u16string_view newName) {
+std::optional<std::uint64_t> expectMove(FolderNames& names, std::u16string_view newName) {
   if (names.ignoresCase) return std::nullopt;
   const std::uint64_t hash = hashOf(newName);
   __builtin_prefetch(&names.groups[homeOf(hash, names.groups.size() - 1)], 1);
+  if (!names.fetchesNamesAhead) return hash;
+  if (names.aheadCount >= 2) fetchListedNamesAt(names, names.aheadHashes[1]);
+  if (names.aheadCount >= 1) fetchEntriesAt(names, names.aheadHashes[0]);
+  names.aheadHashes[1] = names.aheadHashes[0];
+  names.aheadHashes[0] = hash;
+  names.aheadCount = std::min<std::uint32_t>(names.aheadCount + 1, 2);
   return hash;
 }
 

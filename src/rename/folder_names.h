@@ -50,6 +50,11 @@ struct FolderNames {
   size_t used = 0;                      // slots that are not free
   std::vector<std::uint64_t> vacated;   // a bit per entry: a move has vacated its listed name
   size_t vacatedSlots = 0;              // slots of vacated names still in the table
+  // What expectMove was asked the last two times, the latest first: a lookup in a big folder
+  // waits on its slot, then on an entry, then on its name, each fetched a move apart.
+  std::uint64_t aheadHashes[2] = {};
+  std::uint32_t aheadCount = 0;
+  bool fetchesNamesAhead = false;  // a folder big enough for those waits to count
 };
 
 // Starts from every entry the listing saw in the folder (files, folders and links alike).
@@ -62,8 +67,10 @@ void vacateEntry(FolderNames& names, size_t entry);
 
 // Fetches ahead the slot that a move to newName looks at, so that the wait for memory overlaps
 // the work done before the move is played, and gives the hash for takeName to reuse; nothing
-// where case is ignored, as the name looked up is then another string.
-std::optional<std::uint64_t> expectMove(const FolderNames& names, std::u16string_view newName);
+// where case is ignored, as the name looked up is then another string. The slot asked for the
+// time before, there by now, has the entries it points at fetched, and the one before that
+// their names: a move whose lookup comes a few files after its expectMove waits on none.
+std::optional<std::uint64_t> expectMove(FolderNames& names, std::u16string_view newName);
 
 // What a move of the folder's entry number `entry` (in listing order) to newName meets: when
 // newName is free, the entry's name is vacated, newName taken, and the result true. expected:

@@ -275,22 +275,33 @@ void finishChange(FolderPass& pass, bool outputOnly, const FileChange& change) {
   }
 }
 
+// A preview finishes each file this many files after it was found: a lookup in a big folder
+// waits on its slot, an entry and a name, which expectMove fetches one found file apart.
+constexpr size_t kPreviewLag = 3;
+
 // Kept from file to file and folder to folder, so that the pass allocates nothing per file once
 // they have grown.
 struct PassBuffers {
-  FileChange changes[2];
+  FileChange changes[kPreviewLag + 1];
   FileOrderBuffers order;
   std::vector<std::int64_t> counters;
 };
 
 // The entries of one folder of the kind the pass is at, each found and finished; an order, where
-// given, holds files only. A preview looks one file ahead: the slot a file's new name needs is
-// fetched while the file before it is finished, so that the wait for memory in a big folder
-// overlaps useful work. A real run finishes each file before the next is looked at, so that no
-// move is made after a stop was asked for.
+// given, holds files only. A preview looks a few files ahead: the slot, entry and name a file's
+// new name needs are fetched while the files before it are finished, so that the waits for
+// memory in a big folder overlap useful work. A real run finishes each file before the next is
+// looked at, so that no move is made after a stop was asked for.
 void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly,
                    const FileOrderBuffers* order, PassBuffers& buffers) {
-  const FileChange* pending = nullptr;
+  // The changes in a ring, walked by pointers, which a real run never moves on: a change reached
+  // by an index into the ring cost instructions at each of its fields, on every file.
+  FileChange* const first = std::begin(buffers.changes);
+  FileChange* const last = std::end(buffers.changes) - 1;
+  const auto after = [&](FileChange* change) { return change == last ? first : change + 1; };
+  FileChange* next = first;    // where the next file's change is found
+  FileChange* oldest = first;  // the change finished next
+  size_t pending = 0;          // changes found and not finished
   const size_t count = order != nullptr ? order->files.size() : pass.folder.entryCount;
   for (size_t at = 0; at < count && !stopRequested(); ++at) {
     // An order holds files only, and their names in that order.
@@ -304,16 +315,19 @@ void passOverFiles(FolderPass& pass, CompiledPatterns& patterns, bool outputOnly
       name = entryName(pass.listing, listed);
     }
     flushConsoleWhenDue();
-    FileChange& change = pending == &buffers.changes[0] ? buffers.changes[1] : buffers.changes[0];
-    findChange(pass, patterns, outputOnly, entry, name, change);
+    findChange(pass, patterns, outputOnly, entry, name, *next);
     if (!outputOnly) {
-      finishChange(pass, outputOnly, change);
+      finishChange(pass, outputOnly, *next);
       continue;
     }
-    if (pending != nullptr) finishChange(pass, outputOnly, *pending);
-    pending = &change;
+    next = after(next);
+    if (++pending > kPreviewLag) {
+      finishChange(pass, outputOnly, *oldest);
+      oldest = after(oldest);
+      --pending;
+    }
   }
-  if (pending != nullptr) finishChange(pass, outputOnly, *pending);
+  for (; pending > 0; --pending, oldest = after(oldest)) finishChange(pass, outputOnly, *oldest);
 }
 
 // A folder's files, then its folders, as the run asked. Its folders are renamed relative to its

@@ -164,6 +164,31 @@ TEST(FolderNames, KeepsGivenNamesOfEverySizeAcrossBlocks) {
   EXPECT_TRUE(takeName(names, 0, std::u16string(1500000, u'y') + u"y"));
 }
 
+// A given name is kept one byte a unit where every unit fits; a unit beyond a byte anywhere, in
+// the last steps of eight too, keeps the whole name two bytes a unit, and the name whose units
+// have only its low bytes stays another name.
+TEST(FolderNames, KeepsAUnitBeyondAByteWhereverItIsInAGivenName) {
+  const Listing listing = listingOf({u"a"});
+  FolderNames names;
+  loadFolderNames(names, listing, listing.folders[0], false);
+  for (size_t length = 1; length <= 19; ++length) {
+    const std::u16string plain = std::u16string(length, u'A');
+    ASSERT_TRUE(takeName(names, 0, plain)) << length;
+    for (size_t at = 0; at < length; ++at) {
+      std::u16string wide = std::u16string(length, u'B');
+      wide[at] = u'\u0142';  // its low byte is 'B'
+      const std::u16string lowBytes = std::u16string(length, u'B');
+      ASSERT_TRUE(takeName(names, 0, wide)) << length << " " << at;
+      EXPECT_FALSE(takeName(names, 0, wide)) << length << " " << at;
+      EXPECT_TRUE(takeName(names, 0, wide + u"x")) << length << " " << at;
+      if (at + 1 == length) {
+        EXPECT_TRUE(takeName(names, 0, lowBytes)) << length;
+      }
+    }
+    EXPECT_FALSE(takeName(names, 0, plain)) << length;
+  }
+}
+
 // Every file of a folder moved to a free name, up to a full 2^20-name folder: the table was made
 // for the vacated names and the given ones side by side, so it never grows, and every name still
 // held stays found.
