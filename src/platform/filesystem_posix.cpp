@@ -62,23 +62,28 @@ struct VolumeMemory {
 
 namespace {
 
-// The volume of an open folder: asked of the system once per device in a run. A folder's device
-// costs a stat, which a FUSE or network volume mostly answers from what the kernel holds; the
+// The volume of an open folder on device: asked of the system once per device in a run, as the
 // volume's kind is a request of its own every time.
-VolumeMemory* volumeOf(int folder) {
+VolumeMemory* volumeOf(int folder, dev_t device) {
   static std::deque<VolumeMemory> volumes;  // addresses stay valid as it grows
   static std::mutex volumesLock;            // the workers of -j hold folders at once
-  struct stat st {};
-  if (fstat(folder, &st) != 0) return nullptr;
   const std::lock_guard<std::mutex> hold(volumesLock);
   for (VolumeMemory& volume : volumes) {
-    if (volume.device == st.st_dev) return &volume;
+    if (volume.device == device) return &volume;
   }
   struct statfs fs {};
   VolumeMemory& volume = volumes.emplace_back();
-  volume.device = st.st_dev;
+  volume.device = device;
   volume.kind = fstatfs(folder, &fs) == 0 ? fs.f_type : 0;
   return &volume;
+}
+
+// The same, where the folder's device is not known yet: a stat, which a FUSE or network volume
+// mostly answers from what the kernel holds.
+VolumeMemory* volumeOf(int folder) {
+  struct stat st {};
+  if (fstat(folder, &st) != 0) return nullptr;
+  return volumeOf(folder, st.st_dev);
 }
 
 // Volumes whose folders all ignore letter case alike, or all respect it: one folder's answer is
@@ -231,7 +236,9 @@ void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderI
   if (filled < 0) listing.failures.push_back({path, systemReason(errno)});
   names.resize(namesEnd);
   // Asked while the folder is open: a preview then need not open it again to know.
-  folder.ignoresLetterCase = letterCaseOfFolder(dir, volumeOf(dir));
+  // The device is the folder's identity's, found when it was opened.
+  folder.ignoresLetterCase =
+      letterCaseOfFolder(dir, volumeOf(dir, static_cast<dev_t>(folder.identity.volume)));
 }
 
 std::u16string_view pathSeparators() {
