@@ -190,6 +190,16 @@ bool runLoop(Row& row, int i, const LinearItem& item, int& pos, int room) {
   return true;
 }
 
+// Whether the lookahead of Scan item matches at pos: the unit it looks for comes within its
+// most units and before the first of the unit its loop stops at, in one scan for the two.
+bool scanAhead(const Row& row, const LinearItem& item, int pos) {
+  const char16_t unit = static_cast<char16_t>(item.operand);
+  const char16_t stop = static_cast<char16_t>(item.extra);
+  const int limit = row.end - pos > item.most ? pos + item.most + 1 : row.end;
+  const int found = skipToFew({2, {unit, stop, stop}}, row.text, pos, limit);
+  return found < limit && row.text[found] == unit;
+}
+
 // Runs item i forward from pos: false when it fails there. The fixed kinds take their least
 // units, one dispatch for all.
 bool runItem(Row& row, int i, int& pos) {
@@ -249,11 +259,13 @@ bool takeChoice(Row& row, int j, int& pos) {
 template <bool kOuter>
 Outcome runItems(Row& row, int first, int last, int& pos);
 
-// The lookahead at item i, at pos: Match where it holds, Fail where not, or why the search
+// The lookahead at item i (Ahead or Scan), at pos: Match where it holds, Fail where not, or why the search
 // ends. Zero width, and atomic: the choices of its row are dropped once it has an answer.
 Outcome runAhead(Row& row, int i, int pos) {
   const LinearItem& item = row.items[i];
   row.at[i] = pos;
+  if (item.kind == LinearItem::Scan)
+    return scanAhead(row, item, pos) != item.negated ? Outcome::Match : Outcome::Fail;
   int* const before = row.choices;
   const Outcome ahead = runItems<false>(row, i + 1, i + 1 + item.least, pos);
   row.choices = before;
@@ -274,7 +286,7 @@ Outcome runItems(Row& row, int first, int last, int& pos) {
       const Outcome outcome = row.check();
       if (outcome != Outcome::Match) return outcome;
     }
-    if (kOuter && row.items[i].kind == LinearItem::Ahead) {
+    if (kOuter && row.items[i].kind >= LinearItem::Ahead) {  // or Scan
       const Outcome ahead = runAhead(row, i, pos);
       if (ahead == Outcome::Match) {
         i += 1 + row.items[i].least;

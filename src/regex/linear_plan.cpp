@@ -185,6 +185,17 @@ int openAhead(RowReader& reader, int at) {
   return at + 3;
 }
 
+// Whether the row of the lookahead at ahead, its greedy loops made lazy, is a loop from none
+// of units but one, then one unit: a scan for the first of the two answers it, as the row
+// makes no group and only whether some count of the loop matches counts.
+bool isScanAhead(const std::vector<LinearItem>& items, int ahead) {
+  if (items.size() != static_cast<std::size_t>(ahead) + 3) return false;
+  const LinearItem& loop = items[static_cast<std::size_t>(ahead) + 1];
+  const LinearItem& unit = items[static_cast<std::size_t>(ahead) + 2];
+  return loop.kind == LinearItem::Lazy && loop.least == 0 && loop.test == LinearItem::Notone &&
+         unit.kind == LinearItem::Units && unit.least == 1 && unit.test == LinearItem::One;
+}
+
 // Where the lookahead being read closes (Getmark Forejump, or a negative one's Backjump
 // Forejump), the opcode after it; 0 if it does not close at this one.
 int closeAhead(RowReader& reader, int at) {
@@ -201,6 +212,16 @@ int closeAhead(RowReader& reader, int at) {
   // the fewest units first, as (?=.*\.) need look only as far as the next dot, not the last.
   for (auto body = items.begin() + reader.ahead + 1; body != items.end(); ++body)
     if (body->kind == LinearItem::Greedy) body->kind = LinearItem::Lazy;
+  if (isScanAhead(items, reader.ahead)) {
+    // One item in place of the three, which a search runs with no row of its own.
+    const LinearItem& loop = items[static_cast<std::size_t>(reader.ahead) + 1];
+    item.kind = LinearItem::Scan;
+    item.extra = loop.operand;
+    item.most = loop.most;
+    item.operand = items.back().operand;
+    item.least = 0;
+    items.resize(static_cast<std::size_t>(reader.ahead) + 1);
+  }
   reader.ahead = -1;
   reader.boundary = itemCount(reader);
   return at + 2;
@@ -354,7 +375,7 @@ void planLinear(Program& program) {
   plan.beginningAlternatives = countBeginningAlternatives(plan);
   plan.rich = plan.alternatives.size() > 2 ||
               std::any_of(plan.items.begin(), plan.items.end(),
-                          [](const LinearItem& item) { return item.kind == LinearItem::Ahead; });
+                          [](const LinearItem& item) { return item.kind >= LinearItem::Ahead; });
   planPastBeginning(program, plan);
   // Each slot's first capture, which a match counts from zero; every slot has one, as every
   // group of a row is on the way of each match.

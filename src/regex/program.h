@@ -145,7 +145,10 @@ struct LinearItem {
     Atomic,  // the same, never giving back
     Anchor,  // operand: the opcode (OpBol .. OpEnd)
     Look,    // test, operand: the unit ahead, or behind, is there and passes (negated: is not)
-    Ahead    // a lookahead of the row of the least items after it, which it runs to one answer
+    Ahead,   // a lookahead of the row of the least items after it, which it runs to one answer
+    Scan  // (last, as the matcher tests kinds from Ahead on) a lookahead of a loop of up to most units but
+          // extra, then the unit operand, as
+          // (?=.*\.): it holds where a scan finds operand before extra (negated: does not)
   };
   // How a unit is tested, as the interpreter's unit kinds (0 one unit, 1 any other, 2 a set;
   // see unitKind) and two cheaper forms of a set: 3, a unit or two that differ in one bit,
@@ -160,7 +163,7 @@ struct LinearItem {
   int code = 0;     // the opcode's position in Program::code
   int follow = -1;  // Greedy and Lazy: the set whose units must begin what follows, or -1
   FindShortcuts::UnitTest followTest;  // the test of a unit against follow
-  bool negated = false;                // Look and Ahead
+  bool negated = false;                // Look, Ahead and Scan
   bool behind = false;                 // Look: the unit before the position
 };
 struct LinearCapture {

@@ -45,7 +45,8 @@ bool isOneOf(const FindShortcuts::FewUnits& few, char16_t c) {
   return c == few.units[0] || c == few.units[1] || c == few.units[2];
 }
 
-// The first position in [p, end) whose unit is one of the few, or end.
+}  // namespace
+
 int skipToFew(const FindShortcuts::FewUnits& few, const char16_t* text, int p, int end) {
   // Most often a search is asked where its unit is (a name that begins with it): one look.
   if (end - p < kBlockUnits || isOneOf(few, text[p])) {
@@ -60,6 +61,8 @@ int skipToFew(const FindShortcuts::FewUnits& few, const char16_t* text, int p, i
   const int found = firstInBlock(text + end - kBlockUnits, blocks);
   return found >= 0 ? end - kBlockUnits + found : end;
 }
+
+namespace {
 
 // The first position in [p, end) whose unit is in the set the search skips to (the follow set,
 // else the first set), or end.

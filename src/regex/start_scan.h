@@ -12,6 +12,9 @@ inline int skipToSet(const Program& program, int set, const char16_t* text, int 
   return p;
 }
 
+// The first position in [p, end) whose unit is one of the few, or end: eight units at a time.
+int skipToFew(const FindShortcuts::FewUnits& few, const char16_t* text, int p, int end);
+
 // Where a match from p may begin that begins with a loop of loopSet's units and reaches a unit
 // at q, the first from p its follower can begin with: before q by the loop's units that
 // precede it (a match from p reaches q, or begins past it).

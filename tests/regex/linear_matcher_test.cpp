@@ -3,6 +3,7 @@
 // program without its row; searches that backtrack long still end as the interpreter's do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <string>
@@ -115,6 +116,13 @@ std::u16string generatedRow(std::mt19937& random, bool groups) {
       pattern += pick(kLooks);
       pattern += pick(kUnits);
       pattern += u')';
+    } else if (what == 4 && random() % 3 == 0) {
+      // A lookahead of a loop of all units but one, then a unit, as (?=.*\.): one scan.
+      static const char16_t* const kScanLoops[] = {u".*", u".*?", u"[^a]*", u".{0,2}", u".?", u"[^\\n]+"};
+      pattern += random() % 2 == 0 ? u"(?=" : u"(?!";
+      pattern += pick(kScanLoops);
+      pattern += pick(kUnits);
+      pattern += u')';
     } else if (what == 4) {
       // A lookahead of a row that backtracks, as (?=.*\.) does, or an anchor in it.
       pattern += random() % 2 == 0 ? u"(?=" : u"(?!";
@@ -198,6 +206,36 @@ TEST(LinearMatcher, SkipsToTheFollowerPastTheBeginningAsTheInterpreterFinds) {
       for (int from = 0; from <= length; ++from)
         expectSameSearch(row, text, 0, length, from,
                          rx::dumpText(pattern) + " on \"" + rx::dumpText(text) + "\"");
+    }
+  }
+}
+
+// A lookahead of a loop of all units but one, then a unit, is answered by one scan for the
+// two: within the loop's most, before the unit it stops at, up to the end of the range.
+TEST(LinearMatcher, ScansForTheUnitALookaheadOfALoopLooksFor) {
+  const char16_t* const kPatterns[] = {u"\\.(?=.*\\.)", u"a(?!.*b)", u"(x)(?=.{0,2}y)(.)", u"^(?=.*?_)\\w+",
+                                       u"-(?=.*-)|_"};
+  const std::u16string texts[] = {u"my.holiday.photo.from.2023.jpg",
+                                  u"a.b\n.c.",
+                                  u"xay xy\nx..y x...y",
+                                  u"ab_-cd_-",
+                                  u"a-b\na-b-_",
+                                  u"a\nb a",
+                                  std::u16string(40, u'.')};
+  for (const char16_t* pattern : kPatterns) {
+    const rx::Regex regex = compiled(pattern);
+    const rx::Program& row = *regex.program;
+    ASSERT_TRUE(std::any_of(row.linear.items.begin(), row.linear.items.end(),
+                            [](const rx::LinearItem& item) { return item.kind == rx::LinearItem::Scan; }))
+        << rx::dumpText(pattern);
+    for (const std::u16string& text : texts) {
+      const int length = static_cast<int>(text.size());
+      for (int end = 0; end <= length; ++end)
+        for (int from = 0; from <= end; ++from)
+          expectSameSearch(row, text, 0, end, from,
+                           rx::dumpText(pattern) + " on \"" +
+                               rx::dumpText(text.substr(0, static_cast<std::size_t>(end))) + "\" from " +
+                               std::to_string(from));
     }
   }
 }
