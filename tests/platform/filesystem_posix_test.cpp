@@ -158,6 +158,24 @@ TEST(FolderChain, HoldsNoFolderThatChangedSinceItWasListed) {
   releaseFolderChain(chain);
 }
 
+// A folder the chain holds already, above the one it holds last (as a listing goes back to a
+// parent for its next subfolder), is kept by its handle: not opened again by its path, which
+// may lead elsewhere by now.
+TEST(FolderChain, KeepsAHeldAncestorByItsHandle) {
+  ScratchFolder scratch;
+  const fs::path tree = scratch.path / "tree";
+  for (const char* name : {"a/below", "b"}) fs::create_directories(tree / name);
+  const Listing listing = listFolderTree(pathText(tree), true);
+  ASSERT_TRUE(listing.failures.empty());
+
+  FolderChain chain;
+  EXPECT_EQ(hold(chain, listing, tree / "a" / "below"), HoldStatus::Held);
+  fs::rename(tree, scratch.path / "moved");
+  for (const fs::path& folder : {tree, tree / "b", tree / "a"})
+    EXPECT_EQ(hold(chain, listing, folder), HoldStatus::Held) << folder;
+  releaseFolderChain(chain);
+}
+
 size_t openDescriptors() {
   return static_cast<size_t>(
       std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));

@@ -95,18 +95,22 @@ FolderHold reach(FolderChain& chain, const Listing& listing, std::uint32_t index
       line.push_back(at);
     }
     std::reverse(line.begin(), line.end());
+    // The folder itself may be held as an ancestor of the top (a listing goes back to the parent
+    // for each next sibling): then only the folders below it are closed.
+    line.push_back(index);
     std::size_t shared = 0;
     while (shared < line.size() && shared < chain.folders.size() && chain.folders[shared] == line[shared]) {
       ++shared;
     }
     dropFrom(chain, shared);
     line.erase(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(shared));
+  } else {
+    line.push_back(index);
   }
   if (!chain.folders.empty()) {
     const FolderHold top = reopenTop(chain, listing);
-    if (top.status != HoldStatus::Held) return top;
+    if (top.status != HoldStatus::Held || line.empty()) return top;
   }
-  line.push_back(index);
   for (const std::uint32_t next : line) {
     const FolderOpen opened =
         reopen(listing, next, chain.handles.empty() ? kNoHandle : chain.handles.back());
