@@ -2,6 +2,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "common/folder_listing.h"
 #include "tolbrisk/platform/filesystem.h"
@@ -34,8 +35,9 @@ struct Part {
 struct Walkers {
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<Part> parts;  // addresses stay valid as it grows
-  std::deque<std::uint32_t> waiting;
+  // Its addresses stay valid as it grows, but finding one by index is safe only under the lock.
+  std::deque<Part> parts;
+  std::deque<std::pair<std::uint32_t, Part*>> waiting;
   int busy = 0;
   int count = 0;
   bool includeSubfolders = false;
@@ -70,13 +72,13 @@ void handOn(Walkers& walkers, std::uint32_t from, const Listing& listing, const 
     part.opened = std::move(opened);
     part.top = folder;
     part.handedBy = from;
-    walkers.waiting.push_back(folder.handedTo);
+    walkers.waiting.emplace_back(folder.handedTo, &part);
     walkers.changed.notify_one();
   }
 }
 
-void listPart(Walkers& walkers, std::uint32_t index) {
-  Part& part = walkers.parts[index];  // only this walker touches it until all have ended
+// Only this walker touches the part until all have ended.
+void listPart(Walkers& walkers, std::uint32_t index, Part& part) {
   size_t considered = 0;
   const SubtreeHandoff handoff{
       [&](const Listing& listing, const FolderChain& chain, std::vector<PendingFolder>& pending) {
@@ -97,15 +99,15 @@ void walk(Walkers& walkers) {
   for (;;) {
     walkers.changed.wait(hold, [&] { return !walkers.waiting.empty() || walkers.busy == 0; });
     if (walkers.waiting.empty()) return;
-    const std::uint32_t index = walkers.waiting.front();
+    const auto [index, part] = walkers.waiting.front();
     walkers.waiting.pop_front();
     ++walkers.busy;
     hold.unlock();
     // After a stop nothing more is listed, the top folder aside; a handed folder is closed unread.
     if (stopRequested() && index != 0) {
-      closeFolder(walkers.parts[index].opened.handle);
+      closeFolder(part->opened.handle);
     } else {
-      listPart(walkers, index);
+      listPart(walkers, index, *part);
     }
     hold.lock();
     --walkers.busy;
@@ -204,7 +206,7 @@ Listing listFolderTreeInParallel(std::u16string_view absolutePath, bool includeS
   top.top = {std::u16string(absolutePath), kNoParent, 0, 0};
   state.count = std::max(walkers, 1);
   state.includeSubfolders = includeSubfolders;
-  state.waiting.push_back(0);
+  state.waiting.emplace_back(0, &top);
   std::vector<std::thread> threads;
   threads.reserve(static_cast<size_t>(state.count));
   for (int i = 0; i < state.count; ++i) threads.emplace_back(walk, std::ref(state));
