@@ -5,9 +5,11 @@
  * "writing number" (requests that change what the volume holds) and "total number".
  *
  *   counting_share SOURCE MOUNTPOINT COUNTS [--latency-us N] [--refuse-noreplace] [--refuse-links]
+ *                  [--concurrent]
  *
  * It runs in the foreground, single-threaded, as one round trip at a time is what a share is to
- * a program that waits for each answer. Unmount with fusermount3 -u or umount.
+ * a program that waits for each answer; with --concurrent it answers many requests at once, as a
+ * share does for a program with several requests in flight. Unmount with fusermount3 -u or umount.
  */
 #define FUSE_USE_VERSION 31
 #define _GNU_SOURCE
@@ -39,7 +41,7 @@ static unsigned long counts[KINDS];
 static int source = -1;
 static const char* countsPath;
 static long latencyUs;
-static int refuseNoReplace, refuseLinks;
+static int refuseNoReplace, refuseLinks, concurrent;
 
 static void writeCounts(void) {
   FILE* out = fopen(countsPath, "w");
@@ -56,7 +58,7 @@ static void writeCounts(void) {
 
 /* One request arrives: counted, and answered a round trip later. */
 static void arrive(enum Kind kind) {
-  counts[kind]++;
+  __atomic_fetch_add(&counts[kind], 1, __ATOMIC_RELAXED);
   if (latencyUs > 0) {
     struct timespec wait = {latencyUs / 1000000, (latencyUs % 1000000) * 1000};
     nanosleep(&wait, NULL);
@@ -255,7 +257,7 @@ static const struct fuse_operations operations = {
 int main(int argc, char** argv) {
   if (argc < 4) {
     fprintf(stderr, "usage: counting_share SOURCE MOUNTPOINT COUNTS [--latency-us N] [--refuse-noreplace] "
-                    "[--refuse-links]\n");
+                    "[--refuse-links] [--concurrent]\n");
     return 2;
   }
   source = open(argv[1], O_RDONLY | O_DIRECTORY);
@@ -271,12 +273,16 @@ int main(int argc, char** argv) {
       refuseNoReplace = 1;
     } else if (strcmp(argv[i], "--refuse-links") == 0) {
       refuseLinks = 1;
+    } else if (strcmp(argv[i], "--concurrent") == 0) {
+      concurrent = 1;
     } else {
       fprintf(stderr, "unknown option %s\n", argv[i]);
       return 2;
     }
   }
-  /* Foreground, one thread, and other users of the machine allowed in (the tests run as root). */
-  char* fuseArgs[] = {argv[0], argv[2], "-f", "-s", "-o", "allow_other,default_permissions", NULL};
-  return fuse_main(6, fuseArgs, &operations, NULL);
+  /* Foreground, one thread (or enough for -j32), and other users of the machine allowed in (the
+   * tests run as root). */
+  char* oneThread[] = {argv[0], argv[2], "-f", "-s", "-o", "allow_other,default_permissions", NULL};
+  char* manyThreads[] = {argv[0], argv[2], "-f", "-o", "allow_other,default_permissions,max_threads=64", NULL};
+  return concurrent ? fuse_main(5, manyThreads, &operations, NULL) : fuse_main(6, oneThread, &operations, NULL);
 }

@@ -11,7 +11,10 @@
 #   real-claim        the same where hard links are refused too (moves onto a claim)
 # Needs root, /dev/fuse and libfuse3-dev; says which is missing otherwise.
 #
-#   sudo LATENCY_US=200 bench/rename/share-bench.sh [SHAPE...]
+# JOBS=-j16 runs it with folders in parallel; CONCURRENT=1 lets the share answer many requests at
+# once, as a real one does (without it, one at a time: -j then gains nothing).
+#
+#   sudo LATENCY_US=200 [CONCURRENT=1] [JOBS=-j16] bench/rename/share-bench.sh [SHAPE...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 [ "$(id -u)" -eq 0 ] || { echo "skipped: mounting with FUSE takes root"; exit 0; }
@@ -39,10 +42,11 @@ for shape in "${shapes[@]}"; do
     *) echo "unknown shape $shape"; exit 1 ;;
   esac
   python3 bench/rename/make_tree.py "$work/source/tree" "$files" "$folders"
-  "$work/counting_share" "$work/source" "$work/mnt" "$work/counts" --latency-us "${LATENCY_US:-0}" "${options[@]}" &
+  "$work/counting_share" "$work/source" "$work/mnt" "$work/counts" --latency-us "${LATENCY_US:-0}" \
+    ${CONCURRENT:+--concurrent} "${options[@]}" &
   for _ in $(seq 50); do mountpoint -q "$work/mnt" && break; sleep 0.1; done
   start=$(date +%s%N)
-  "$tolbrisk" -p "-i$work/mnt/tree" "${arguments[@]}" >/dev/null
+  "$tolbrisk" ${JOBS:+"$JOBS"} -p "-i$work/mnt/tree" "${arguments[@]}" >/dev/null
   end=$(date +%s%N)
   umount "$work/mnt"
   wait

@@ -419,7 +419,6 @@ void passInParallel(const RunSettings& settings, const Listing& listing, const F
   const auto folderCount = static_cast<std::uint32_t>(listing.folders.size());
   const int workerCount = static_cast<int>(
       std::min<std::uint32_t>(static_cast<std::uint32_t>(settings.folderWorkers), folderCount));
-  allowMostOpenHandles();
   std::vector<FolderWorker> workers(static_cast<size_t>(workerCount));
   for (FolderWorker& worker : workers) worker.patterns = patterns;
   passFoldersInParallel(folderCount, workerCount, [&](int worker, std::uint32_t index) {
@@ -449,16 +448,20 @@ RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
   if (!patterns.allValid) return RenameOutcome::InvalidPattern;
 
   flushConsole();  // the listing of a large tree takes a while
-  const Listing listing = listFolderTree(root.path, settings.includeSubdirectories);
+  // Folders renamed (-d) are taken one at a time, deepest first: a worker renaming a folder
+  // while another works inside it would write lines that name paths gone by then.
+  const bool folders = settings.renamedEntries != RenamedEntries::Files;
+  const bool parallel = settings.folderWorkers > 1 && !folders;
+  if (parallel) allowMostOpenHandles();
+  const Listing listing = parallel && settings.includeSubdirectories
+                              ? listFolderTreeInParallel(root.path, true, settings.folderWorkers)
+                              : listFolderTree(root.path, settings.includeSubdirectories);
   for (const ListingFailure& failure : listing.failures) {
     writeLine(u"Could not list folder " + shownName(failure.folder) + u": " + failure.reason);
     flushConsoleWhenDue();
   }
 
-  // Folders renamed (-d) are taken one at a time, deepest first: a worker renaming a folder
-  // while another works inside it would write lines that name paths gone by then.
-  const bool folders = settings.renamedEntries != RenamedEntries::Files;
-  if (settings.folderWorkers > 1 && listing.folders.size() > 1 && !folders) {
+  if (parallel && listing.folders.size() > 1) {
     passInParallel(settings, listing, order, patterns, tally);
     return RenameOutcome::Completed;
   }

@@ -42,6 +42,10 @@ struct TreeRun {
 TreeRun runOnFreshTree(const fs::path& tree, std::vector<std::string> arguments) {
   fs::remove_all(tree);
   createFiles(tree, treeNames());
+  // Listed as one walk lists them, whichever thread reads each: an empty folder, and a link to a
+  // folder, which is listed as an entry and never entered.
+  fs::create_directories(tree / "f7" / "empty" / "er");
+  fs::create_directory_symlink(tree / "f10", tree / "f3" / "link");
   arguments.insert(arguments.begin(), {"-s", "-t"});
   arguments.insert(arguments.end(), kPairs.begin(), kPairs.end());
   const ProgramResult result = runRename(tree, arguments);

@@ -108,6 +108,63 @@ TEST(Listing, ReportsAFolderItCannotOpen) {
   EXPECT_TRUE(listing.entries.empty());
 }
 
+// Every fact of a listing in its order, whatever where its names sit in the arena.
+std::vector<std::string> inOrder(const Listing& listing) {
+  std::vector<std::string> facts;
+  for (const ListedFolder& folder : listing.folders) {
+    facts.push_back("folder " + encodeUtf8Lossless(folder.path) + " in " + std::to_string(folder.parent) +
+                    " as " +
+                    encodeUtf8Lossless(
+                        std::u16string_view(listing.names).substr(folder.nameOffset, folder.nameLength)) +
+                    " id " + std::to_string(folder.identity.file) + " case " +
+                    std::to_string(folder.ignoresLetterCase.value_or(2)));
+    for (std::uint32_t e = folder.firstEntry; e < folder.firstEntry + folder.entryCount; ++e) {
+      const ListedEntry& entry = listing.entries.at(e);
+      facts.push_back("  " + std::to_string(entry.folder) + " " +
+                      encodeUtf8Lossless(entryName(listing, entry)) +
+                      (entry.kind == EntryKind::File ? " file" : " folder"));
+    }
+  }
+  for (const ListingFailure& failure : listing.failures)
+    facts.push_back("failed " + encodeUtf8Lossless(failure.folder) + ": " +
+                    encodeUtf8Lossless(failure.reason));
+  EXPECT_EQ(facts.size(), listing.folders.size() + listing.entries.size() + listing.failures.size());
+  return facts;
+}
+
+// Walkers hand folders on as they go idle, so that a wide tree is split many ways: whatever the
+// split, the listing is the one walk's, folder for folder, entry for entry, failure for failure.
+TEST(Listing, InParallelEqualsTheOneWalk) {
+  ScratchFolder scratch;
+  const fs::path root = scratch.path;
+  for (int i = 0; i < 60; ++i) {
+    const fs::path folder = root / ("f" + std::to_string(i));
+    fs::create_directories(folder / "a" / "b");
+    fs::create_directory(folder / "empty");
+    for (int f = 0; f < i % 7; ++f) writeFile(folder / "a" / ("x" + std::to_string(f)));
+    writeFile(folder / "a" / "b" / "y");
+    fs::create_directory_symlink(folder / "a", folder / "link to a");
+  }
+  fs::path deep = root / "f3";
+  for (int depth = 0; depth < 80; ++depth) deep /= "d";  // past the handles a chain holds
+  fs::create_directories(deep);
+  writeFile(deep / "bottom");
+  fs::create_directory(root / "f5" / "closed");
+  writeFile(root / "f5" / "closed" / "z");
+  chmod((root / "f5" / "closed").c_str(), 0);  // not read, but where the user is root
+  mkfifo((root / "f7" / "fifo").c_str(), 0600);
+
+  const std::vector<std::string> oneWalk = inOrder(listFolderTree(pathText(root), true));
+  ASSERT_GT(oneWalk.size(), 60u * 5);
+  for (const int walkers : {1, 2, 8, 32}) {
+    EXPECT_EQ(inOrder(listFolderTreeInParallel(pathText(root), true, walkers)), oneWalk) << walkers;
+  }
+  chmod((root / "f5" / "closed").c_str(), 0700);
+  const Listing gone = listFolderTreeInParallel(pathText(root / "gone"), true, 4);
+  EXPECT_EQ(inOrder(gone), inOrder(listFolderTree(pathText(root / "gone"), true)));
+  EXPECT_EQ(gone.failures.size(), 1u);
+}
+
 std::uint32_t listedIndex(const Listing& listing, const fs::path& folder) {
   for (std::uint32_t i = 0; i < listing.folders.size(); ++i) {
     if (listing.folders[i].path == pathText(folder)) return i;

@@ -134,17 +134,10 @@ std::u16string reasonOf(const FolderOpen& opened) {
 
 // Depth is the user's: the walk keeps its own stack of folders still to read, and the chain of
 // folders above the one it reads.
-Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders) {
-  Listing listing;
-  FolderChain chain;
+void walkFolderTree(Listing& listing, FolderChain& chain, FolderOpen opened, PendingFolder next,
+                    bool includeSubfolders, const SubtreeHandoff* handoff) {
   std::vector<PendingFolder> pending;
   std::vector<PendingFolder>* subfolders = includeSubfolders ? &pending : nullptr;
-  FolderOpen opened = openFolderByPath(absolutePath);
-  if (opened.handle == kNoHandle) {
-    listing.failures.push_back({std::u16string(absolutePath), reasonOf(opened)});
-    return listing;
-  }
-  PendingFolder next{std::u16string(absolutePath), kNoParent, 0, 0};
   for (;;) {
     const size_t firstSubfolder = pending.size();
     const auto folderIndex = static_cast<std::uint32_t>(listing.folders.size());
@@ -163,8 +156,13 @@ Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders)
 
     opened = {};
     while (opened.handle == kNoHandle && !pending.empty() && !stopRequested()) {
+      if (handoff != nullptr) handoff->offer(listing, chain, pending);
       next = std::move(pending.back());
       pending.pop_back();
+      if (next.handedTo != kNotHanded) {
+        handoff->reached(listing, next);
+        continue;
+      }
       const FolderHold parent = reach(chain, listing, next.parent);
       if (parent.status == HoldStatus::Held) {
         opened = openSubfolder(chain.handles.back(),
@@ -178,6 +176,22 @@ Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders)
     }
     if (opened.handle == kNoHandle) break;
   }
+}
+
+FolderOpen openTopFolder(Listing& listing, std::u16string_view absolutePath) {
+  FolderOpen opened = openFolderByPath(absolutePath);
+  if (opened.handle == kNoHandle)
+    listing.failures.push_back({std::u16string(absolutePath), reasonOf(opened)});
+  return opened;
+}
+
+Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders) {
+  Listing listing;
+  const FolderOpen opened = openTopFolder(listing, absolutePath);
+  if (opened.handle == kNoHandle) return listing;
+  FolderChain chain;
+  walkFolderTree(listing, chain, opened, {std::u16string(absolutePath), kNoParent, 0, 0}, includeSubfolders,
+                 nullptr);
   releaseFolderChain(chain);
   return listing;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,15 @@ void closeFolder(std::intptr_t handle);
 // The folder at path, open as handle, as the moves of its files take it.
 MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle);
 
+inline constexpr std::uint32_t kNotHanded = UINT32_MAX;
+
 // A subfolder met while a folder is read, to be read after it.
 struct PendingFolder {
   std::u16string path;
   std::uint32_t parent;
   std::uint32_t nameOffset;
   std::uint16_t nameLength;
+  std::uint32_t handedTo = kNotHanded;  // where another walker lists it instead (SubtreeHandoff)
 };
 
 // Appends the entries of the open folder to the listing, each marked with folderIndex, and,
@@ -48,5 +52,22 @@ struct PendingFolder {
 // the listing and keeps what was read before it.
 void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex, std::intptr_t handle,
                    std::vector<PendingFolder>* pending);
+
+// A walk that hands subtrees to other walkers. Before each folder it takes, offer may open some of
+// the pending folders (from the chain's handles) and mark them handed; a handed folder goes to
+// reached where the walk meets it, in place of being listed there.
+struct SubtreeHandoff {
+  std::function<void(const Listing&, const FolderChain&, std::vector<PendingFolder>&)> offer;
+  std::function<void(const Listing&, const PendingFolder&)> reached;
+};
+
+// Lists the folder open as opened, whose place is given by top, and with includeSubfolders every
+// folder below it, into listing; the chain holds the folders above the one read, and is left for
+// the caller to release.
+void walkFolderTree(Listing& listing, FolderChain& chain, FolderOpen opened, PendingFolder top,
+                    bool includeSubfolders, const SubtreeHandoff* handoff);
+
+// The top folder of a listing, opened by the path the user named; a failure is added to listing.
+FolderOpen openTopFolder(Listing& listing, std::u16string_view absolutePath);
 
 }  // namespace tolbrisk

@@ -131,6 +131,11 @@ inline std::u16string_view entryName(const Listing& listing, const ListedEntry& 
 // to its end for a run that will not rename it.
 Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders);
 
+// The same listing, equal to the one above folder for folder, read by up to `walkers` threads at
+// once: a walker hands folders it has not reached yet to idle ones, each opened from its parent's
+// handle as above, and the parts they read are joined in the order one walk meets them.
+Listing listFolderTreeInParallel(std::u16string_view absolutePath, bool includeSubfolders, int walkers);
+
 // The listed folders held open from the top one down to the folder in work, each opened from its
 // parent's handle. A tree of any depth is walked with a bounded number of open handles: where
 // the chain grows beyond them, the handles nearest the top are closed, and a folder whose handle
