@@ -122,7 +122,11 @@ registryState() {
     'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tolbrisk'; do
     rm -f "$work/export.reg"
     echo "$key:"
-    wine reg export "$key" "$(winepath -w "$work/export.reg")" /y >/dev/null 2>&1 && iconv -f UTF-16 -t UTF-8 "$work/export.reg" || true
+    # The export is read whatever reg's exit status: the wine server kills a process whose exit
+    # stalls for half a second on a busy machine, after the file was written and closed, and a
+    # key that is not there leaves no file.
+    wine reg export "$key" "$(winepath -w "$work/export.reg")" /y >/dev/null 2>&1 || true
+    [ ! -s "$work/export.reg" ] || iconv -f UTF-16 -t UTF-8 "$work/export.reg"
   done
 }
 userPath() {  # the type and text of HKCU\Environment\Path, or nothing
