@@ -4,8 +4,7 @@ import os
 import subprocess
 import time
 
-from test_stopped_run import SLOW_NAME, SLOW_RENAME
-from under_wine import EXE, TempFolderCase, windows_path
+from under_wine import EXE, SLOW_NAME, SLOW_RENAME, TempFolderCase, windows_path
 
 
 class ChangedTree(TempFolderCase):

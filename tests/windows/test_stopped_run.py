@@ -1,32 +1,15 @@
 """Ctrl-C on the console while the pass runs with its output redirected: the log, the only record
 of what moved, names every move made and no other and ends with the line that says so."""
-import time
 import unittest
 
-from under_wine import Console, TempFolderCase, windows_path
-
-# Each name costs the pattern about a million steps of backtracking, some milliseconds, before
-# it is renamed (the backreference keeps an engine from cutting that short), so 3,000 of them
-# take far longer than the test waits.
-SLOW_NAME = "a" * 16 + "_"
-SLOW_RENAME = ["-r0i^(?:(a+)+\\1!|a+_(\\d+))$", "-r0ob_$2"]
-FILES = 3000
+from under_wine import SLOW_FILES, SLOW_NAME, TempFolderCase, stop_a_slow_run_with_ctrl_c, windows_path
 
 
 class StoppedRun(TempFolderCase):
     def test_ctrl_c_mid_pass_leaves_a_complete_record(self):
         tree = self.folder / "tree"
-        tree.mkdir()
-        for i in range(FILES):
-            (tree / f"{SLOW_NAME}{i}").write_bytes(b"")
         log = self.folder / "log.txt"
-        log.write_bytes(b"")  # there before the console's shell opens it
-        with Console("-p", "-i" + windows_path(tree), *SLOW_RENAME, cwd=self.folder, output=log) as console:
-            deadline = time.monotonic() + 20
-            while b" > RegEx 1 > " not in log.read_bytes() and time.monotonic() < deadline:
-                time.sleep(0.05)
-            console.send("C-c")
-            self.assertEqual(console.exit_code(), 130)
+        stop_a_slow_run_with_ctrl_c(self, tree, log)
 
         lines = log.read_bytes().decode("utf-8").split("\r\n")
         self.assertEqual(lines.pop(), "")
@@ -39,7 +22,7 @@ class StoppedRun(TempFolderCase):
             moved_by_log.add(new)
         moved_on_disk = {p.name for p in tree.iterdir() if not p.name.startswith(SLOW_NAME)}
         self.assertEqual(moved_on_disk, moved_by_log)
-        self.assertLess(len(moved_by_log), FILES, "the run was not stopped halfway")
+        self.assertLess(len(moved_by_log), SLOW_FILES, "the run was not stopped halfway")
 
 
 if __name__ == "__main__":

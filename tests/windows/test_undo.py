@@ -1,13 +1,10 @@
 """Runs made under Wine and then undone from their saved output: kept by cmd's >, by PowerShell
 5.1's > (UTF-16 LE with a byte-order mark), and by a run stopped with Ctrl-C on its console.
 Names holding " > RegEx 1 > " cannot be made on Windows (> is refused); the Linux suite has them."""
-import time
 import unittest
 
-from under_wine import Console, TempFolderCase, run, run_command_line, windows_path
-
-SLOW_NAME = "a" * 16 + "_"
-SLOW_RENAME = ["-r0i^(?:(a+)+\\1!|a+_(\\d+))$", "-r0ob_$2"]
+from under_wine import (SLOW_FILES, SLOW_NAME, TempFolderCase, run, run_command_line,
+                        stop_a_slow_run_with_ctrl_c, windows_path)
 
 
 def names_below(folder):
@@ -66,20 +63,10 @@ class Undo(TempFolderCase):
 
     def test_a_run_stopped_with_ctrl_c_is_put_back_exactly(self):
         tree = self.folder / "tree"
-        tree.mkdir()
-        for i in range(3000):
-            (tree / f"{SLOW_NAME}{i}").write_bytes(b"")
-        log = self.folder / "rename.log"
-        log.write_bytes(b"")
-        with Console("-p", "-i" + windows_path(tree), *SLOW_RENAME, cwd=self.folder, output=log) as console:
-            deadline = time.monotonic() + 20
-            while b" > RegEx 1 > " not in log.read_bytes() and time.monotonic() < deadline:
-                time.sleep(0.05)
-            console.send("C-c")
-            self.assertEqual(console.exit_code(), 130)
-        self.assertLess(len([p for p in tree.iterdir() if not p.name.startswith(SLOW_NAME)]), 3000)
+        stop_a_slow_run_with_ctrl_c(self, tree, self.folder / "rename.log")
+        self.assertLess(len([p for p in tree.iterdir() if not p.name.startswith(SLOW_NAME)]), SLOW_FILES)
         undone = run("-p", "-urename.log", cwd=self.folder)
-        self.assertEqual(sorted(p.name for p in tree.iterdir()), sorted(f"{SLOW_NAME}{i}" for i in range(3000)),
+        self.assertEqual(sorted(p.name for p in tree.iterdir()), sorted(f"{SLOW_NAME}{i}" for i in range(SLOW_FILES)),
                          undone.lines[-5:])
 
     def test_options_that_choose_files_are_refused_beside_an_undo(self):

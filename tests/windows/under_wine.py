@@ -151,6 +151,29 @@ class Console:
         return int(re.search(r"\[exit (\d+)\]", self.wait_for(r"\[exit \d+\]", timeout)).group(1))
 
 
+# Each name costs the pattern about a million steps of backtracking, some milliseconds, before
+# it is renamed (the backreference keeps an engine from cutting that short), so 3,000 of them
+# take far longer than a test waits.
+SLOW_NAME = "a" * 16 + "_"
+SLOW_RENAME = ["-r0i^(?:(a+)+\\1!|a+_(\\d+))$", "-r0ob_$2"]
+SLOW_FILES = 3000
+
+
+def stop_a_slow_run_with_ctrl_c(case, tree, log):
+    """Makes SLOW_FILES slow names in tree, renames them on a console with the output in log, and
+    presses Ctrl-C once the log holds a renaming line; the run must end with 130."""
+    tree.mkdir()
+    for i in range(SLOW_FILES):
+        (tree / f"{SLOW_NAME}{i}").write_bytes(b"")
+    log.write_bytes(b"")  # there before the console's shell opens it
+    with Console("-p", "-i" + windows_path(tree), *SLOW_RENAME, cwd=case.folder, output=log) as console:
+        deadline = time.monotonic() + 20
+        while b" > RegEx 1 > " not in log.read_bytes() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        console.send("C-c")
+        case.assertEqual(console.exit_code(), 130)
+
+
 def reg(*args):
     """Runs Wine's reg tool on the prefix's registry; returns its exit code. What reg said, or
     the signal that ended it, goes to standard error when it fails, for the test's log."""
