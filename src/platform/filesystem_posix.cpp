@@ -319,8 +319,9 @@ bool renamesWithoutReplacing(decltype(statfs::f_type) kind) {
 
 }  // namespace
 
-MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle) {
-  VolumeMemory* volume = handle >= 0 ? volumeOf(static_cast<int>(handle)) : nullptr;
+MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle, const FolderIdentity& identity) {
+  VolumeMemory* volume =
+      handle >= 0 ? volumeOf(static_cast<int>(handle), static_cast<dev_t>(identity.volume)) : nullptr;
   return {std::u16string(path), handle, volume != nullptr && renamesWithoutReplacing(volume->kind), volume};
 }
 

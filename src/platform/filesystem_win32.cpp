@@ -149,7 +149,7 @@ void closeFolder(std::intptr_t handle) {
   if (handle != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
-MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle) {
+MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle, const FolderIdentity&) {
   return {std::u16string(path), handle};
 }
 

@@ -200,7 +200,8 @@ FolderHold holdListedFolder(FolderChain& chain, const Listing& listing, std::uin
                             MoveFolder& moveFolder) {
   const FolderHold hold = reach(chain, listing, index);
   if (hold.status == HoldStatus::Held)
-    moveFolder = moveFolderOf(listing.folders[index].path, chain.handles.back());
+    moveFolder =
+        moveFolderOf(listing.folders[index].path, chain.handles.back(), listing.folders[index].identity);
   return hold;
 }
 

@@ -32,8 +32,9 @@ FolderOpen openSubfolder(std::intptr_t parent, std::u16string_view name, std::u1
 
 void closeFolder(std::intptr_t handle);
 
-// The folder at path, open as handle, as the moves of its files take it.
-MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle);
+// The folder at path, open as handle, as the moves of its files take it; identity is the one
+// it was found to have, whose volume needs no second look.
+MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle, const FolderIdentity& identity);
 
 inline constexpr std::uint32_t kNotHanded = UINT32_MAX;
 
