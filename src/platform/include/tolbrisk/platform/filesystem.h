@@ -153,7 +153,8 @@ Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders,
 
 // The same listing, equal to the one above folder for folder, read by up to `walkers` threads at
 // once: a walker hands folders it has not reached yet to idle ones, each opened from its parent's
-// handle as above, and the parts they read are joined in the order one walk meets them.
+// handle as above, and the parts they read are joined in the order one walk meets them; kept
+// as above, within the same bound for all walkers together.
 Listing listFolderTreeInParallel(std::u16string_view absolutePath, bool includeSubfolders, int walkers,
                                  KeptFolders* kept = nullptr);
 
