@@ -18,6 +18,9 @@ preview      exFAT: random names with letters whose case the volume maps in its 
 link-swap    any folder, no mount (no root needed): from a random moment of a -s run on, another program
              swaps the tree's folders (a leaf, or one with folders below it) for symbolic links to folders
              outside the tree that hold the same names; counts the files renamed outside
+move-out     any folder, no mount: from a random moment of a -s run on, another program moves the tree's leaf
+             folders out of the tree one by one; counts the files renamed in a folder that had none renamed
+             when it left
 log-kill     any folder (--bindfs: on bindfs): SIGKILL at a random moment of a run whose output goes to a file; counts
              the saved lines that name a move not made
 """
@@ -308,6 +311,45 @@ def link_swap(args, root):
             "renamed inside": sum(1 for _, _, files in os.walk(tree) for name in files if name.startswith("Photo"))}
 
 
+def files_below(top):
+    return [os.path.relpath(os.path.join(folder, name), top) for folder, _, files in os.walk(top) for name in files]
+
+
+def move_out(args, root):
+    """Leaf folders of the tree are moved out of it, one after the other in random order. One the
+    pass had not entered yet when it left must keep its names: the pass held nothing of it then, and
+    the folder is no longer where its listed name leads. (One the pass held already may see the
+    rest of its files renamed: its moves go to the folder held, wherever it is by then.)"""
+    tree, away = os.path.join(root, "tree"), os.path.join(root, "away")
+    os.makedirs(away)
+    leaves = ["leaf%02d" % i for i in range(args.folders)]
+    for leaf in leaves:
+        os.makedirs(os.path.join(tree, "upper", leaf))
+        make_files(os.path.join(tree, "upper", leaf), ["IMG_%05d.JPG" % i for i in range(args.files // args.folders)])
+    random.shuffle(leaves)
+    delay = random.uniform(0, args.kill_within)
+    untouched = []  # the folders moved out before any of their files was renamed
+
+    def mover():
+        time.sleep(delay)
+        for leaf in leaves:
+            if process.poll() is not None:
+                break
+            gone = os.path.join(away, leaf)
+            os.rename(os.path.join(tree, "upper", leaf), gone)
+            if all(name.startswith("IMG_") for name in files_below(gone)):
+                untouched.append(gone)
+
+    process = subprocess.Popen(tolbrisk(args.binary, tree, r"IMG_(\d+)\.JPG", "Photo$1.jpg", "-s"),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+    thread = threading.Thread(target=mover)
+    thread.start()
+    process.communicate()
+    thread.join()
+    return {"untouched folders moved out": len(untouched),
+            "renamed in them": sum(1 for gone in untouched for name in files_below(gone) if not name.startswith("IMG_"))}
+
+
 def log_kill(args, root):
     log = os.path.join(root, "log.txt")
     if args.bindfs:  # moves through FUSE take longer: a line written out before its move shows more often
@@ -331,7 +373,7 @@ def log_kill(args, root):
 
 
 ATTACKS = {"link-swap": link_swap, "log-kill": log_kill, "save-race": save_race, "link-kill": link_kill,
-           "claim-kill": claim_kill, "target-race": target_race, "case-kill": case_kill, "preview": preview}
+           "claim-kill": claim_kill, "target-race": target_race, "case-kill": case_kill, "preview": preview, "move-out": move_out}
 
 
 def main():
@@ -340,7 +382,7 @@ def main():
     parser.add_argument("attack", choices=ATTACKS)
     parser.add_argument("--trials", type=int, default=1)
     parser.add_argument("--files", type=int, default=5000, help="files per trial (preview: trials per mount)")
-    parser.add_argument("--folders", type=int, default=50, help="link-swap: folders the files are spread over")
+    parser.add_argument("--folders", type=int, default=50, help="link-swap, move-out: folders the files are spread over")
     parser.add_argument("--bindfs", action="store_true", help="log-kill: on a bindfs mount")
     parser.add_argument("--kill-within", type=float, default=1.0, help="seconds before the SIGKILL, at most")
     parser.add_argument("--verbose", action="store_true")

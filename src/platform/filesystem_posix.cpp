@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 #include <climits>
@@ -188,6 +189,40 @@ FolderOpen openSubfolder(std::intptr_t parent, std::u16string_view name, std::u1
 
 void closeFolder(std::intptr_t handle) {
   if (handle != kNoHandle) close(static_cast<int>(handle));
+}
+
+std::intptr_t duplicateFolder(std::intptr_t handle) {
+  const int copy = fcntl(static_cast<int>(handle), F_DUPFD_CLOEXEC, 0);
+  return copy >= 0 ? copy : kNoHandle;
+}
+
+namespace {
+
+// The name is looked up as an open of it would look it up, so a cached entry is trusted exactly
+// as far as an open trusts it; but only its inode is asked for, which never needs attributes
+// fetched again: AT_STATX_DONT_SYNC lets FUSE and NFS answer from the kernel's caches, where an
+// open and the look at its identity cost a round trip each, and a third to close.
+FolderCheck checkFolderAt(int at, std::u16string_view name, int flags, const FolderIdentity& identity) {
+  struct statx found {};
+  if (statx(at, encodeUtf8Lossless(name).c_str(), flags | AT_STATX_DONT_SYNC, STATX_INO, &found) != 0) {
+    // Under a name alone, as openSubfolder tells: gone, or no folder on the way.
+    const bool gone = (flags & AT_SYMLINK_NOFOLLOW) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return gone ? FolderCheck::Changed : FolderCheck::Unknown;
+  }
+  if ((found.stx_mask & STATX_INO) == 0) return FolderCheck::Unknown;
+  const FolderIdentity now{makedev(found.stx_dev_major, found.stx_dev_minor), found.stx_ino};
+  return now == identity ? FolderCheck::Same : FolderCheck::Changed;
+}
+
+}  // namespace
+
+FolderCheck checkFolderByPath(std::u16string_view path, const FolderIdentity& identity) {
+  return checkFolderAt(AT_FDCWD, path, 0, identity);
+}
+
+// A link at the name is an entry of its own, never the folder: not followed.
+FolderCheck checkSubfolder(std::intptr_t parent, std::u16string_view name, const FolderIdentity& identity) {
+  return checkFolderAt(static_cast<int>(parent), name, AT_SYMLINK_NOFOLLOW, identity);
 }
 
 void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex, std::intptr_t handle,

@@ -149,6 +149,35 @@ void closeFolder(std::intptr_t handle) {
   if (handle != kNoHandle) CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
+std::intptr_t duplicateFolder(std::intptr_t handle) {
+  HANDLE copy = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(handle), GetCurrentProcess(), &copy, 0,
+                      FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+    return kNoHandle;
+  }
+  return reinterpret_cast<std::intptr_t>(copy);
+}
+
+namespace {
+
+// Windows tells a folder's file ID only through a handle of it: the name is opened as a reopen
+// would open it and closed again, which costs what the reopen did.
+FolderCheck checkOpened(const FolderOpen& opened, const FolderIdentity& identity) {
+  if (opened.handle == kNoHandle) return opened.changed ? FolderCheck::Changed : FolderCheck::Unknown;
+  closeFolder(opened.handle);
+  return opened.identity == identity ? FolderCheck::Same : FolderCheck::Changed;
+}
+
+}  // namespace
+
+FolderCheck checkFolderByPath(std::u16string_view path, const FolderIdentity& identity) {
+  return checkOpened(openFolderByPath(path), identity);
+}
+
+FolderCheck checkSubfolder(std::intptr_t parent, std::u16string_view name, const FolderIdentity& identity) {
+  return checkOpened(openSubfolder(parent, name, {}), identity);
+}
+
 MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle, const FolderIdentity&) {
   return {std::u16string(path), handle};
 }

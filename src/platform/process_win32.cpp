@@ -21,4 +21,9 @@ ExecutablePath executablePath() {
 // A Windows process may hold millions of handles: nothing to raise.
 void allowMostOpenHandles() {}
 
+// The bound on a process's handles, about sixteen million.
+std::size_t mostOpenHandles() {
+  return std::size_t{1} << 24;
+}
+
 }  // namespace tolbrisk

@@ -414,13 +414,16 @@ void passListedFolder(const RunSettings& settings, const Listing& listing, const
 // Folders taken several at once, each worker with its own copy of the pairs. A pair's budget
 // would otherwise hang on which folders a worker happened to take: each folder starts with the
 // whole budget, so that the lines are the same on every run.
-void passInParallel(const RunSettings& settings, const Listing& listing, const FileOrder& order,
-                    const CompiledPatterns& patterns, RenameTally& tally) {
+void passInParallel(const RunSettings& settings, const Listing& listing, const KeptFolders& kept,
+                    const FileOrder& order, const CompiledPatterns& patterns, RenameTally& tally) {
   const auto folderCount = static_cast<std::uint32_t>(listing.folders.size());
   const int workerCount = static_cast<int>(
       std::min<std::uint32_t>(static_cast<std::uint32_t>(settings.folderWorkers), folderCount));
   std::vector<FolderWorker> workers(static_cast<size_t>(workerCount));
-  for (FolderWorker& worker : workers) worker.patterns = patterns;
+  for (FolderWorker& worker : workers) {
+    worker.patterns = patterns;
+    worker.chain.kept = &kept;
+  }
   passFoldersInParallel(folderCount, workerCount, [&](int worker, std::uint32_t index) {
     restoreStepBudgets(workers[static_cast<size_t>(worker)].patterns);
     passListedFolder(settings, listing, order, index, workers[static_cast<size_t>(worker)]);
@@ -453,26 +456,33 @@ RenameOutcome passOverFolder(const RunSettings& settings, RenameTally& tally) {
   const bool folders = settings.renamedEntries != RenamedEntries::Files;
   const bool parallel = settings.folderWorkers > 1 && !folders;
   if (parallel) allowMostOpenHandles();
+  // The pass takes the folders the listing still had open, rather than opening them again. Not
+  // where folders are renamed: then, as without them, no handle of a folder or of one below it is
+  // open while it is renamed.
+  KeptFolders kept{.folders = {}, .caseUnknownOnly = settings.outputOnly};
+  KeptFolders* const keep = folders ? nullptr : &kept;
   const Listing listing = parallel && settings.includeSubdirectories
-                              ? listFolderTreeInParallel(root.path, true, settings.folderWorkers)
-                              : listFolderTree(root.path, settings.includeSubdirectories);
+                              ? listFolderTreeInParallel(root.path, true, settings.folderWorkers, keep)
+                              : listFolderTree(root.path, settings.includeSubdirectories, keep);
   for (const ListingFailure& failure : listing.failures) {
     writeLine(u"Could not list folder " + shownName(failure.folder) + u": " + failure.reason);
     flushConsoleWhenDue();
   }
 
   if (parallel && listing.folders.size() > 1) {
-    passInParallel(settings, listing, order, patterns, tally);
-    return RenameOutcome::Completed;
+    passInParallel(settings, listing, kept, order, patterns, tally);
+  } else {
+    FolderWorker worker;
+    worker.patterns = std::move(patterns);
+    worker.chain.kept = &kept;
+    for (const std::uint32_t index : folderOrder(listing, folders && settings.includeSubdirectories)) {
+      if (stopRequested()) break;
+      passListedFolder(settings, listing, order, index, worker);
+    }
+    releaseFolderChain(worker.chain);
+    addTally(tally, worker.tally);
   }
-  FolderWorker worker;
-  worker.patterns = std::move(patterns);
-  for (const std::uint32_t index : folderOrder(listing, folders && settings.includeSubdirectories)) {
-    if (stopRequested()) break;
-    passListedFolder(settings, listing, order, index, worker);
-  }
-  releaseFolderChain(worker.chain);
-  addTally(tally, worker.tally);
+  releaseKeptFolders(kept);
   return RenameOutcome::Completed;
 }
 

@@ -164,11 +164,31 @@ TEST(KilledRun, TheSavedLogNamesNoMoveNotMade) {
   }
 }
 
-// The subfolder is swapped for a link to a folder outside the tree while the run still works on
-// the top folder, which the pass takes first: the link is not followed, and the swap is named.
-TEST(ChangedTree, AFolderSwappedForALinkMidRunLeadsNoMoveOutsideTheTree) {
+// The subfolder is changed while the run still works on the top folder, which the pass takes
+// first, after the listing had it open: its handle is the folder listed wherever it went, so it
+// is not taken where the name leads elsewhere now. Nothing moves in the listed folder, now out
+// of the tree, nor in what took its name, and the change is named.
+enum class InItsPlace { Nothing, Link, Folder };
+
+struct TreeChange {
+  const char* what;
+  const char* listedGoesTo;  // where the listed folder is moved, beside the tree
+  InItsPlace then;           // what is put under its name: a link outside, another folder of its names
+};
+
+const TreeChange kTreeChanges[] = {
+    {"SwappedForALink", "sub.real", InItsPlace::Link},
+    {"MovedOutOfTheTree", "away", InItsPlace::Nothing},
+    {"ReplacedByAnotherFolder", "sub.real", InItsPlace::Folder},
+};
+
+class ChangedTree : public ::testing::TestWithParam<TreeChange> {};
+
+TEST_P(ChangedTree, LeadsNoMoveOutsideTheTree) {
+  const TreeChange& change = GetParam();
   ScratchFolder work;
   const fs::path tree = work.path / "tree", outside = work.path / "outside";
+  const fs::path listed = work.path / change.listedGoesTo;
   std::vector<std::string> slow;
   for (int i = 0; i < 400; ++i) slow.push_back(kSlowName + std::to_string(i));
   createFiles(tree, slow);
@@ -180,13 +200,17 @@ TEST(ChangedTree, AFolderSwappedForALinkMidRunLeadsNoMoveOutsideTheTree) {
   run.arguments = {"-p", "-s", "-i" + tree.string()};
   run.arguments.insert(run.arguments.end(), kSlowRename.begin(), kSlowRename.end());
   const ProgramResult result = runToFileAndThen(run, work.path / "log.txt", " > RegEx 1 > ", [&](pid_t) {
-    fs::rename(tree / "sub", work.path / "sub.real");
-    fs::create_directory_symlink(outside, tree / "sub");
+    fs::rename(tree / "sub", listed);
+    if (change.then == InItsPlace::Link) fs::create_directory_symlink(outside, tree / "sub");
+    if (change.then == InItsPlace::Folder) createFiles(tree / "sub", inner);
   });
 
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(namesBelow(outside), inner);
-  EXPECT_EQ(namesBelow(work.path / "sub.real"), inner);
+  EXPECT_EQ(namesBelow(listed), inner);
+  if (change.then == InItsPlace::Folder) {
+    EXPECT_EQ(namesBelow(tree / "sub"), inner);
+  }
   const std::vector<std::string> lines = passLines(result.output);
   EXPECT_EQ(std::count(lines.begin(), lines.end(),
                        "Skipped folder " + (tree / "sub").string() + ": it changed during the run"),
@@ -194,6 +218,11 @@ TEST(ChangedTree, AFolderSwappedForALinkMidRunLeadsNoMoveOutsideTheTree) {
       << result.output;
   EXPECT_EQ(lines.size(), 1 + slow.size() + 1) << result.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedTree, ::testing::ValuesIn(kTreeChanges),
+                         [](const ::testing::TestParamInfo<TreeChange>& change) {
+                           return change.param.what;
+                         });
 
 }  // namespace
 }  // namespace tolbrisk::e2e

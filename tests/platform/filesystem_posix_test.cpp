@@ -158,6 +158,23 @@ TEST(Listing, InParallelEqualsTheOneWalk) {
   ASSERT_GT(oneWalk.size(), 60u * 5);
   for (const int walkers : {1, 2, 8, 32}) {
     EXPECT_EQ(inOrder(listFolderTreeInParallel(pathText(root), true, walkers)), oneWalk) << walkers;
+    // The folders it keeps open for the pass, as many as the bound allows, each the one listed
+    // under its number, however the parts were numbered while they were read.
+    KeptFolders kept;
+    const Listing listing = listFolderTreeInParallel(pathText(root), true, walkers, &kept);
+    EXPECT_EQ(inOrder(listing), oneWalk) << walkers;
+    EXPECT_EQ(kept.folders.size(), 256u) << walkers;
+    for (size_t i = 0; i < kept.folders.size(); ++i) {
+      const KeptFolder& folder = kept.folders[i];
+      if (i > 0) {
+        EXPECT_LT(kept.folders[i - 1].folder, folder.folder);
+      }
+      struct stat st {};
+      ASSERT_EQ(fstat(static_cast<int>(folder.handle), &st), 0);
+      EXPECT_EQ(FolderIdentity({st.st_dev, st.st_ino}), listing.folders.at(folder.folder).identity)
+          << walkers << " " << encodeUtf8Lossless(listing.folders.at(folder.folder).path);
+    }
+    releaseKeptFolders(kept);
   }
   chmod((root / "f5" / "closed").c_str(), 0700);
   const Listing gone = listFolderTreeInParallel(pathText(root / "gone"), true, 4);
@@ -238,10 +255,60 @@ size_t openDescriptors() {
       std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
+// The pass takes the folders the listing kept open only where their names in the held parents
+// still lead to them: a kept handle is the folder listed wherever it went since, so a folder
+// moved out of the tree or renamed is not held by it, nor one swapped for a link or another
+// folder. The others are held by the listing's own handles, and every handle is closed after.
+TEST(FolderChain, TakesAKeptFolderOnlyWhileItsNameStillLeadsToIt) {
+  ScratchFolder scratch;
+  const fs::path tree = scratch.path / "tree", outside = scratch.path / "outside";
+  for (const char* name : {"moved", "renamed", "link", "other", "kept"})
+    fs::create_directories(tree / name / "below");
+  fs::create_directories(outside / "below");
+  const size_t before = openDescriptors();
+  KeptFolders kept;
+  const Listing listing = listFolderTree(pathText(tree), true, &kept);
+  ASSERT_TRUE(listing.failures.empty());
+  ASSERT_EQ(kept.folders.size(), listing.folders.size());
+
+  fs::rename(tree / "moved", scratch.path / "moved");
+  fs::rename(tree / "renamed", tree / "renamed again");
+  fs::rename(tree / "link", scratch.path / "link.real");
+  fs::create_directory_symlink(outside, tree / "link");
+  fs::rename(tree / "other", scratch.path / "other.real");
+  fs::create_directories(tree / "other" / "below");
+
+  FolderChain chain;
+  chain.kept = &kept;
+  EXPECT_EQ(hold(chain, listing, tree), HoldStatus::Held);
+  for (const char* name : {"moved", "renamed", "link", "other"}) {
+    EXPECT_EQ(hold(chain, listing, tree / name), HoldStatus::Changed) << name;
+    EXPECT_EQ(hold(chain, listing, tree / name / "below"), HoldStatus::InsideLost) << name;
+  }
+  MoveFolder moveFolder;
+  ASSERT_EQ(
+      holdListedFolder(chain, listing, listedIndex(listing, tree / "kept" / "below"), moveFolder).status,
+      HoldStatus::Held);
+  // The listing's handle read the folder to its end; one opened again would stand at its start.
+  EXPECT_NE(lseek(static_cast<int>(moveFolder.handle), 0, SEEK_CUR), 0);
+  releaseFolderChain(chain);
+
+  // The top folder by its path, which now leads to another folder.
+  fs::rename(tree, scratch.path / "tree.real");
+  fs::create_directory(tree);
+  EXPECT_EQ(hold(chain, listing, tree), HoldStatus::Changed);
+  releaseFolderChain(chain);
+  releaseKeptFolders(kept);
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 // A tree far deeper than the handles kept open: every folder is held with a bounded number of
 // them, and a folder above whose handle was closed meanwhile is checked again when it is opened
-// again, so that swapping it then is seen.
-TEST(FolderChain, WalksADeepTreeWithFewHandlesAndChecksAgainWhatItOpensAgain) {
+// again, so that swapping it then is seen; as well where the listing kept some of its folders
+// open for the pass (as many as the bound lets it), which are taken only where they still are.
+class DeepTree : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DeepTree, IsWalkedWithFewHandlesAndWhatIsOpenedAgainIsCheckedAgain) {
   ScratchFolder scratch;
   fs::path deepest = scratch.path;
   std::vector<fs::path> sides;
@@ -251,12 +318,16 @@ TEST(FolderChain, WalksADeepTreeWithFewHandlesAndChecksAgainWhatItOpensAgain) {
     deepest /= "d";
     fs::create_directory(deepest);
   }
-  const Listing listing = listFolderTree(pathText(scratch.path), true);
+  const size_t unlisted = openDescriptors();
+  KeptFolders kept;
+  const Listing listing = listFolderTree(pathText(scratch.path), true, GetParam() ? &kept : nullptr);
   ASSERT_TRUE(listing.failures.empty());
   ASSERT_EQ(listing.folders.size(), 601u);
+  EXPECT_EQ(kept.folders.size(), GetParam() ? 256u : 0u);
 
   const size_t before = openDescriptors();
   FolderChain chain;
+  chain.kept = &kept;
   EXPECT_EQ(hold(chain, listing, deepest), HoldStatus::Held);
   EXPECT_LE(openDescriptors(), before + 64);
   for (std::uint32_t i = 0; i < listing.folders.size(); ++i) {
@@ -266,7 +337,13 @@ TEST(FolderChain, WalksADeepTreeWithFewHandlesAndChecksAgainWhatItOpensAgain) {
   EXPECT_LE(openDescriptors(), before + 64);
 
   EXPECT_EQ(hold(chain, listing, deepest), HoldStatus::Held);
-  const fs::path high = sides[3].parent_path();  // its handle is long closed
+  // A folder above it whose handle in the chain is long closed; where folders were kept, the
+  // folder itself, whose handle the listing kept.
+  const fs::path high = GetParam() ? sides[200] : sides[3].parent_path();
+  const std::uint32_t highIndex = listedIndex(listing, high);
+  EXPECT_EQ(std::any_of(kept.folders.begin(), kept.folders.end(),
+                        [&](const KeptFolder& folder) { return folder.folder == highIndex; }),
+            GetParam());
   fs::rename(high, scratch.path / "high.real");
   fs::create_directory_symlink(scratch.path / "high.real", high);
   MoveFolder moveFolder;
@@ -276,7 +353,14 @@ TEST(FolderChain, WalksADeepTreeWithFewHandlesAndChecksAgainWhatItOpensAgain) {
   EXPECT_EQ(hold(chain, listing, sides[1]), HoldStatus::Held);
   releaseFolderChain(chain);
   EXPECT_EQ(openDescriptors(), before);
+  releaseKeptFolders(kept);
+  EXPECT_EQ(openDescriptors(), unlisted);
 }
+
+INSTANTIATE_TEST_SUITE_P(ListingsFolders, DeepTree, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& keep) {
+                           return keep.param ? "Kept" : "Closed";
+                         });
 
 TEST(MoveEntry, RenamesWithinTheFolder) {
   ScratchFolder scratch;

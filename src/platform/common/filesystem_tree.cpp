@@ -1,5 +1,6 @@
 #include "common/folder_listing.h"
 #include "tolbrisk/platform/filesystem.h"
+#include "tolbrisk/platform/process_info.h"
 #include "tolbrisk/platform/stop_request.h"
 
 #include <algorithm>
@@ -11,6 +12,11 @@ namespace {
 // limit, and deeper than nearly every tree, whose folders then never need opening twice.
 constexpr std::size_t kHeldHandles = 64;
 
+// Folders a listing keeps open for the pass at most: with a chain's they stay well below the
+// usual bound on open files (1,024 on Linux), and under a lower bound a quarter of it, so that
+// the opens of the listing and the pass always find handles free.
+constexpr std::size_t kKeptHandles = 256;
+
 constexpr std::u16string_view kChangedReason = u"it changed during the run";
 
 std::u16string_view folderName(const Listing& listing, const ListedFolder& folder) {
@@ -18,7 +24,10 @@ std::u16string_view folderName(const Listing& listing, const ListedFolder& folde
 }
 
 void dropFrom(FolderChain& chain, std::size_t position) {
-  for (std::size_t i = position; i < chain.handles.size(); ++i) closeFolder(chain.handles[i]);
+  for (std::size_t i = position; i < chain.handles.size(); ++i) {
+    const std::intptr_t handle = chain.handles[i];
+    if (handle != kNoHandle && !(chain.keep && chain.keep(chain.folders[i], handle))) closeFolder(handle);
+  }
   chain.folders.resize(position);
   chain.handles.resize(position);
   chain.firstOpen = std::min(chain.firstOpen, std::max<std::size_t>(position, 1));
@@ -46,13 +55,37 @@ FolderHold lose(FolderChain& chain, std::uint32_t index, const FolderOpen& opene
   return {opened.changed ? HoldStatus::Changed : HoldStatus::Failed, index, opened.reason};
 }
 
+// The listing's own handle of the folder, where it kept one.
+std::intptr_t keptHandle(const FolderChain& chain, std::uint32_t index) {
+  if (chain.kept == nullptr) return kNoHandle;
+  const std::vector<KeptFolder>& kept = chain.kept->folders;
+  const auto found =
+      std::lower_bound(kept.begin(), kept.end(), index,
+                       [](const KeptFolder& folder, std::uint32_t at) { return folder.folder < at; });
+  return found != kept.end() && found->folder == index ? found->handle : kNoHandle;
+}
+
 // The listed folder opened again: the top one by its path, any other from its parent's handle,
 // and kept only while it is the folder listed.
-FolderOpen reopen(const Listing& listing, std::uint32_t index, std::intptr_t parentHandle) {
+FolderOpen reopen(const FolderChain& chain, const Listing& listing, std::uint32_t index,
+                  std::intptr_t parentHandle) {
   const ListedFolder& folder = listing.folders[index];
-  FolderOpen opened = folder.parent == kNoParent
-                          ? openFolderByPath(folder.path)
-                          : openSubfolder(parentHandle, folderName(listing, folder), folder.path);
+  const std::u16string_view name = folderName(listing, folder);
+  // A handle the listing kept is the folder listed, whatever became of its name since; what an
+  // open by name would catch is only where that name leads now: out of the tree, where the folder
+  // was moved out or renamed, or to a link or another folder put in its place. One lookup of the
+  // name in the held parent tells that at the moment the open would, so the folder's place is
+  // checked as late as without kept handles; where the lookup cannot tell, the folder is opened.
+  if (const std::intptr_t kept = keptHandle(chain, index); kept != kNoHandle) {
+    const FolderCheck check = folder.parent == kNoParent
+                                  ? checkFolderByPath(folder.path, folder.identity)
+                                  : checkSubfolder(parentHandle, name, folder.identity);
+    if (check == FolderCheck::Changed) return {kNoHandle, true, {}, {}};
+    const std::intptr_t handle = check == FolderCheck::Same ? duplicateFolder(kept) : kNoHandle;
+    if (handle != kNoHandle) return {handle, false, {}, folder.identity};
+  }
+  FolderOpen opened = folder.parent == kNoParent ? openFolderByPath(folder.path)
+                                                 : openSubfolder(parentHandle, name, folder.path);
   if (opened.handle != kNoHandle && !(opened.identity == folder.identity)) {
     closeFolder(opened.handle);
     opened = {kNoHandle, true, {}, {}};
@@ -67,7 +100,7 @@ FolderHold reopenTop(FolderChain& chain, const Listing& listing) {
   if (chain.handles[top] != kNoHandle) return {HoldStatus::Held, chain.folders[top], {}};
   std::intptr_t parent = chain.handles[0];
   for (std::size_t position = 1; position <= top; ++position) {
-    const FolderOpen opened = reopen(listing, chain.folders[position], parent);
+    const FolderOpen opened = reopen(chain, listing, chain.folders[position], parent);
     if (parent != chain.handles[0]) closeFolder(parent);
     if (opened.handle == kNoHandle) {
       const std::uint32_t lostFolder = chain.folders[position];
@@ -113,7 +146,7 @@ FolderHold reach(FolderChain& chain, const Listing& listing, std::uint32_t index
   }
   for (const std::uint32_t next : line) {
     const FolderOpen opened =
-        reopen(listing, next, chain.handles.empty() ? kNoHandle : chain.handles.back());
+        reopen(chain, listing, next, chain.handles.empty() ? kNoHandle : chain.handles.back());
     if (opened.handle == kNoHandle) return lose(chain, next, opened);
     push(chain, next, opened.handle);
   }
@@ -185,15 +218,42 @@ FolderOpen openTopFolder(Listing& listing, std::u16string_view absolutePath) {
   return opened;
 }
 
-Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders) {
+std::size_t keptFolderRoom() {
+  return std::min(kKeptHandles, mostOpenHandles() / 4);
+}
+
+bool isKeptKind(const KeptFolders& kept, const ListedFolder& folder) {
+  return !kept.caseUnknownOnly || !folder.ignoresLetterCase.has_value();
+}
+
+void orderKeptFolders(KeptFolders& kept) {
+  std::sort(kept.folders.begin(), kept.folders.end(),
+            [](const KeptFolder& a, const KeptFolder& b) { return a.folder < b.folder; });
+}
+
+Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders, KeptFolders* kept) {
   Listing listing;
   const FolderOpen opened = openTopFolder(listing, absolutePath);
   if (opened.handle == kNoHandle) return listing;
   FolderChain chain;
+  // The folders are kept as the walk is done with them, the top one last.
+  if (kept != nullptr) {
+    chain.keep = [kept, &listing, room = keptFolderRoom()](std::uint32_t folder, std::intptr_t handle) {
+      if (kept->folders.size() >= room || !isKeptKind(*kept, listing.folders[folder])) return false;
+      kept->folders.push_back({folder, handle});
+      return true;
+    };
+  }
   walkFolderTree(listing, chain, opened, {std::u16string(absolutePath), kNoParent, 0, 0}, includeSubfolders,
                  nullptr);
   releaseFolderChain(chain);
+  if (kept != nullptr) orderKeptFolders(*kept);
   return listing;
+}
+
+void releaseKeptFolders(KeptFolders& kept) {
+  for (const KeptFolder& folder : kept.folders) closeFolder(folder.handle);
+  kept.folders.clear();
 }
 
 FolderHold holdListedFolder(FolderChain& chain, const Listing& listing, std::uint32_t index,

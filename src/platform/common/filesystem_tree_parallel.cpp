@@ -30,6 +30,7 @@ struct Part {
   // Where it went in the whole: each of its folders' index, and the start of its names.
   std::vector<std::uint32_t> placed;
   std::uint32_t namesBase = 0;
+  std::vector<KeptFolder> kept;  // numbered as its listing's folders
 };
 
 struct Walkers {
@@ -41,6 +42,9 @@ struct Walkers {
   int busy = 0;
   int count = 0;
   bool includeSubfolders = false;
+  KeptFolders* kept = nullptr;  // where folders are kept: what to keep
+  std::size_t keptRoom = 0;     // for the folders kept by every part together
+  std::size_t keptCount = 0;
 };
 
 // Hands the folders the walk would reach last, while fewer parts wait than there are walkers:
@@ -89,6 +93,16 @@ void listPart(Walkers& walkers, std::uint32_t index, Part& part) {
                                 static_cast<std::uint32_t>(listing.failures.size())});
       }};
   FolderChain chain;
+  if (walkers.kept != nullptr) {
+    chain.keep = [&](std::uint32_t folder, std::intptr_t handle) {
+      if (!isKeptKind(*walkers.kept, part.listing.folders[folder])) return false;
+      const std::lock_guard<std::mutex> hold(walkers.lock);
+      if (walkers.keptCount >= walkers.keptRoom) return false;
+      ++walkers.keptCount;
+      part.kept.push_back({folder, handle});
+      return true;
+    };
+  }
   PendingFolder top{part.top.path, kNoParent, 0, 0};
   walkFolderTree(part.listing, chain, part.opened, std::move(top), walkers.includeSubfolders, &handoff);
   releaseFolderChain(chain);
@@ -196,9 +210,25 @@ Listing join(Walkers& walkers) {
   return whole;
 }
 
+// The folders the parts kept, numbered into the whole; a part a stopped walk never reached is
+// in no listing, and its folders are closed.
+void gatherKept(Walkers& walkers, KeptFolders& kept) {
+  for (Part& part : walkers.parts) {
+    for (const KeptFolder& folder : part.kept) {
+      if (folder.folder < part.placed.size()) {
+        kept.folders.push_back({part.placed[folder.folder], folder.handle});
+      } else {
+        closeFolder(folder.handle);
+      }
+    }
+  }
+  orderKeptFolders(kept);
+}
+
 }  // namespace
 
-Listing listFolderTreeInParallel(std::u16string_view absolutePath, bool includeSubfolders, int walkers) {
+Listing listFolderTreeInParallel(std::u16string_view absolutePath, bool includeSubfolders, int walkers,
+                                 KeptFolders* kept) {
   Walkers state;
   Part& top = state.parts.emplace_back();
   top.opened = openTopFolder(top.listing, absolutePath);
@@ -206,12 +236,16 @@ Listing listFolderTreeInParallel(std::u16string_view absolutePath, bool includeS
   top.top = {std::u16string(absolutePath), kNoParent, 0, 0};
   state.count = std::max(walkers, 1);
   state.includeSubfolders = includeSubfolders;
+  state.kept = kept;
+  state.keptRoom = keptFolderRoom();
   state.waiting.emplace_back(0, &top);
   std::vector<std::thread> threads;
   threads.reserve(static_cast<size_t>(state.count));
   for (int i = 0; i < state.count; ++i) threads.emplace_back(walk, std::ref(state));
   for (std::thread& thread : threads) thread.join();
-  return join(state);
+  Listing whole = join(state);
+  if (kept != nullptr) gatherKept(state, *kept);
+  return whole;
 }
 
 }  // namespace tolbrisk

@@ -32,6 +32,21 @@ FolderOpen openSubfolder(std::intptr_t parent, std::u16string_view name, std::u1
 
 void closeFolder(std::intptr_t handle);
 
+// A second handle of the open folder, to be closed on its own; kNoHandle where the system refuses.
+std::intptr_t duplicateFolder(std::intptr_t handle);
+
+enum class FolderCheck : std::uint8_t {
+  Same,     // the name leads to the folder of that identity
+  Changed,  // as FolderOpen::changed, or another folder
+  Unknown,  // the system could not say: open it to learn why
+};
+
+// Where the folder at path, or the entry name of the open folder parent, leads now, as opening
+// it would tell (following links on the path, none at the name), asked without opening it where
+// the system can answer from what it knows already.
+FolderCheck checkFolderByPath(std::u16string_view path, const FolderIdentity& identity);
+FolderCheck checkSubfolder(std::intptr_t parent, std::u16string_view name, const FolderIdentity& identity);
+
 // The folder at path, open as handle, as the moves of its files take it; identity is the one
 // it was found to have, whose volume needs no second look.
 MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle, const FolderIdentity& identity);
@@ -70,5 +85,14 @@ void walkFolderTree(Listing& listing, FolderChain& chain, FolderOpen opened, Pen
 
 // The top folder of a listing, opened by the path the user named; a failure is added to listing.
 FolderOpen openTopFolder(Listing& listing, std::u16string_view absolutePath);
+
+// How many folders a listing keeps open for the pass at most (KeptFolders), in all.
+std::size_t keptFolderRoom();
+
+// Whether the listed folder is of those kept.folders is to hold.
+bool isKeptKind(const KeptFolders& kept, const ListedFolder& folder);
+
+// Puts the kept folders in the order of their index, as a chain looks them up.
+void orderKeptFolders(KeptFolders& kept);
 
 }  // namespace tolbrisk

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,18 +124,41 @@ inline std::u16string_view entryName(const Listing& listing, const ListedEntry& 
   return std::u16string_view(listing.names).substr(entry.nameOffset, entry.nameLength);
 }
 
+struct KeptFolder {
+  std::uint32_t folder;  // index into Listing::folders
+  std::intptr_t handle;
+};
+
+// Folders a listing had open, left open for the pass (up to a bound on open handles) so that a
+// run opens each of them once: on a share every open costs round trips. A chain that is given
+// them (FolderChain::kept) takes a folder by a duplicate of its handle, and only while its name
+// still leads to it; releaseKeptFolders closes them all, whether taken or not.
+struct KeptFolders {
+  std::vector<KeptFolder> folders;  // in the order of their index
+  // Set before the listing: only the folders whose volume did not say whether they ignore
+  // letter case, the only ones a preview opens again (to learn it). Another kept open would only
+  // hold the memory of its reading longer, which on a local disk costs more than its open saves.
+  bool caseUnknownOnly = false;
+};
+
 // Lists the folder at absolutePath and, with includeSubfolders, every folder below it, walking
 // the tree with an explicit stack. Kinds come from the listing itself, not from a stat per entry.
 // Each subfolder is opened from its parent's open handle and never through a link (on Windows a
 // reparse point), so that a folder swapped for a link while the tree is read is not listed.
 // A stop request (stop_request.h) ends the walk before the next folder: a large tree is not read
-// to its end for a run that will not rename it.
-Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders);
+// to its end for a run that will not rename it. Where kept is given, the folders read are left
+// open in it, as many as the bound allows; else each is closed once read.
+Listing listFolderTree(std::u16string_view absolutePath, bool includeSubfolders,
+                       KeptFolders* kept = nullptr);
 
 // The same listing, equal to the one above folder for folder, read by up to `walkers` threads at
 // once: a walker hands folders it has not reached yet to idle ones, each opened from its parent's
-// handle as above, and the parts they read are joined in the order one walk meets them.
-Listing listFolderTreeInParallel(std::u16string_view absolutePath, bool includeSubfolders, int walkers);
+// handle as above, and the parts they read are joined in the order one walk meets them; kept
+// as above, within the same bound for all walkers together.
+Listing listFolderTreeInParallel(std::u16string_view absolutePath, bool includeSubfolders, int walkers,
+                                 KeptFolders* kept = nullptr);
+
+void releaseKeptFolders(KeptFolders& kept);
 
 // The listed folders held open from the top one down to the folder in work, each opened from its
 // parent's handle. A tree of any depth is walked with a bounded number of open handles: where
@@ -147,6 +171,10 @@ struct FolderChain {
   std::size_t firstOpen = 1;             // past the top folder, handles before this one are closed
   std::vector<bool> lost;                // by index: folders found changed or not opened again
   std::vector<std::uint32_t> ancestors;  // scratch, kept from folder to folder
+  const KeptFolders* kept = nullptr;     // taken before a folder is opened again, where given
+  // Given the handle of a folder the chain is done with, in place of closing it: true where it
+  // takes it (a listing keeping its folders for the pass).
+  std::function<bool(std::uint32_t folder, std::intptr_t handle)> keep;
 };
 
 enum class HoldStatus {

@@ -1,6 +1,7 @@
 // Facts about the running process.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tolbrisk {
@@ -18,5 +19,8 @@ ExecutablePath executablePath();
 // folders above theirs need more than one pass does. Where the system refuses, all stays as it
 // was, and an open beyond the bound fails with its own line.
 void allowMostOpenHandles();
+
+// How many files and folders the process may hold open at once now.
+std::size_t mostOpenHandles();
 
 }  // namespace tolbrisk
