@@ -8,6 +8,7 @@
 #include <linux/magic.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -150,6 +151,8 @@ void makeRoomForFirstFolder(Listing& listing, off_t folderBytes) {
   const auto bytes = static_cast<size_t>(std::max<off_t>(folderBytes, 0));
   listing.names.reserve(bytes);
   listing.entries.reserve(bytes / 16);
+  adviseLargePages(listing.names.data(), listing.names.capacity() * sizeof(char16_t));
+  adviseLargePages(listing.entries.data(), listing.entries.capacity() * sizeof(ListedEntry));
 }
 
 }  // namespace
@@ -188,6 +191,15 @@ FolderOpen openSubfolder(std::intptr_t parent, std::u16string_view name, std::u1
 
 void closeFolder(std::intptr_t handle) {
   if (handle != kNoHandle) close(static_cast<int>(handle));
+}
+
+// Only the whole large pages inside the room: the advice covers the pages it names entirely.
+void adviseLargePages(const void* room, size_t bytes) {
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(room);
+  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex, std::intptr_t handle,
