@@ -193,7 +193,8 @@ void closeFolder(std::intptr_t handle) {
   if (handle != kNoHandle) close(static_cast<int>(handle));
 }
 
-// Only the whole large pages inside the room: the advice covers the pages it names entirely.
+// Only the whole large pages inside the room, as the advice covers whole pages. It is advice: a
+// system without large pages, or that refuses it, lists the same in small ones.
 void adviseLargePages(const void* room, size_t bytes) {
   constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
   const auto start = reinterpret_cast<std::uintptr_t>(room);
