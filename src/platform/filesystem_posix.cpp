@@ -8,7 +8,6 @@
 #include <linux/magic.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -151,8 +150,6 @@ void makeRoomForFirstFolder(Listing& listing, off_t folderBytes) {
   const auto bytes = static_cast<size_t>(std::max<off_t>(folderBytes, 0));
   listing.names.reserve(bytes);
   listing.entries.reserve(bytes / 16);
-  adviseLargePages(listing.names.data(), listing.names.capacity() * sizeof(char16_t));
-  adviseLargePages(listing.entries.data(), listing.entries.capacity() * sizeof(ListedEntry));
 }
 
 }  // namespace
@@ -191,16 +188,6 @@ FolderOpen openSubfolder(std::intptr_t parent, std::u16string_view name, std::u1
 
 void closeFolder(std::intptr_t handle) {
   if (handle != kNoHandle) close(static_cast<int>(handle));
-}
-
-// Only the whole large pages inside the room, as the advice covers whole pages. It is advice: a
-// system without large pages, or that refuses it, lists the same in small ones.
-void adviseLargePages(const void* room, size_t bytes) {
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(room);
-  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex, std::intptr_t handle,

@@ -153,9 +153,6 @@ MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle, const Fo
   return {std::u16string(path), handle};
 }
 
-// Windows gives large pages only to a process that holds a privilege users are not given.
-void adviseLargePages(const void*, size_t) {}
-
 // Read from the handle held, many entries to a call, so that what is listed is the folder held.
 void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex, std::intptr_t handle,
                    std::vector<PendingFolder>* pending) {

@@ -55,11 +55,6 @@ struct PendingFolder {
 // never filled costs no memory.
 void makeRoomForRestOfTree(Listing& listing, std::uint32_t folderIndex, size_t foldersLeft);
 
-// Asks for the room of a big arena, bytes from room on, to be backed by large pages where the
-// system gives them: a listing fills its room front to back, and a fault for each large page
-// costs less than one for each small page it holds.
-void adviseLargePages(const void* room, size_t bytes);
-
 // Appends the entries of the open folder to the listing, each marked with folderIndex, and,
 // where pending is given, its real subfolders (never links to folders) in the order the system
 // lists them; sets what folder knows of the folder besides. A failure while reading is added to

@@ -14,9 +14,7 @@ constexpr size_t kMostEntries = size_t{1} << 21;
 // more, so that a guess a little past the room each folder never copies it folder by folder.
 template <typename Store>
 void makeRoom(Store& store, size_t want) {
-  if (want <= store.capacity()) return;
-  store.reserve(std::max(want, 2 * store.capacity()));
-  adviseLargePages(store.data(), store.capacity() * sizeof(*store.data()));
+  if (want > store.capacity()) store.reserve(std::max(want, 2 * store.capacity()));
 }
 
 }  // namespace
