@@ -145,8 +145,8 @@ EntryKind entryKindOf(int folderFd, unsigned char type, const char* name, bool& 
 // so that its names are not copied and their memory touched again each time the arena doubles.
 // A folder takes at least a byte on disk for each byte of its names and a dozen for each entry
 // on the usual volumes; room asked for but never filled costs no memory, and where the guess is
-// short the arena grows on as usual. Only the first folder: room made for later ones would
-// change the arena's steps of growth, and in a tree make the copy at its last step the larger.
+// short the arena grows on as usual. Only the first folder: the later ones of a tree get room
+// from the folders listed before them (makeRoomForRestOfTree).
 void makeRoomForFirstFolder(Listing& listing, off_t folderBytes) {
   const auto bytes = static_cast<size_t>(std::max<off_t>(folderBytes, 0));
   listing.names.reserve(bytes);
@@ -229,6 +229,7 @@ void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderI
                    std::vector<PendingFolder>* pending) {
   const std::u16string& path = folder.path;
   const int dir = static_cast<int>(handle);
+  makeRoomForRestOfTree(listing, folderIndex, pending != nullptr ? pending->size() : 0);
 
   // Names are decoded straight into the arena, which grows a chunk at a time, so that a million
   // names cost no allocation and no zeroing each; the rest of the last chunk goes at the end.

@@ -186,6 +186,7 @@ MoveFolder moveFolderOf(std::u16string_view path, std::intptr_t handle, const Fo
 void readOneFolder(Listing& listing, ListedFolder& folder, std::uint32_t folderIndex, std::intptr_t handle,
                    std::vector<PendingFolder>* pending) {
   const std::u16string& path = folder.path;
+  makeRoomForRestOfTree(listing, folderIndex, pending != nullptr ? pending->size() : 0);
   alignas(FILE_ID_BOTH_DIR_INFO) char records[64 * 1024];
   while (GetFileInformationByHandleEx(reinterpret_cast<HANDLE>(handle), FileIdBothDirectoryInfo, records,
                                       sizeof records) != 0) {

@@ -62,6 +62,14 @@ struct PendingFolder {
   std::uint32_t handedTo = kNotHanded;  // where another walker lists it instead (SubtreeHandoff)
 };
 
+// Room for what the rest of a tree is likely to list, made before folder folderIndex is read,
+// with foldersLeft folders found and not listed yet. Each step of the usual growth copies all
+// that was listed before into memory touched for the first time, which in a tree of 100,000
+// files faults in more pages than the listing itself. The folders listed below the top one tell
+// how much a folder lists (the top one of a tree often lists folders alone); room asked for and
+// never filled costs no memory.
+void makeRoomForRestOfTree(Listing& listing, std::uint32_t folderIndex, size_t foldersLeft);
+
 // Appends the entries of the open folder to the listing, each marked with folderIndex, and,
 // where pending is given, its real subfolders (never links to folders) in the order the system
 // lists them; sets what folder knows of the folder besides. A failure while reading is added to
