@@ -74,8 +74,22 @@ static int result(int r) {
   return r < 0 ? -errno : r;
 }
 
+/* libfuse answers a request that makes an entry (create, mknod, mkdir, symlink, link) by a
+ * getattr of its own, on the same thread, to fill in the reply: the kernel sent one request and
+ * has its answer in one round trip, so that getattr is neither counted nor waited on. */
+static __thread int entryJustMade;
+
+static int madeEntry(int r) {
+  entryJustMade = r == 0;
+  return r;
+}
+
 static int doGetattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
-  arrive(GETATTR);
+  if (entryJustMade) {
+    entryJustMade = 0;
+  } else {
+    arrive(GETATTR);
+  }
   if (fi != NULL) return result(fstat((int)fi->fh, st));
   return result(fstatat(source, rel(path), st, AT_SYMLINK_NOFOLLOW));
 }
@@ -126,12 +140,12 @@ static int doCreate(const char* path, mode_t mode, struct fuse_file_info* fi) {
   int fd = openat(source, rel(path), fi->flags | O_CREAT, mode);
   if (fd < 0) return -errno;
   fi->fh = (uint64_t)fd;
-  return 0;
+  return madeEntry(0);
 }
 
 static int doMknod(const char* path, mode_t mode, dev_t device) {
   arrive(MKNOD);
-  return result(mknodat(source, rel(path), mode, device));
+  return madeEntry(result(mknodat(source, rel(path), mode, device)));
 }
 
 static int doRead(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info* fi) {
@@ -175,12 +189,12 @@ static int doRename(const char* from, const char* to, unsigned int flags) {
 static int doLink(const char* from, const char* to) {
   arrive(LINK);
   if (refuseLinks) return -EPERM;
-  return result(linkat(source, rel(from), source, rel(to), 0));
+  return madeEntry(result(linkat(source, rel(from), source, rel(to), 0)));
 }
 
 static int doMkdir(const char* path, mode_t mode) {
   arrive(MKDIR);
-  return result(mkdirat(source, rel(path), mode));
+  return madeEntry(result(mkdirat(source, rel(path), mode)));
 }
 
 static int doRmdir(const char* path) {
@@ -231,7 +245,7 @@ static int doReadlink(const char* path, char* buffer, size_t size) {
 
 static int doSymlink(const char* target, const char* path) {
   arrive(SYMLINK);
-  return result(symlinkat(target, source, rel(path)));
+  return madeEntry(result(symlinkat(target, source, rel(path))));
 }
 
 static void* doInit(struct fuse_conn_info* conn, struct fuse_config* config) {
@@ -283,6 +297,6 @@ int main(int argc, char** argv) {
   /* Foreground, one thread (or enough for -j32), and other users of the machine allowed in (the
    * tests run as root). */
   char* oneThread[] = {argv[0], argv[2], "-f", "-s", "-o", "allow_other,default_permissions", NULL};
-  char* manyThreads[] = {argv[0], argv[2], "-f", "-o", "allow_other,default_permissions,max_threads=64", NULL};
+  char* manyThreads[] = {argv[0], argv[2], "-f", "-o", "allow_other,default_permissions,max_threads=64,max_idle_threads=64", NULL};
   return concurrent ? fuse_main(5, manyThreads, &operations, NULL) : fuse_main(6, oneThread, &operations, NULL);
 }
