@@ -153,12 +153,18 @@ TEST(OnBindfs, MovesByLinkAndUnlinkWithoutReplacing) {
   writeFile(volume.path / "b", "b");
   const testing::HeldFolder held(pathText(volume.path));
   EXPECT_FALSE(held.folder.renamesWithoutLinks);
+  // The first move links first; once the volume is known to take links, the file goes through
+  // a name of our own, which a target taken sends back to the old name.
   EXPECT_EQ(moveEntry(held.folder, u"a", u"c").status, MoveStatus::Moved);
   EXPECT_EQ(moveEntry(held.folder, u"c", u"b").status, MoveStatus::TargetExists);
+  EXPECT_EQ(moveEntry(held.folder, u"c", u"d").status, MoveStatus::Moved);
+  const MoveResult gone = moveEntry(held.folder, u"c", u"e");
+  EXPECT_EQ(gone.status, MoveStatus::Failed);
+  EXPECT_TRUE(gone.sourceMissing);
   endFolderMoves(held.folder);
-  EXPECT_EQ(namesIn(volume.path), (Names{"b", "c"}));
+  EXPECT_EQ(namesIn(volume.path), (Names{"b", "d"}));
   EXPECT_EQ(readFile(volume.path / "b"), "b");
-  EXPECT_EQ(readFile(volume.path / "c"), "a");
+  EXPECT_EQ(readFile(volume.path / "d"), "a");
 }
 
 TEST(TwoStepMove, RollsBackWhenTheNewNameBelongsToAnotherFile) {
