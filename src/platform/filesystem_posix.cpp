@@ -631,19 +631,23 @@ MoveResult moveThroughOwnName(const MoveNames& names, const char* moving) {
     if (unlinkat(names.folder, moving, 0) == 0 || errno == ENOENT) return {MoveStatus::Moved, {}};
     return keptAs(moving, u"could not remove its second name: " + systemReason(errno));
   }
-  const int err = errno;
   // Gone: another run's settling took it on, while this one was between its steps.
-  if (err == ENOENT) return failedMove(err);
-  const MoveResult back = putBack(names, moving);
-  if (back.status != MoveStatus::Moved) {
-    const std::u16string why = err == EEXIST ? u"its new name is taken" : systemReason(err);
-    return {MoveStatus::Failed, why + u", and " + back.reason};
+  if (errno == ENOENT) return failedMove(errno);
+  MoveResult refused{errno == EEXIST ? MoveStatus::TargetExists : MoveStatus::Failed, systemReason(errno)};
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+    // The volume has taken a link: the refusal is the entry's own (a folder, a file of another
+    // owner where the system protects links, too many links), and it goes on onto a claim.
+    refused = moveOntoClaim({names.folder, moving, names.to, names.volume});
+    if (refused.status == MoveStatus::Moved || refused.sourceMissing) return refused;
   }
-  if (err == EEXIST) return {MoveStatus::TargetExists, {}, isSecondName(names)};
-  if (err != EPERM && err != EOPNOTSUPP && err != EMLINK) return failedMove(err);
-  // The volume has taken a link: the refusal is the entry's own (a folder, a file of another
-  // owner where the system protects links, too many links), and it moves onto a claim.
-  return moveOntoClaim(names);
+  const MoveResult back = putBack(names, moving);
+  const bool taken = refused.status == MoveStatus::TargetExists;
+  if (back.status != MoveStatus::Moved) {
+    return {MoveStatus::Failed,
+            (taken ? u"its new name is taken" : refused.reason) + u", and " + back.reason};
+  }
+  if (taken) return {MoveStatus::TargetExists, {}, isSecondName(names)};
+  return {MoveStatus::Failed, refused.reason};
 }
 
 bool refusedAlready(const VolumeMemory* volume, std::atomic<bool> VolumeMemory::*refused) {

@@ -135,7 +135,9 @@ struct Settling {
         return true;
       }
     }
-    if (readLeftover(intent.from).found) handled.push_back(intent.from);
+    // A file under a moving name, which the volume would not link, on its way onto its claim.
+    if (readLeftover(intent.from).found || readMovingName(intent.from).found)
+      handled.push_back(intent.from);
     vacate(intent.from);
     finished(intent.from, intent.to);
     return true;
@@ -241,6 +243,7 @@ struct Settling {
   // this settling replaces a name, and a moving name is removed only where the file has another,
   // so a run that meets its moving name gone says so and loses nothing.
   void settleMoving(std::u16string_view name) {
+    if (isHandled(name)) return;
     const EntryFacts moving = entryFacts(held, name);
     if (!moving.exists) return;
     const MovingName names = readMovingName(name);

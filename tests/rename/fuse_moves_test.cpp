@@ -146,6 +146,18 @@ TEST(OnBindfs, AFolderMovesWithoutReplacingWhereOnlyFilesLink) {
   expectFolderMovesWithoutReplacing(volume.path);
 }
 
+// What a volume takes is remembered for the run (here the test's process): once a file was
+// linked, a folder goes through a name of our own, and from there onto a claim.
+TEST(OnBindfs, AFolderMovesWithoutReplacingOnceAFileWasLinked) {
+  testing::BindfsVolume volume;
+  if (!volume.skipReason.empty()) GTEST_SKIP() << "no bindfs mount: " << volume.skipReason;
+  writeFile(volume.path / "learn" / "a");
+  const testing::HeldFolder learn(pathText(volume.path / "learn"));
+  ASSERT_EQ(moveEntry(learn.folder, u"a", u"b").status, MoveStatus::Moved);
+  endFolderMoves(learn.folder);
+  expectFolderMovesWithoutReplacing(volume.path / "tree");
+}
+
 TEST(OnBindfs, MovesByLinkAndUnlinkWithoutReplacing) {
   testing::BindfsVolume volume;
   if (!volume.skipReason.empty()) GTEST_SKIP() << "no bindfs mount: " << volume.skipReason;
