@@ -605,11 +605,11 @@ MoveResult putBack(const MoveNames& names, const char* moving) {
     if (unlinkat(names.folder, moving, 0) == 0 || errno == ENOENT) return {MoveStatus::Moved, {}};
     return keptAs(moving, u"could not remove its second name: " + systemReason(errno));
   }
-  if (errno == EEXIST)
+  const int err = errno;
+  if (err == EEXIST)
     return keptAs(moving, u"another program saved a new file under its old name meanwhile");
-  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return keptAs(moving, systemReason(errno));
-  const MoveNames back{names.folder, moving, names.from, names.volume};
-  MoveResult move = moveOntoClaim(back);
+  if (err != EPERM && err != EOPNOTSUPP && err != EMLINK) return keptAs(moving, systemReason(err));
+  const MoveResult move = moveOntoClaim({names.folder, moving, names.from, names.volume});
   if (move.status == MoveStatus::TargetExists) {
     return keptAs(moving, u"another program saved a new file under its old name meanwhile");
   }
@@ -631,10 +631,11 @@ MoveResult moveThroughOwnName(const MoveNames& names, const char* moving) {
     if (unlinkat(names.folder, moving, 0) == 0 || errno == ENOENT) return {MoveStatus::Moved, {}};
     return keptAs(moving, u"could not remove its second name: " + systemReason(errno));
   }
+  const int err = errno;
   // Gone: another run's settling took it on, while this one was between its steps.
-  if (errno == ENOENT) return failedMove(errno);
-  MoveResult refused{errno == EEXIST ? MoveStatus::TargetExists : MoveStatus::Failed, systemReason(errno)};
-  if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+  if (err == ENOENT) return failedMove(err);
+  MoveResult refused{err == EEXIST ? MoveStatus::TargetExists : MoveStatus::Failed, systemReason(err)};
+  if (err == EPERM || err == EOPNOTSUPP || err == EMLINK) {
     // The volume has taken a link: the refusal is the entry's own (a folder, a file of another
     // owner where the system protects links, too many links), and it goes on onto a claim.
     refused = moveOntoClaim({names.folder, moving, names.to, names.volume});
