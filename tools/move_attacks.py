@@ -6,7 +6,7 @@ rename, case-insensitive). Each attack counts what was lost: file contents and n
     sudo python3 tools/move_attacks.py BINARY ATTACK [--trials N] [--files N]
 
 save-race    bindfs: another program saves files (a new file renamed over the old name) during the pass
-link-kill    bindfs: SIGKILL at a random moment, then a second full run
+link-kill    bindfs: SIGKILL at a random moment (one new name in eight taken already), then a second full run
 claim-kill   exFAT: SIGKILL during plain renames (claim + rename), then a second full run
 target-race  exFAT: another program creates the new names during the pass
 case-kill    exFAT: SIGKILL during case-only renames, then a second full run
@@ -133,18 +133,25 @@ def save_race(args, root):
     return {"saves": len(saved), "lost saves": len(lost), "kept both lines": kept}
 
 
-def after_rerun(folder, new_names):
-    """What a kill and a full rerun left: names that are no file's new name, and files away from theirs."""
+def after_rerun(folder, names, new_names, taken=frozenset()):
+    """What a kill and a full rerun left: names that are no file's final name, and files away from theirs
+    (a file whose new name was taken stays under its old one)."""
     found = contents(folder)
-    where = {content: names for content, names in found.items()}
-    away = [i for i, name in enumerate(new_names) if where.get("original-%d" % i) != [name]]
-    expected = set(new_names)
+    final = [names[i] if i in taken else new_names[i] for i in range(len(names))]
+    away = [i for i, name in enumerate(final) if found.get("original-%d" % i) != [name]]
+    away += [i for i in taken if found.get("taken-%d" % i) != [new_names[i]]]
+    expected = set(final) | {new_names[i] for i in taken}
     leftovers = sorted(n for n in os.listdir(folder) if n not in expected)
     return leftovers, away
 
 
-def kill_attack(args, volume, names, new_names, pattern, replacement):
+def kill_attack(args, volume, names, new_names, pattern, replacement, taken=frozenset()):
+    """taken: files whose new name another file holds already, so that their moves are refused and
+    the file goes back where the move went through steps of its own."""
     make_files(volume.path, names)
+    for i in taken:
+        with open(os.path.join(volume.path, new_names[i]), "w") as f:
+            f.write("taken-%d" % i)
     process = subprocess.Popen(tolbrisk(args.binary, volume.path, pattern, replacement),
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     time.sleep(random.uniform(0.05, args.kill_within))
@@ -152,6 +159,9 @@ def kill_attack(args, volume, names, new_names, pattern, replacement):
     process.wait()
     expected = set(new_names) | set(names)
     left_by_kill = [n for n in os.listdir(volume.path) if n not in expected]
+    # Where a move through a name of its own was stopped: before its link (the file under that
+    # name alone) or after it (under that name and its new or old one).
+    moving = [os.lstat(os.path.join(volume.path, n)).st_nlink for n in left_by_kill if n.endswith(".moving")]
     # What the kill left that no rerun of the old kind settled: a file away from both its names, an
     # empty claim beside its file, a second name.
     found = contents(volume.path)
@@ -160,11 +170,12 @@ def kill_attack(args, volume, names, new_names, pattern, replacement):
               if os.path.exists(os.path.join(volume.path, names[i])) and new_names[i] in found.get("", [])]
     stuck += [new_names[i] for i in range(len(names)) if names[i] != new_names[i] and
               sorted(found.get("original-%d" % i, [])) == sorted([names[i], new_names[i]])]
-    moved = sum(1 for n in os.listdir(volume.path) if n in set(new_names))
+    moved = sum(1 for i, n in enumerate(new_names) if i not in taken and os.path.exists(os.path.join(volume.path, n)))
     out = subprocess.run(tolbrisk(args.binary, volume.path, pattern, replacement), stdin=subprocess.DEVNULL,
                          capture_output=True, text=True).stdout
-    leftovers, away = after_rerun(volume.path, new_names)
+    leftovers, away = after_rerun(volume.path, names, new_names, taken)
     lost, _ = missing_originals(volume.path, len(names))
+    lost += [i for i in taken if "taken-%d" % i not in contents(volume.path)]
     if args.verbose and (leftovers or away):
         print("left by the kill:", left_by_kill, "after the rerun:", leftovers, [new_names[i] for i in away][:5])
         print("\n".join(line for line in out.splitlines() if "stopped run" in line or "Skipped" in line))
@@ -172,6 +183,7 @@ def kill_attack(args, volume, names, new_names, pattern, replacement):
     finished = sum(1 for line in out.splitlines() if line.startswith("Finished the rename a stopped run began"))
     volume.close()
     return {"moved before kill": moved, "left by kill": len(left_by_kill) + len(stuck), "of which stuck": len(stuck),
+            "moving alone": moving.count(1), "moving with a second name": len(moving) - moving.count(1),
             "lines settling": settled, "moves finished": finished,
             "leftovers after rerun": len(leftovers), "away after rerun": len(away), "lost": len(lost)}
 
@@ -189,7 +201,10 @@ def case_kill(args, root):
 
 def link_kill(args, root):
     names = ["f%05d.dat" % i for i in range(args.files)]
-    return kill_attack(args, Bindfs(root), names, ["g" + n[1:] for n in names], "^f", "g")
+    # One new name in eight is taken: its move is refused, and a move through a name of our own
+    # puts the file back, which a kill can stop midway too.
+    taken = frozenset(i for i in range(args.files) if i % 8 == 5)
+    return kill_attack(args, Bindfs(root), names, ["g" + n[1:] for n in names], "^f", "g", taken)
 
 
 def target_race(args, root):

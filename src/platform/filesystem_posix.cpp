@@ -8,6 +8,7 @@
 #include <linux/magic.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -55,6 +56,7 @@ struct VolumeMemory {
   // Learned by the moves, which the workers of -j make at once.
   std::atomic<bool> noReplaceRefused{false};  // renameat2 refused RENAME_NOREPLACE
   std::atomic<bool> linksRefused{false};
+  std::atomic<bool> linksTaken{false};    // a file was linked: files move through a name of our own
   std::atomic<bool> mknodRefused{false};  // a plain file is claimed by open instead
   // Learned in one folder where every folder of the volume answers alike: -1 while not known,
   // else 1 where it ignores letter case and 0 where it respects it.
@@ -606,6 +608,85 @@ MoveResult moveOntoClaim(const MoveNames& names) {
   return failedMove(renameErr);
 }
 
+// The number that makes this run's moving names its own (move_record.h): drawn at random, as a
+// process number is taken again by later runs, and moved on wherever a name is left behind, so
+// that no name of the number is ever in use twice.
+std::atomic<std::size_t> movingRun = [] {
+  unsigned random = 0;
+  if (getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    random = static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr));
+  }
+  return static_cast<std::size_t>(random);
+}();
+
+// The moving name for the move as the system takes it, or nothing where it would be too long or
+// read back as other names.
+const char* movingSystemName(std::u16string_view name, std::u16string_view newName) {
+  thread_local std::string bytes;
+  const std::u16string moving = movingName(movingRun, name, newName);
+  if (!nameFitsOnDisk(moving) || storedFormIfOther(moving)) return nullptr;
+  return systemName(moving, bytes);
+}
+
+// The file stays under its moving name, which must then never be taken again.
+MoveResult keptAs(const char* moving, std::u16string_view why) {
+  ++movingRun;
+  return {MoveStatus::Failed, std::u16string(why) + u"; it is kept as " + decodeUtf8Lossless(moving)};
+}
+
+// Back from the moving name to the old one, replacing nothing: by a link, else (a folder, or a
+// file the system will not link for us) onto a claim of the old name.
+MoveResult putBack(const MoveNames& names, const char* moving) {
+  if (linkat(names.folder, moving, names.folder, names.from, 0) == 0) {
+    if (unlinkat(names.folder, moving, 0) == 0 || errno == ENOENT) return {MoveStatus::Moved, {}};
+    return keptAs(moving, u"could not remove its second name: " + systemReason(errno));
+  }
+  const int err = errno;
+  if (err == EEXIST)
+    return keptAs(moving, u"another program saved a new file under its old name meanwhile");
+  if (err != EPERM && err != EOPNOTSUPP && err != EMLINK) return keptAs(moving, systemReason(err));
+  const MoveResult move = moveOntoClaim({names.folder, moving, names.from, names.volume});
+  if (move.status == MoveStatus::TargetExists) {
+    return keptAs(moving, u"another program saved a new file under its old name meanwhile");
+  }
+  if (move.status == MoveStatus::Failed) return keptAs(moving, move.reason);
+  return move;
+}
+
+// Where the volume is known to take links. The old name is renamed to this run's moving name,
+// which is linked to the new name (refused where that is taken) and removed: the rename takes
+// whatever the old name holds in one atomic step and the old name is never touched again, so a
+// file another program saves there meanwhile is neither replaced nor removed, and no look is
+// needed at what was moved. The moving name needs no look first either: no other program makes
+// such names, no other run makes names of this run's number, and a name of it left behind moves
+// the number on. A run stopped midway leaves the moving name, which says both names.
+MoveResult moveThroughOwnName(const MoveNames& names, const char* moving) {
+  if (renameat(names.folder, names.from, names.folder, moving) != 0) return failedMove(errno);
+  if (linkat(names.folder, moving, names.folder, names.to, 0) == 0) {
+    // Gone already: the next run's settling took it, as the file had both names.
+    if (unlinkat(names.folder, moving, 0) == 0 || errno == ENOENT) return {MoveStatus::Moved, {}};
+    return keptAs(moving, u"could not remove its second name: " + systemReason(errno));
+  }
+  const int err = errno;
+  // Gone: another run's settling took it on, while this one was between its steps.
+  if (err == ENOENT) return failedMove(err);
+  MoveResult refused{err == EEXIST ? MoveStatus::TargetExists : MoveStatus::Failed, systemReason(err)};
+  if (err == EPERM || err == EOPNOTSUPP || err == EMLINK) {
+    // The volume has taken a link: the refusal is the entry's own (a folder, a file of another
+    // owner where the system protects links, too many links), and it goes on onto a claim.
+    refused = moveOntoClaim({names.folder, moving, names.to, names.volume});
+    if (refused.status == MoveStatus::Moved || refused.sourceMissing) return refused;
+  }
+  const MoveResult back = putBack(names, moving);
+  const bool taken = refused.status == MoveStatus::TargetExists;
+  if (back.status != MoveStatus::Moved) {
+    return {MoveStatus::Failed,
+            (taken ? u"its new name is taken" : refused.reason) + u", and " + back.reason};
+  }
+  if (taken) return {MoveStatus::TargetExists, {}, isSecondName(names)};
+  return {MoveStatus::Failed, refused.reason};
+}
+
 bool refusedAlready(const VolumeMemory* volume, std::atomic<bool> VolumeMemory::*refused) {
   return volume != nullptr && volume->*refused;
 }
@@ -630,10 +711,16 @@ MoveResult moveEntry(const MoveFolder& moveFolder, std::u16string_view name, std
     rememberRefusal(names.volume, &VolumeMemory::noReplaceRefused);
   }
   if (!refusedAlready(names.volume, &VolumeMemory::linksRefused)) {
+    if (names.volume != nullptr && names.volume->linksTaken && names.folder != AT_FDCWD) {
+      if (const char* moving = movingSystemName(name, newName)) return moveThroughOwnName(names, moving);
+    }
     // The file system refuses the flag; a hard link claims the new name just as atomically.
+    // Learned here, at the first file: moving a file through a name of our own first would leave
+    // it there where the volume then refuses links and the old name has been taken meanwhile.
     const std::string& aside = names.folder == AT_FDCWD ? std::string() : asideName(names.folder);
     recordIntent(names, MoveStep::Link, aside);
     if (linkat(names.folder, names.from, names.folder, names.to, 0) == 0) {
+      if (names.volume != nullptr) names.volume->linksTaken = true;
       // The same name aside for every move of the folder: each removes it before the next.
       const std::string removedAs =
           names.folder == AT_FDCWD ? std::string(names.from) + ".tolbrisk-removing" : aside;

@@ -135,7 +135,9 @@ struct Settling {
         return true;
       }
     }
-    if (readLeftover(intent.from).found) handled.push_back(intent.from);
+    // A file under a moving name, which the volume would not link, on its way onto its claim.
+    if (readLeftover(intent.from).found || readMovingName(intent.from).found)
+      handled.push_back(intent.from);
     vacate(intent.from);
     finished(intent.from, intent.to);
     return true;
@@ -234,6 +236,45 @@ struct Settling {
     kept(name, u"nothing tells which name it had");
   }
 
+  // Between the steps of a move through a moving name: it has the new name too (linked before
+  // the stop), the old one (put back there, the new name being taken), or neither, and then goes
+  // on to the new name or, where that is taken now, back to the old one. A run still at work
+  // is not told apart here (the name says no more than its run's number): no step of it or of
+  // this settling replaces a name, and a moving name is removed only where the file has another,
+  // so a run that meets its moving name gone says so and loses nothing.
+  void settleMoving(std::u16string_view name) {
+    if (isHandled(name)) return;
+    const EntryFacts moving = entryFacts(held, name);
+    if (!moving.exists) return;
+    const MovingName names = readMovingName(name);
+    if (moving.isFile && moving.links >= 2) {
+      if (isSameFile(entryFacts(held, names.to), moving)) {
+        if (remove(name)) finished(names.from, names.to);
+        return;
+      }
+      if (isSameFile(entryFacts(held, names.from), moving)) {
+        if (remove(name)) removed(name, u", a second name of " + shownName(names.from));
+        return;
+      }
+    }
+    // The first step of a case-only rename goes on to the rename's own new name.
+    const Leftover temporary = readLeftover(names.to);
+    const std::u16string_view to = temporary.found && !temporary.shortened ? temporary.newName : names.to;
+    if (entryFacts(held, to).exists) {
+      putBack(name, names.from);
+      return;
+    }
+    if (!preview) {
+      const MoveResult move = moveEntry(held, name, to);
+      if (move.status == MoveStatus::Failed || move.status == MoveStatus::TargetExists) {
+        failed(name, move.status == MoveStatus::Failed ? move.reason : u"its new name is taken now");
+        return;
+      }
+    }
+    rename(name, to);
+    finished(names.from, to);
+  }
+
   void settleProbe(std::u16string_view name) {
     const EntryFacts probe = entryFacts(held, name);
     if (!probe.exists) return;
@@ -255,14 +296,16 @@ bool isStartOfRecord(std::string_view bytes) {
 }  // namespace
 
 bool isOwnName(std::u16string_view name) {
-  return name.starts_with(kStart) &&
-         (readLeftover(name).found || isMoveRecordName(name) || isAsideName(name) || isProbeName(name));
+  return name.starts_with(kStart) && (readLeftover(name).found || isMoveRecordName(name) ||
+                                      isAsideName(name) || isProbeName(name) || readMovingName(name).found);
 }
 
 bool holdsOwnNames(const Listing& listing, const ListedFolder& folder) {
   for (std::uint32_t entry = 0; entry < folder.entryCount; ++entry) {
     const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
-    if (listed.kind == EntryKind::File && isOwnName(entryName(listing, listed))) return true;
+    const std::u16string_view name = entryName(listing, listed);
+    // A folder is moved through a moving name as a file is.
+    if ((listed.kind == EntryKind::File && isOwnName(name)) || readMovingName(name).found) return true;
   }
   return false;
 }
@@ -272,11 +315,13 @@ FolderLeftovers settleLeftovers(const Listing& listing, const ListedFolder& fold
   FolderLeftovers result;
   result.any = true;
   Settling settling{listing, folder, held, preview, shownPrefix, result, {}};
-  std::vector<std::u16string_view> records, temporaries, asides, probes;
+  std::vector<std::u16string_view> records, temporaries, asides, probes, movings;
   for (std::uint32_t entry = 0; entry < folder.entryCount; ++entry) {
     const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
     const std::u16string_view name = entryName(listing, listed);
-    if (listed.kind != EntryKind::File || !name.starts_with(kStart)) continue;
+    if (!name.starts_with(kStart)) continue;
+    if (readMovingName(name).found) movings.push_back(name);
+    if (listed.kind != EntryKind::File) continue;
     if (isMoveRecordName(name)) records.push_back(name);
     if (readLeftover(name).found) temporaries.push_back(name);
     if (isAsideName(name)) asides.push_back(name);
@@ -302,6 +347,7 @@ FolderLeftovers settleLeftovers(const Listing& listing, const ListedFolder& fold
       settling.kept(records[i], u"it is no record this program wrote");
     }
   }
+  for (const std::u16string_view name : movings) settling.settleMoving(name);
   for (const std::u16string_view name : temporaries) settling.settleTemporary(name);
   for (const std::u16string_view name : asides) settling.settleAside(name);
   for (const std::u16string_view name : probes) settling.settleProbe(name);

@@ -1,9 +1,11 @@
 // What a stopped run of ours left in a folder: the record of a move under way
 // (.tolbrisk-<process>.moves), a file between the two steps of a case-only rename
-// (.tolbrisk-<n>-<name>.tmp), a second name aside (.tolbrisk-<process>-<n>.removing), a letter-case
-// probe (.tolbrisk-<n>.case-probe). Met before the folder's files are passed over, each is
-// settled: the move it tells of finished (or the file put back), what is ours removed, and a
-// line written for each; one that cannot be settled safely is named and left as it is.
+// (.tolbrisk-<n>-<name>.tmp), a file between the steps of a move through a name that says both
+// its names (.tolbrisk-<run>-<n>-<old><new>.moving), a second name aside
+// (.tolbrisk-<process>-<n>.removing), a letter-case probe (.tolbrisk-<n>.case-probe). Met before the
+// folder's files are passed over, each is settled: the move it tells of finished (or the file put back),
+// what is ours removed, and a line written for each; one that cannot be settled safely is named and left as
+// it is.
 #pragma once
 
 #include <cstdint>

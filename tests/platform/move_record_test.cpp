@@ -57,5 +57,25 @@ TEST(MoveRecord, NamesOfRecordsAreKnown) {
   }
 }
 
+TEST(MovingName, HoldsBothNamesWhateverTheyHold) {
+  const std::pair<std::u16string, std::u16string> moves[] = {{u"IMG_1.JPG", u"Photo1.jpg"},
+                                                             {u"12-3", u"4-5.moving"},
+                                                             {u".tolbrisk-1-2-ab.moving", u"b"},
+                                                             {u"a", u"b"}};
+  for (const auto& [from, to] : moves) {
+    const std::u16string name = movingName(3115443517, from, to);
+    const MovingName read = readMovingName(name);
+    ASSERT_TRUE(read.found) << std::string(name.begin(), name.end());
+    EXPECT_EQ(read.from, from);
+    EXPECT_EQ(read.to, to);
+  }
+  EXPECT_EQ(movingName(7, u"f1.dat", u"g1.dat"), u".tolbrisk-7-6-f1.datg1.dat.moving");
+  for (const std::u16string_view name :
+       {u".tolbrisk-7-6-f1.dat.moving", u".tolbrisk-7-0-g1.dat.moving", u".tolbrisk-7-f1.moving",
+        u".tolbrisk--1-ab.moving", u".tolbrisk-7-1-ab.moves", u".tolbrisk-1-img.jpg.tmp"}) {
+    EXPECT_FALSE(readMovingName(name).found) << std::string(name.begin(), name.end());
+  }
+}
+
 }  // namespace
 }  // namespace tolbrisk

@@ -146,6 +146,18 @@ TEST(OnBindfs, AFolderMovesWithoutReplacingWhereOnlyFilesLink) {
   expectFolderMovesWithoutReplacing(volume.path);
 }
 
+// What a volume takes is remembered for the run (here the test's process): once a file was
+// linked, a folder goes through a name of our own, and from there onto a claim.
+TEST(OnBindfs, AFolderMovesWithoutReplacingOnceAFileWasLinked) {
+  testing::BindfsVolume volume;
+  if (!volume.skipReason.empty()) GTEST_SKIP() << "no bindfs mount: " << volume.skipReason;
+  writeFile(volume.path / "learn" / "a");
+  const testing::HeldFolder learn(pathText(volume.path / "learn"));
+  ASSERT_EQ(moveEntry(learn.folder, u"a", u"b").status, MoveStatus::Moved);
+  endFolderMoves(learn.folder);
+  expectFolderMovesWithoutReplacing(volume.path / "tree");
+}
+
 TEST(OnBindfs, MovesByLinkAndUnlinkWithoutReplacing) {
   testing::BindfsVolume volume;
   if (!volume.skipReason.empty()) GTEST_SKIP() << "no bindfs mount: " << volume.skipReason;
@@ -153,12 +165,18 @@ TEST(OnBindfs, MovesByLinkAndUnlinkWithoutReplacing) {
   writeFile(volume.path / "b", "b");
   const testing::HeldFolder held(pathText(volume.path));
   EXPECT_FALSE(held.folder.renamesWithoutLinks);
+  // The first move links first; once the volume is known to take links, the file goes through
+  // a name of our own, which a target taken sends back to the old name.
   EXPECT_EQ(moveEntry(held.folder, u"a", u"c").status, MoveStatus::Moved);
   EXPECT_EQ(moveEntry(held.folder, u"c", u"b").status, MoveStatus::TargetExists);
+  EXPECT_EQ(moveEntry(held.folder, u"c", u"d").status, MoveStatus::Moved);
+  const MoveResult gone = moveEntry(held.folder, u"c", u"e");
+  EXPECT_EQ(gone.status, MoveStatus::Failed);
+  EXPECT_TRUE(gone.sourceMissing);
   endFolderMoves(held.folder);
-  EXPECT_EQ(namesIn(volume.path), (Names{"b", "c"}));
+  EXPECT_EQ(namesIn(volume.path), (Names{"b", "d"}));
   EXPECT_EQ(readFile(volume.path / "b"), "b");
-  EXPECT_EQ(readFile(volume.path / "c"), "a");
+  EXPECT_EQ(readFile(volume.path / "d"), "a");
 }
 
 TEST(TwoStepMove, RollsBackWhenTheNewNameBelongsToAnotherFile) {

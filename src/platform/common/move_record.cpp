@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "tolbrisk/platform/decimal_text.h"
 #include "tolbrisk/platform/text_encoding.h"
 
 namespace tolbrisk {
@@ -59,6 +60,20 @@ std::optional<MoveIntent> decodeIntent(std::string_view bytes) {
   return intent;
 }
 
+constexpr std::u16string_view kMovingStart = u".tolbrisk-", kMovingEnd = u".moving";
+
+// Digits and a '-' after them, taken from the start of text.
+bool takeDigits(std::u16string_view& text, std::uint64_t& number) {
+  size_t at = 0;
+  number = 0;
+  for (; at < text.size() && at < 19 && text[at] >= u'0' && text[at] <= u'9'; ++at) {
+    number = number * 10 + (text[at] - u'0');
+  }
+  if (at == 0 || at >= text.size() || text[at] != u'-') return false;
+  text.remove_prefix(at + 1);
+  return true;
+}
+
 }  // namespace
 
 std::string encodeMoveRecordStart(const MoveRecordWriter& writer) {
@@ -112,6 +127,24 @@ bool isMoveRecordName(std::u16string_view name) {
     }
   }
   return digit;
+}
+
+std::u16string movingName(std::size_t run, std::u16string_view from, std::u16string_view to) {
+  std::u16string name(kMovingStart);
+  name.append(decimalText(run)).append(u"-").append(decimalText(from.size())).append(u"-");
+  return name.append(from).append(to).append(kMovingEnd);
+}
+
+MovingName readMovingName(std::u16string_view name) {
+  if (!name.starts_with(kMovingStart) || !name.ends_with(kMovingEnd)) return {};
+  std::u16string_view rest =
+      name.substr(kMovingStart.size(), name.size() - kMovingStart.size() - kMovingEnd.size());
+  std::uint64_t run = 0, fromUnits = 0;
+  if (!takeDigits(rest, run) || !takeDigits(rest, fromUnits) || fromUnits == 0 ||
+      fromUnits >= rest.size()) {
+    return {};
+  }
+  return {true, rest.substr(0, fromUnits), rest.substr(fromUnits)};
 }
 
 }  // namespace tolbrisk

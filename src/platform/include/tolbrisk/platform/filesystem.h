@@ -248,7 +248,9 @@ void closeMoveFolder(MoveFolder& folder);
 // holds newName. The test and the move are one atomic step wherever the file system allows it.
 // On Linux, where it refuses renameat2's RENAME_NOREPLACE, newName is claimed by a hard link,
 // name renamed aside to a hidden name and removed there if it is the file that was linked (else
-// put back: OldNameTaken); where it refuses hard links
+// put back: OldNameTaken); once the volume has taken a link, name is renamed to a hidden name
+// that says both names, which is linked to newName and removed (put back where newName is
+// taken, by a link that replaces nothing); where it refuses hard links
 // too, newName is claimed by creating it exclusively and the file renamed over that empty
 // file of ours (a folder over an empty folder of ours): only a program that replaces the claim
 // in that instant can lose its file.

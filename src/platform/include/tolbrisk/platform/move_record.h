@@ -5,6 +5,7 @@
 // .tolbrisk-<process>.moves (or .tolbrisk-<process>-<n>.moves), removed once the folder is done.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,5 +49,18 @@ std::optional<MoveRecord> decodeMoveRecord(std::string_view bytes);
 
 // True for the names record files have.
 bool isMoveRecordName(std::u16string_view name);
+
+// Where a volume takes hard links, a file moves with no record: its old name is renamed to a
+// hidden name that says both names, .tolbrisk-<run>-<units of from>-<from><to>.moving, which is
+// then linked to the new name and removed. run is a number of the run's own, so that no other
+// run makes the same name.
+std::u16string movingName(std::size_t run, std::u16string_view from, std::u16string_view to);
+
+struct MovingName {
+  bool found = false;  // the name is such a name
+  std::u16string_view from, to;
+};
+
+MovingName readMovingName(std::u16string_view name);
 
 }  // namespace tolbrisk
