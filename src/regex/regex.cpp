@@ -12,6 +12,7 @@
 #include "pattern_scanner.h"
 #include "program.h"
 #include "start_scan.h"
+#include "thread_scratch.h"
 #include "tree_reduce.h"
 
 namespace tolbrisk::regex {
@@ -76,7 +77,7 @@ CompileResult compile(std::u16string_view pattern, unsigned options) {
     // Reused so a compile allocates little. No stage calls back into compile, so it is never
     // re-entered; a failure thrown mid-compile leaves the tree as it is, and the next
     // parsePattern resets it before use.
-    thread_local Tree tree;
+    Tree& tree = threadScratch<Tree>();
     parsePattern(tree, pattern, options);
     reduceTree(tree);
     makeLoopsAtomic(tree);

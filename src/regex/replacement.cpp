@@ -12,6 +12,7 @@
 #include "parse_error_text.h"
 #include "program.h"
 #include "start_scan.h"
+#include "thread_scratch.h"
 
 namespace tolbrisk::regex {
 namespace {
@@ -119,8 +120,7 @@ bool put(Writer& w, std::u16string_view text) {
 // that needed it, so that a huge result does not hold its memory for good.
 constexpr std::size_t kRoomKept = std::size_t{1} << 16;
 std::u16string& threadRoom() {
-  thread_local std::u16string room;
-  return room;
+  return threadScratch<std::u16string>();
 }
 
 // Writes the replacement for one match, within maxLength units (false when that cut it);

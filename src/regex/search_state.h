@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "thread_scratch.h"
+
 namespace tolbrisk::regex {
 
 struct Program;
@@ -83,8 +85,7 @@ inline int matchLength(const Runner& runner, int slot) {
 
 // The Runner of this thread, for reuse. Inline, as each replace and match asks for it.
 inline Runner& threadRunner() {
-  thread_local Runner runner;
-  return runner;
+  return threadScratch<Runner>();
 }
 
 }  // namespace tolbrisk::regex

@@ -1,9 +1,11 @@
 """Runs that take several folders at once (-j) on Windows: the same bytes as the run on one
 thread, for chains of moves, skips and names taken before the run, real runs and previews."""
+import os
 import shutil
+import subprocess
 import unittest
 
-from under_wine import TempFolderCase, run, windows_path
+from under_wine import EXE, TempFolderCase, run, windows_path
 
 PAIRS = ["-r0i^b$", "-r0oa", "-r1i^c$", "-r1ob", "-r2i^d$", "-r2oc", "-r3i^x(\\d+)$", "-r3oy$1"]
 ACKNOWLEDGEMENT = b"Working on up to 8 folders at once\r\n"
@@ -39,6 +41,17 @@ class ParallelRun(TempFolderCase):
                 self.assertEqual(parallel.exit_code, one.exit_code)
                 self.assertEqual(parallel_names, one_names)
                 self.assertIn(b"Skipped file: target already exists", one.output)
+
+    def test_the_workers_free_only_what_they_hold(self):
+        """With Wine's heap checks on, a freed block is filled with a pattern and freeing anything
+        but a block held is reported, so a worker that ends and frees its state a second time, or
+        through pointers read from freed memory, shows on every run, not only when it crashes."""
+        tree = self.make_tree()
+        done = subprocess.run(["wine", str(EXE), "-p", "-s", "-o", "-i" + windows_path(tree), "-j8", *PAIRS],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                              env={**os.environ, "WINEDEBUG": "-all,warn+heap"})
+        self.assertIn(b"Skipped file: target already exists", done.stdout)
+        self.assertNotIn(b":heap:", done.stderr, done.stderr[:2000].decode("utf-8", "replace"))
 
 
 if __name__ == "__main__":

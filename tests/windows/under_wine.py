@@ -51,9 +51,13 @@ def run_command_line(command_line, folder, stdin=b"", timeout=30):
 
 
 def _start(command, stdin, cwd, timeout):
-    """stdin: bytes to pipe in, or an open file to read from."""
+    """stdin: bytes to pipe in, or an open file to read from. Standard error goes to the test's
+    own, so that the log of a failed case shows what Wine said of a run that crashed or never
+    started, and the signal that ended one, where its output alone would be empty."""
     given = {"input": stdin} if isinstance(stdin, bytes) else {"stdin": stdin}
-    done = subprocess.run(command, **given, capture_output=True, cwd=cwd, timeout=timeout)
+    done = subprocess.run(command, **given, stdout=subprocess.PIPE, cwd=cwd, timeout=timeout)
+    if done.returncode < 0:
+        sys.stderr.write(f"{shlex.join(command)}: ended by signal {-done.returncode}\n")
     return Run(done.returncode, done.stdout)
 
 
