@@ -4,6 +4,19 @@
 # prefix is made in the background (8 to 20 s), so the caller can build meanwhile; waitForWine
 # returns once programs can run. It takes the caller's EXIT trap, which stops the server and
 # removes the prefix whatever way the script ends.
+#
+# Debian's Wine has no preloader to keep the Windows part of the address space free before the
+# system places anything, so with address randomisation a process's heap now and then lands on
+# the page Wine needs for its shared user data (0x7ffe0000); Wine then ends with exit code 1
+# before a word is written. The sourcing script (scripts/NAME.sh, run from the repository's
+# root) is started again once with that randomisation off for it and all it starts; sourced by
+# hand, it leaves the shell as it is.
+tolbrisk_wine_caller="scripts/$(basename "${BASH_SOURCE[1]:-}")"
+if [ -z "${TOLBRISK_WINE_FIXED_LAYOUT:-}" ] && [ -f "$tolbrisk_wine_caller" ] &&
+  setarch "$(uname -m)" -R true 2>/dev/null; then
+  export TOLBRISK_WINE_FIXED_LAYOUT=1
+  exec setarch "$(uname -m)" -R bash "$tolbrisk_wine_caller" "$@"
+fi
 
 tolbrisk_wine_root=$(mktemp -d "${TMPDIR:-/tmp}/tolbrisk-wine.XXXXXX")
 export WINEPREFIX="$tolbrisk_wine_root/prefix"
