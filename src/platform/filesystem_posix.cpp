@@ -637,17 +637,18 @@ MoveResult keptAs(const char* moving, std::u16string_view why) {
 // Back from the moving name to the old one, replacing nothing: by a link, else (a folder, or a
 // file the system will not link for us) onto a claim of the old name.
 MoveResult putBack(const MoveNames& names, const char* moving) {
+  constexpr std::u16string_view kOldNameTaken =
+      u"another program saved a new file under its old name meanwhile";
   if (linkat(names.folder, moving, names.folder, names.from, 0) == 0) {
     if (unlinkat(names.folder, moving, 0) == 0 || errno == ENOENT) return {MoveStatus::Moved, {}};
     return keptAs(moving, u"could not remove its second name: " + systemReason(errno));
   }
   const int err = errno;
-  if (err == EEXIST)
-    return keptAs(moving, u"another program saved a new file under its old name meanwhile");
+  if (err == EEXIST) return keptAs(moving, kOldNameTaken);
   if (err != EPERM && err != EOPNOTSUPP && err != EMLINK) return keptAs(moving, systemReason(err));
   const MoveResult move = moveOntoClaim({names.folder, moving, names.from, names.volume});
   if (move.status == MoveStatus::TargetExists) {
-    return keptAs(moving, u"another program saved a new file under its old name meanwhile");
+    return keptAs(moving, kOldNameTaken);
   }
   if (move.status == MoveStatus::Failed) return keptAs(moving, move.reason);
   return move;

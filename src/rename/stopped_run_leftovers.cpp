@@ -305,7 +305,7 @@ bool holdsOwnNames(const Listing& listing, const ListedFolder& folder) {
     const ListedEntry& listed = listing.entries[folder.firstEntry + entry];
     const std::u16string_view name = entryName(listing, listed);
     // A folder is moved through a moving name as a file is.
-    if ((listed.kind == EntryKind::File && isOwnName(name)) || readMovingName(name).found) return true;
+    if (listed.kind == EntryKind::File ? isOwnName(name) : readMovingName(name).found) return true;
   }
   return false;
 }
